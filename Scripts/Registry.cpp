@@ -1,0 +1,5 @@
+#include "Scripts/Registry.h"
+
+namespace game {
+void RegisterGameTypes(engine::TypeRegistry&) {}
+}  // namespace game
