@@ -1,0 +1,28 @@
+#pragma once
+// Puts a runtime together the same way for the program, the tests and the benchmarks.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+struct BootOptions {
+    uint64_t seed = 0;
+    std::string dataDir;  // empty: the data/ folder the program was built with
+    std::string saveDir;  // empty: progress in memory only
+    bool echoLog = true;
+    bool captureLog = false;
+};
+
+/// The data folder the program was built with.
+std::string DefaultDataDir();
+
+/// Registers the engine's own component types.
+void RegisterEngineTypes(TypeRegistry& registry);
+
+/// A runtime with every service in frame order and the engine's and the game's types registered; data not loaded yet.
+std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::function<void(TypeRegistry&)>& registerGame);
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#pragma once
+// How each field type is read from JSON and copied into a clone. Include this in the .cpp that defines Describe.
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
+#include "engine/data/Assets.h"
+
+namespace engine {
+
+namespace fields_detail {
+inline std::string JsonTypeName(const nlohmann::json& j) { return j.type_name(); }
+template <class T>
+concept Described = requires(FieldTable& t) { T::Describe(t); };
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+template <class T>
+struct IsAsset : std::false_type {};
+template <class T>
+struct IsAsset<Asset<T>> : std::true_type {};
+/// Splits "kind:name"; false when there is no colon.
+bool SplitAssetName(const std::string& s, std::string& kind, std::string& name);
+}  // namespace fields_detail
+
+template <>
+struct FieldTraits<bool> {
+    static void Read(bool& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (!j.is_boolean()) ctx.Fail("a boolean");
+        v = j.get<bool>();
+    }
+    static void Copy(bool& d, const bool& s, CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<int> {
+    static void Read(int& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (j.is_number_integer()) {
+            auto x = j.get<long long>();
+            if (x < INT32_MIN || x > INT32_MAX) ctx.Fail("a 32-bit integer");
+            v = static_cast<int>(x);
+        } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
+            v = static_cast<int>(j.get<double>());
+        } else {
+            ctx.Fail("an integer");
+        }
+    }
+    static void Copy(int& d, const int& s, CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<float> {
+    static void Read(float& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (!j.is_number()) ctx.Fail("a number");
+        v = j.get<float>();
+    }
+    static void Copy(float& d, const float& s, CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static void Read(std::string& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (!j.is_string()) ctx.Fail("a string");
+        v = j.get<std::string>();
+    }
+    static void Copy(std::string& d, const std::string& s, CopyContext&) { d = s; }
+};
+
+void ReadVec2(Vec2& v, const nlohmann::json& j, ReadContext& ctx);
+void ReadVec3(Vec3& v, const nlohmann::json& j, ReadContext& ctx);
+void ReadColor(Color& v, const nlohmann::json& j, ReadContext& ctx);
+
+template <>
+struct FieldTraits<Vec2> {
+    static void Read(Vec2& v, const nlohmann::json& j, ReadContext& ctx) { ReadVec2(v, j, ctx); }
+    static void Copy(Vec2& d, const Vec2& s, CopyContext&) { d = s; }
+};
+template <>
+struct FieldTraits<Vec3> {
+    static void Read(Vec3& v, const nlohmann::json& j, ReadContext& ctx) { ReadVec3(v, j, ctx); }
+    static void Copy(Vec3& d, const Vec3& s, CopyContext&) { d = s; }
+};
+template <>
+struct FieldTraits<Color> {
+    static void Read(Color& v, const nlohmann::json& j, ReadContext& ctx) { ReadColor(v, j, ctx); }
+    static void Copy(Color& d, const Color& s, CopyContext&) { d = s; }
+};
+
+int ReadEnumValue(std::type_index type, const nlohmann::json& j, ReadContext& ctx);
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Read(E& v, const nlohmann::json& j, ReadContext& ctx) { v = static_cast<E>(ReadEnumValue(typeid(E), j, ctx)); }
+    static void Copy(E& d, const E& s, CopyContext&) { d = s; }
+};
+
+const TypeInfo& RecordInfo(std::type_index type, ReadContext& ctx);
+
+template <class R>
+struct FieldTraits<R, std::enable_if_t<fields_detail::Described<R> && !std::is_base_of_v<Object, R>>> {
+    static void Read(R& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (!j.is_object()) ctx.Fail("an object");
+        ReadFields(RecordInfo(typeid(R), ctx).fields, &v, j, ctx);
+    }
+    static void Copy(R& d, const R& s, CopyContext& ctx) {
+        static FieldTable table = [] {
+            FieldTable t;
+            R::Describe(t);
+            return t;
+        }();
+        CopyFields(table, &d, &s, ctx);
+    }
+};
+
+template <class E>
+struct FieldTraits<std::vector<E>> {
+    static void Read(std::vector<E>& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (!j.is_array()) ctx.Fail("an array");
+        v.clear();
+        v.resize(j.size());
+        std::string base = ctx.path;
+        for (size_t i = 0; i < j.size(); ++i) {
+            ctx.path = base + "/" + std::to_string(i);
+            FieldTraits<E>::Read(v[i], j[i], ctx);
+        }
+        ctx.path = base;
+    }
+    static void Copy(std::vector<E>& d, const std::vector<E>& s, CopyContext& ctx) {
+        d.clear();
+        d.resize(s.size());
+        for (size_t i = 0; i < s.size(); ++i) FieldTraits<E>::Copy(d[i], s[i], ctx);
+    }
+};
+
+/// Resolves "kind:name" to an item of the expected C++ type, or fails.
+void* ReadAssetName(std::type_index type, const char* what, const nlohmann::json& j, ReadContext& ctx);
+
+template <class T>
+struct FieldTraits<Asset<T>> {
+    static void Read(Asset<T>& v, const nlohmann::json& j, ReadContext& ctx) {
+        v.ptr = static_cast<T*>(ReadAssetName(typeid(T), "an asset reference \"kind:name\"", j, ctx));
+    }
+    static void Copy(Asset<T>& d, const Asset<T>& s, CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<TemplateRef> {
+    static void Read(TemplateRef& v, const nlohmann::json& j, ReadContext& ctx);
+    static void Copy(TemplateRef& d, const TemplateRef& s, CopyContext&) { d = s; }
+};
+
+/// Resolves "#id" to an object of the file being read, or fails.
+GameObject* ReadObjectId(const nlohmann::json& j, ReadContext& ctx);
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static void Read(Ref<T>& v, const nlohmann::json& j, ReadContext& ctx) {
+        GameObject* go = ReadObjectId(j, ctx);
+        if (!go) {
+            v = Ref<T>();
+            return;
+        }
+        if constexpr (std::is_same_v<T, GameObject>) {
+            v = Ref<T>(go);
+        } else {
+            T* c = go->GetComponent<T>();
+            if (!c) ctx.Fail("an object carrying the referenced component type (" + go->name() + " has none)");
+            v = Ref<T>(c);
+        }
+    }
+    static void Copy(Ref<T>& d, const Ref<T>& s, CopyContext& ctx) {
+        T* p = s.get();
+        d = p ? Ref<T>(static_cast<T*>(ctx.Remap(p))) : Ref<T>();
+    }
+};
+
+template <class C, class M>
+class MemberField final : public FieldOps {
+public:
+    explicit MemberField(M C::*m) : _m(m) {}
+    static C* Cast(void* p) {
+        if constexpr (std::is_base_of_v<Component, C>) return static_cast<C*>(static_cast<Component*>(p));
+        else return static_cast<C*>(p);
+    }
+    static const C* Cast(const void* p) { return Cast(const_cast<void*>(p)); }
+    void Read(void* obj, const nlohmann::json& j, ReadContext& ctx) const override {
+        FieldTraits<M>::Read(Cast(obj)->*_m, j, ctx);
+    }
+    void Copy(void* dst, const void* src, CopyContext& ctx) const override {
+        FieldTraits<M>::Copy(Cast(dst)->*_m, Cast(src)->*_m, ctx);
+    }
+
+private:
+    M C::*_m;
+};
+
+template <class C, class M>
+FieldTable& FieldTable::Add(std::string name, M C::*member) {
+    entries.push_back({std::move(name), std::make_unique<MemberField<C, M>>(member)});
+    return *this;
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/FieldTraits.h"
+
+namespace engine {
+
+DataError::DataError(std::string f, std::string p, std::string e)
+    : std::runtime_error(f + ": " + (p.empty() ? "/" : p) + ": expected " + e), file(std::move(f)), path(std::move(p)),
+      expected(std::move(e)) {}
+
+void ReadContext::Fail(const std::string& expected) const { throw DataError(file, path, expected); }
+
+namespace {
+std::string EscapePointer(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+}  // namespace
+
+void ReadFields(const FieldTable& table, void* obj, const nlohmann::json& j, ReadContext& ctx,
+                std::initializer_list<std::string_view> skipKeys) {
+    if (!j.is_object()) ctx.Fail("an object");
+    std::string base = ctx.path;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (std::find(skipKeys.begin(), skipKeys.end(), key) != skipKeys.end()) continue;
+        ctx.path = base + "/" + EscapePointer(key);
+        const FieldTable::Entry* e = table.Find(key);
+        if (!e) ctx.Fail("a known field (\"" + key + "\" is not one)");
+        e->ops->Read(obj, it.value(), ctx);
+    }
+    ctx.path = base;
+}
+
+void CopyFields(const FieldTable& table, void* dst, const void* src, CopyContext& ctx) {
+    for (auto& e : table.entries) e.ops->Copy(dst, src, ctx);
+}
+
+namespace {
+void ReadFloats(float* out, int n, int minN, const char* names, const nlohmann::json& j, ReadContext& ctx,
+                const char* what) {
+    if (j.is_array()) {
+        if (static_cast<int>(j.size()) < minN || static_cast<int>(j.size()) > n) ctx.Fail(what);
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!j[i].is_number()) ctx.Fail(what);
+            out[i] = j[i].get<float>();
+        }
+        return;
+    }
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& k = it.key();
+            const char* p = k.size() == 1 ? std::strchr(names, k[0]) : nullptr;
+            if (!p || !it.value().is_number()) ctx.Fail(what);
+            out[p - names] = it.value().get<float>();
+        }
+        return;
+    }
+    ctx.Fail(what);
+}
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+void ReadVec2(Vec2& v, const nlohmann::json& j, ReadContext& ctx) {
+    float f[2] = {v.x, v.y};
+    ReadFloats(f, 2, 2, "xy", j, ctx, "a 2D vector [x, y]");
+    v = {f[0], f[1]};
+}
+
+void ReadVec3(Vec3& v, const nlohmann::json& j, ReadContext& ctx) {
+    float f[3] = {v.x, v.y, 0};
+    ReadFloats(f, 3, 2, "xyz", j, ctx, "a vector [x, y] or [x, y, z]");
+    v = {f[0], f[1], f[2]};
+}
+
+void ReadColor(Color& v, const nlohmann::json& j, ReadContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (!s.empty() && s[0] == '#') s = s.substr(1);
+        if (s.size() != 6 && s.size() != 8) ctx.Fail("a colour \"#rrggbb\" or \"#rrggbbaa\"");
+        int b[4] = {0, 0, 0, 255};
+        for (size_t i = 0; i < s.size() / 2; ++i) {
+            int h = Hex(s[2 * i]), l = Hex(s[2 * i + 1]);
+            if (h < 0 || l < 0) ctx.Fail("a colour \"#rrggbb\" or \"#rrggbbaa\"");
+            b[i] = h * 16 + l;
+        }
+        v = Color::Bytes(b[0], b[1], b[2], b[3]);
+        return;
+    }
+    float f[4] = {v.r, v.g, v.b, 1};
+    ReadFloats(f, 4, 3, "rgba", j, ctx, "a colour [r, g, b, a] in 0..1 or \"#rrggbb\"");
+    v = {f[0], f[1], f[2], f[3]};
+}
+
+int ReadEnumValue(std::type_index type, const nlohmann::json& j, ReadContext& ctx) {
+    const EnumInfo* e = ctx.Registry().Enum(type);
+    if (!e) ctx.Fail("a registered enumeration");
+    std::string names;
+    for (auto& [n, v] : e->values) names += (names.empty() ? "" : ", ") + n;
+    if (!j.is_string()) ctx.Fail("one of the names of " + e->name + " (" + names + ")");
+    std::string s = j.get<std::string>();
+    for (auto& [n, v] : e->values)
+        if (n == s) return v;
+    ctx.Fail("one of the names of " + e->name + " (" + names + ")");
+}
+
+const TypeInfo& RecordInfo(std::type_index type, ReadContext& ctx) {
+    const TypeInfo* info = ctx.Registry().Find(type);
+    if (!info) ctx.Fail("a registered record type");
+    return *info;
+}
+
+bool fields_detail::SplitAssetName(const std::string& s, std::string& kind, std::string& name) {
+    auto colon = s.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
+    kind = s.substr(0, colon);
+    name = s.substr(colon + 1);
+    return true;
+}
+
+void* ReadAssetName(std::type_index type, const char* what, const nlohmann::json& j, ReadContext& ctx) {
+    if (j.is_null()) return nullptr;
+    std::string kind, name;
+    if (!j.is_string() || !fields_detail::SplitAssetName(j.get<std::string>(), kind, name)) ctx.Fail(what);
+    const AssetDb::Kind* k = ctx.Assets().FindKind(kind);
+    if (!k) ctx.Fail(std::string(what) + " of a known kind (\"" + kind + "\" is not one)");
+    if (k->type != type) ctx.Fail("an asset of the field's kind (\"" + kind + ":\" is another kind)");
+    void* item = ctx.Assets().FindRaw(kind, name);
+    if (!item) ctx.Fail("an existing " + kind + " (\"" + name + "\" was not found)");
+    return item;
+}
+
+void FieldTraits<TemplateRef>::Read(TemplateRef& v, const nlohmann::json& j, ReadContext& ctx) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    std::string kind, name;
+    if (!j.is_string() || !fields_detail::SplitAssetName(j.get<std::string>(), kind, name) || kind != "template")
+        ctx.Fail("a template reference \"template:path\"");
+    GameObject* root = ctx.Assets().FindTemplate(name);
+    if (!root) ctx.Fail("an existing template (\"" + name + "\" was not found)");
+    v.root = root;
+    v.path = name;
+}
+
+GameObject* ReadObjectId(const nlohmann::json& j, ReadContext& ctx) {
+    if (j.is_null()) return nullptr;
+    if (!j.is_string()) ctx.Fail("an object reference \"#id\" or null");
+    std::string s = j.get<std::string>();
+    if (s.size() < 2 || s[0] != '#') ctx.Fail("an object reference \"#id\" or null");
+    GameObject* go = ctx.ResolveId(std::string_view(s).substr(1));
+    if (!go) ctx.Fail("an object with id \"" + s.substr(1) + "\" in this file");
+    return go;
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+Runtime::Runtime(RuntimeOptions options)
+    : _options(std::move(options)),
+      _random(_options.seed),
+      _cosmetic(_options.seed ^ 0xC0FFEE5EEDull),
+      _clock(std::make_unique<FixedClock>()),
+      _templates(std::make_unique<Scene>(*this, "templates", true)) {
+    _assets.DeclareKind<GameObject>("template");
+}
+
+Runtime::~Runtime() {
+    // The live scene goes first, while every service can still see its objects go.
+    _active.reset();
+    _prototypes.clear();
+    _templates.reset();
+}
+
+void Runtime::AddScenePrototype(std::string name, std::unique_ptr<Scene> prototype) {
+    prototype->buildIndex = static_cast<int>(_sceneNames.size());
+    _sceneNames.push_back(name);
+    _prototypes[std::move(name)] = std::move(prototype);
+}
+
+bool Runtime::LoadScene(const std::string& name) {
+    if (!_prototypes.count(name)) {
+        _log.Error("Scene '" + name + "' is not in the build list");
+        return false;
+    }
+    _pendingLoad = name;
+    return true;
+}
+
+bool Runtime::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(_sceneNames.size())) {
+        _log.Error("Scene build index " + std::to_string(buildIndex) + " is out of range");
+        return false;
+    }
+    return LoadScene(_sceneNames[buildIndex]);
+}
+
+bool Runtime::LoadSceneNow(const std::string& name) {
+    if (!_prototypes.count(name)) {
+        _log.Error("Scene '" + name + "' is not in the build list");
+        return false;
+    }
+    DoLoad(name);
+    return true;
+}
+
+void Runtime::DoLoad(const std::string& name) {
+    _pendingLoad.clear();
+    if (_active) {
+        _active->DestroyAll();
+        _active.reset();
+    }
+    if (onSceneChange) onSceneChange();
+    Scene& proto = *_prototypes.at(name);
+    _active = std::make_unique<Scene>(*this, name, false);
+    _active->buildIndex = proto.buildIndex;
+    std::vector<const GameObject*> roots(proto.Roots().begin(), proto.Roots().end());
+    CopyContext ctx;
+    auto copies = _active->CloneTrees(roots, nullptr, ctx);
+    for (auto* r : copies) _active->Wake(*r);
+    for (auto& s : _services) s->OnSceneLoaded(*_active);
+}
+
+void Runtime::NotifyDestroying(GameObject& go) {
+    for (auto& s : _services) s->OnObjectDestroying(go);
+}
+
+void Runtime::NotifyReleased(GameObject& go) {
+    for (auto& s : _services) s->OnObjectReleased(go);
+}
+
+void Runtime::Step() {
+    float dt = _clock->NextDelta();
+    _time.unscaledDeltaTime = dt;
+    _time.deltaTime = dt * _time.timeScale;
+    _time.unscaledTime += dt;
+    _time.time += _time.deltaTime;
+    ++_time.frameCount;
+
+    for (auto& s : _services) s->OnInput();
+    if (_active) _active->RunStart();
+    if (_time.deltaTime > 0)
+        for (auto& s : _services) s->OnPhysics(_time.deltaTime);
+    if (_active) _active->RunUpdate();
+    for (auto& s : _services) s->OnRoutines();
+    for (auto& s : _services) s->OnAnimation();
+    for (auto& s : _services) s->OnTweens();
+    if (_active) _active->RunLateUpdate();
+    if (_active) _active->ProcessDestroys();
+    if (!_pendingLoad.empty()) DoLoad(_pendingLoad);
+    for (auto& s : _services) s->OnDraw();
+}
+
+}  // namespace engine

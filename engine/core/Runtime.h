@@ -1,0 +1,176 @@
+#pragma once
+// The runtime owns every service of one run of the game (no globals): log, random streams, clock, assets, scenes
+// and the frame loop. Tests make a fresh one each, which also resets class-wide events.
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
+#include "engine/data/Assets.h"
+
+namespace engine {
+
+/// Frame times: scaled delta = unscaled delta x time scale.
+struct Time {
+    float deltaTime = 0;          // scaled seconds of this frame
+    float unscaledDeltaTime = 0;  // real seconds of this frame
+    float timeScale = 1;
+    double time = 0;          // scaled seconds since start
+    double unscaledTime = 0;  // real seconds since start
+    int64_t frameCount = 0;
+};
+
+/// A service steps in its place of the frame order; the defaults do nothing.
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual void OnInput() {}
+    virtual void OnPhysics(float /*scaledDelta*/) {}
+    virtual void OnRoutines() {}
+    virtual void OnAnimation() {}
+    virtual void OnTweens() {}
+    virtual void OnDraw() {}
+    /// An object is about to go: its routines, tweens and contacts end here, before its OnDisable.
+    virtual void OnObjectDestroying(GameObject&) {}
+    /// The object's hooks have run; release what backs it.
+    virtual void OnObjectReleased(GameObject&) {}
+    virtual void OnSceneLoaded(Scene&) {}
+};
+
+/// Where the time of each frame comes from: the window's real clock, or a fixed step.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    /// Real seconds since the previous frame.
+    virtual float NextDelta() = 0;
+};
+
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(float step = 1.f / 60.f) : _step(step) {}
+    float NextDelta() override { return _step; }
+
+private:
+    float _step;
+};
+
+struct RuntimeOptions {
+    uint64_t seed = 0;
+    std::string dataDir;
+    std::string saveDir;  // empty: progress in memory only
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    const RuntimeOptions& options() const { return _options; }
+    Log& log() { return _log; }
+    /// The stream for every draw that can change a battle.
+    Random& random() { return _random; }
+    /// The stream for looks only (particles, jitter no rule reads).
+    Random& cosmeticRandom() { return _cosmetic; }
+    Time& time() { return _time; }
+    World& world() { return _world; }
+    TypeRegistry& registry() { return _registry; }
+    AssetDb& assets() { return _assets; }
+    /// Templates live here: inert, never awake.
+    Scene& templates() { return *_templates; }
+    void SetClock(std::unique_ptr<Clock> clock) { _clock = std::move(clock); }
+
+    // Services.
+    template <class T>
+    T& AddService(std::unique_ptr<T> s) {
+        T& ref = *s;
+        _serviceByType[typeid(T)] = s.get();
+        _services.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* GetService() const {
+        auto it = _serviceByType.find(typeid(T));
+        return it == _serviceByType.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    const std::vector<std::unique_ptr<Service>>& services() const { return _services; }
+    /// Holds a plain object (preferences store, analytics sink, platform) for the run.
+    template <class T>
+    T& Provide(std::shared_ptr<T> p) {
+        T& ref = *p;
+        _provided[typeid(T)] = std::move(p);
+        return ref;
+    }
+    template <class T>
+    T* Get() const {
+        auto it = _provided.find(typeid(T));
+        return it == _provided.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    /// A class-wide event named by a tag type whose member type Event is engine::Event<...>.
+    template <class Tag>
+    typename Tag::Event& ClassEvent() {
+        auto& slot = _classEvents[typeid(Tag)];
+        if (!slot) slot = std::make_shared<typename Tag::Event>(&_log);
+        return *static_cast<typename Tag::Event*>(slot.get());
+    }
+
+    // Scenes.
+    /// Registers a scene prototype (built once from data at start-up) under its name and build index.
+    void AddScenePrototype(std::string name, std::unique_ptr<Scene> prototype);
+    const std::vector<std::string>& SceneNames() const { return _sceneNames; }
+    /// The live scene (never null after the first load).
+    Scene* activeScene() const { return _active.get(); }
+    /// Asks for a scene to load at the end of this frame. False for an unknown name.
+    bool LoadScene(const std::string& name);
+    bool LoadScene(int buildIndex);
+    /// Loads a scene at once (start-up, tests).
+    bool LoadSceneNow(const std::string& name);
+    /// Called at every scene change and at quit (the store checkpoints there).
+    std::function<void()> onSceneChange;
+
+    // The frame loop.
+    /// One frame in the fixed order: clock, input, Start, physics, Update, routines, animation, tweens, LateUpdate,
+    /// end of frame (destroys, scene load), draw.
+    void Step();
+    void RequestQuit() { _quit = true; }
+    bool QuitRequested() const { return _quit; }
+    /// The services' per-object teardown, in destruction order (used by scenes).
+    void NotifyDestroying(GameObject& go);
+    void NotifyReleased(GameObject& go);
+
+private:
+    void DoLoad(const std::string& name);
+
+    RuntimeOptions _options;
+    Log _log;
+    Random _random;
+    Random _cosmetic;
+    Time _time;
+    World _world;
+    TypeRegistry _registry;
+    AssetDb _assets;
+    std::unique_ptr<Clock> _clock;
+    std::vector<std::unique_ptr<Service>> _services;
+    std::unordered_map<std::type_index, Service*> _serviceByType;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> _provided;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> _classEvents;
+    std::unique_ptr<Scene> _templates;
+    std::unordered_map<std::string, std::unique_ptr<Scene>> _prototypes;
+    std::vector<std::string> _sceneNames;
+    std::unique_ptr<Scene> _active;
+    std::string _pendingLoad;
+    bool _quit = false;
+};
+
+}  // namespace engine

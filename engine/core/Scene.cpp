@@ -1,0 +1,306 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+Scene::Scene(Runtime& runtime, std::string name, bool inert) : _runtime(runtime), _name(std::move(name)), _inert(inert) {}
+
+Scene::~Scene() { DestroyAll(); }
+
+const TypeRegistry& Scene::registry() const { return _runtime.registry(); }
+
+GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+    auto go = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = go.get();
+    raw->_seq = NextSeq();
+    _runtime.world().Register(*raw);
+    _objects.push_back(std::move(go));
+    _roots.push_back(raw);
+    raw->_live = !_inert;
+    raw->_activeInHierarchy = raw->_activeSelf;
+    if (parent) raw->SetParent(parent, false);
+    return raw;
+}
+
+void Scene::RootAdded(GameObject& go) { _roots.push_back(&go); }
+void Scene::RootRemoved(GameObject& go) { std::erase(_roots, &go); }
+
+void Scene::OnComponentAdded(Component& c) {
+    c._seq = NextSeq();
+    if (_inert) return;
+    _components.push_back(&c);
+    _byType[c._type].push_back(&c);
+    c._pendingStart = true;
+    _pendingStart.push_back(&c);
+}
+
+GameObject* Scene::CloneNode(const GameObject& src, GameObject* parent, CopyContext& ctx,
+                             std::vector<std::pair<Component*, const Component*>>& comps) {
+    auto go = std::make_unique<GameObject>(*this, src._name);
+    GameObject* dst = go.get();
+    dst->_seq = NextSeq();
+    _runtime.world().Register(*dst);
+    _objects.push_back(std::move(go));
+    dst->_tag = src._tag;
+    dst->_layer = src._layer;
+    dst->_activeSelf = src._activeSelf;
+    dst->_localPosition = src._localPosition;
+    dst->_localRotation = src._localRotation;
+    dst->_localScale = src._localScale;
+    dst->_live = false;
+    dst->_parent = parent;
+    if (parent) parent->_children.push_back(dst);
+    else _roots.push_back(dst);
+    ctx.map[&src] = dst;
+    for (auto& c : src._components) {
+        const TypeInfo* type = c->_type;
+        if (!type || !type->isComponent) continue;
+        std::unique_ptr<Component> made(type->makeComponent());
+        Component* raw = made.get();
+        raw->_enabled = c->_enabled;
+        dst->Attach(std::move(made), type);
+        ctx.map[c.get()] = raw;
+        comps.push_back({raw, c.get()});
+    }
+    for (auto* ch : src._children) CloneNode(*ch, dst, ctx, comps);
+    return dst;
+}
+
+std::vector<GameObject*> Scene::CloneTrees(const std::vector<const GameObject*>& roots, GameObject* parent,
+                                           CopyContext& ctx) {
+    std::vector<GameObject*> out;
+    std::vector<std::pair<Component*, const Component*>> comps;
+    for (auto* r : roots) out.push_back(CloneNode(*r, nullptr, ctx, comps));
+    for (auto& [dst, src] : comps) CopyFields(dst->_type->fields, static_cast<Component*>(dst), static_cast<const Component*>(src), ctx);
+    for (auto* r : out) {
+        if (parent) r->SetParent(parent, false);
+        r->RefreshActive(r->_parent ? r->_parent->_activeInHierarchy : true);
+    }
+    return out;
+}
+
+void Scene::Wake(GameObject& root) {
+    if (_inert) return;
+    // Pre-order: the listing order of a freshly copied tree.
+    std::vector<GameObject*> stack{&root};
+    std::vector<GameObject*> order;
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        order.push_back(g);
+        for (auto it = g->_children.rbegin(); it != g->_children.rend(); ++it) stack.push_back(*it);
+    }
+    for (auto* g : order) g->_live = true;
+    for (auto* g : order) {
+        if (!g->_activeInHierarchy || g->_destroying) continue;
+        for (size_t i = 0; i < g->_components.size(); ++i) {
+            Component* c = g->_components[i].get();
+            if (!c->_awoken) {
+                c->_awoken = true;
+                c->Awake();
+            }
+            if (c->_enabled && !c->_enabledCalled && g->_activeInHierarchy) {
+                c->_enabledCalled = true;
+                c->OnEnable();
+            }
+        }
+    }
+}
+
+GameObject* Scene::Instantiate(const GameObject& source, Vec3 position, float rotation, GameObject* parent) {
+    CopyContext ctx;
+    GameObject* root = CloneTrees({&source}, parent, ctx)[0];
+    root->SetPosition(position);
+    root->SetRotation(rotation);
+    Wake(*root);
+    if (parent && !_inert)
+        for (auto& c : parent->_components)
+            if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
+    return root;
+}
+
+GameObject* Scene::Instantiate(const GameObject& source, GameObject* parent) {
+    CopyContext ctx;
+    GameObject* root = CloneTrees({&source}, parent, ctx)[0];
+    Wake(*root);
+    if (parent && !_inert)
+        for (auto& c : parent->_components)
+            if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
+    return root;
+}
+
+void Scene::Destroy(GameObject& go) {
+    if (go._destroying) return;
+    std::vector<GameObject*> stack{&go};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->_destroying = true;
+        for (auto* ch : g->_children) stack.push_back(ch);
+    }
+    _destroyQueue.push_back(&go);
+}
+
+void Scene::DestroyNow(GameObject& go) {
+    // Children first.
+    auto children = go._children;
+    for (auto* ch : children) DestroyNow(*ch);
+    go._destroying = true;
+    bool live = go._live;
+    if (live) {
+        _runtime.NotifyDestroying(go);
+        for (auto& c : go._components)
+            if (c->_enabledCalled) {
+                c->_enabledCalled = false;
+                c->OnDisable();
+            }
+        for (auto& c : go._components)
+            if (c->_awoken) c->OnDestroy();
+        _runtime.NotifyReleased(go);
+    }
+    GameObject* parent = go._parent;
+    if (parent) {
+        std::erase(parent->_children, &go);
+        go._parent = nullptr;
+        if (live && !parent->_destroying)
+            for (auto& c : parent->_components)
+                if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
+    } else {
+        std::erase(_roots, &go);
+    }
+    for (auto& c : go._components) _runtime.world().Unregister(*c);
+    _runtime.world().Unregister(go);
+    go._live = false;
+    go._scene = this;
+    _needsCompact = true;
+}
+
+void Scene::CompactLists() {
+    if (!_needsCompact) return;
+    _needsCompact = false;
+    auto dead = [](const Component* c) { return c->_owner->GetWorld() == nullptr; };
+    std::erase_if(_components, dead);
+    std::erase_if(_pendingStart, dead);
+    for (auto& [t, list] : _byType) std::erase_if(list, dead);
+    std::erase_if(_objects, [](const std::unique_ptr<GameObject>& g) { return g->GetWorld() == nullptr; });
+}
+
+void Scene::ProcessDestroys() {
+    while (!_destroyQueue.empty()) {
+        auto batch = std::move(_destroyQueue);
+        _destroyQueue.clear();
+        for (auto* g : batch)
+            if (g->GetWorld()) DestroyNow(*g);
+    }
+    CompactLists();
+}
+
+void Scene::DestroyAll() {
+    auto roots = _roots;
+    for (auto* r : roots) Destroy(*r);
+    ProcessDestroys();
+    // Objects created by OnDestroy hooks go too.
+    while (!_roots.empty()) {
+        auto more = _roots;
+        for (auto* r : more) Destroy(*r);
+        ProcessDestroys();
+    }
+    _objects.clear();
+    _components.clear();
+    _byType.clear();
+    _pendingStart.clear();
+}
+
+std::vector<GameObject*> Scene::AllObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(_objects.size());
+    for (auto& g : _objects)
+        if (g->GetWorld()) out.push_back(g.get());
+    return out;
+}
+
+std::vector<GameObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    if (_inert) return out;
+    for (auto& g : _objects)
+        if (g->GetWorld() && g->_activeInHierarchy && g->_tag == tag) out.push_back(g.get());
+    return out;
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    if (_inert) return nullptr;
+    for (auto& g : _objects)
+        if (g->GetWorld() && g->_activeInHierarchy && g->_tag == tag) return g.get();
+    return nullptr;
+}
+
+GameObject* Scene::FindObject(std::string_view name) const {
+    if (_inert) return nullptr;
+    for (auto& g : _objects)
+        if (g->GetWorld() && g->_activeInHierarchy && g->_name == name) return g.get();
+    return nullptr;
+}
+
+void Scene::ForEachOfType(std::type_index t, bool includeInactive, const std::function<void(Component*)>& f) const {
+    if (_inert) return;
+    const TypeInfo* info = registry().Find(t);
+    if (!info) return;
+    const auto& types = registry().Derived(*info);
+    auto visit = [&](Component* c) {
+        if (c->_owner->GetWorld() && (includeInactive || c->_owner->_activeInHierarchy)) f(c);
+    };
+    if (types.size() == 1) {
+        auto it = _byType.find(types[0]);
+        if (it == _byType.end()) return;
+        for (auto* c : it->second) visit(c);
+        return;
+    }
+    std::vector<Component*> all;
+    for (auto* ty : types) {
+        auto it = _byType.find(ty);
+        if (it != _byType.end()) all.insert(all.end(), it->second.begin(), it->second.end());
+    }
+    std::sort(all.begin(), all.end(), [](Component* a, Component* b) { return a->_seq < b->_seq; });
+    for (auto* c : all) visit(c);
+}
+
+void Scene::RunStart() {
+    if (_pendingStart.empty()) return;
+    auto pending = std::move(_pendingStart);
+    _pendingStart.clear();
+    std::vector<Component*> keep;
+    for (auto* c : pending) {
+        if (!c->_owner->GetWorld() || c->_started) continue;
+        if (c->IsActiveAndEnabled()) {
+            c->_started = true;
+            c->_pendingStart = false;
+            c->Start();
+        } else {
+            keep.push_back(c);
+        }
+    }
+    // Components added during these Start calls are already in _pendingStart; keep listing order.
+    keep.insert(keep.end(), _pendingStart.begin(), _pendingStart.end());
+    _pendingStart = std::move(keep);
+}
+
+void Scene::RunUpdate() {
+    const size_t n = _components.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = _components[i];
+        if (c->_started && c->IsActiveAndEnabled()) c->Update();
+    }
+}
+
+void Scene::RunLateUpdate() {
+    const size_t n = _components.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = _components[i];
+        if (c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#include "tests/support/Harness.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "Scripts/Registry.h"
+#include "engine/data/Loader.h"
+
+namespace testing_support {
+
+std::unique_ptr<engine::Runtime> MakeRuntime(uint64_t seed) {
+    engine::BootOptions o;
+    o.seed = seed;
+    o.echoLog = false;
+    o.captureLog = true;
+    auto rt = engine::MakeRuntime(o, game::RegisterGameTypes);
+    LoadFixtureScene(*rt, R"({"objects": []})", "Test");
+    return rt;
+}
+
+std::unique_ptr<engine::Runtime> MakeGameRuntime(uint64_t seed, const std::string& saveDir) {
+    engine::BootOptions o;
+    o.seed = seed;
+    o.echoLog = false;
+    o.captureLog = true;
+    o.saveDir = saveDir;
+    auto rt = engine::MakeRuntime(o, game::RegisterGameTypes);
+    engine::LoadGameData(*rt, rt->options().dataDir);
+    return rt;
+}
+
+void LoadFixtureScene(engine::Runtime& rt, const std::string& sceneJson, const std::string& name) {
+    auto proto = std::make_unique<engine::Scene>(rt, name, true);
+    engine::BuildSceneFromJson(rt, *proto, nlohmann::json::parse(sceneJson), name + ".json");
+    rt.AddScenePrototype(name, std::move(proto));
+    rt.LoadSceneNow(name);
+}
+
+void Step(engine::Runtime& rt, int frames) {
+    for (int i = 0; i < frames; ++i) rt.Step();
+}
+
+std::string TempDir(const std::string& name) {
+    static int counter = 0;
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = info ? std::string(info->test_suite_name()) + "_" + info->name() : "test";
+    std::filesystem::path p = std::filesystem::path(::testing::TempDir()) /
+                              ("deckguard_" + test + "_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+    std::filesystem::remove_all(p);
+    std::filesystem::create_directories(p);
+    return p.string();
+}
+
+int RunCommand(const std::string& command, std::string* output) {
+    std::string cmd = command + " 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (!pipe) return -1;
+    std::array<char, 4096> buf{};
+    std::string out;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+    int status = ::pclose(pipe);
+    if (output) *output = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,30 @@
+#pragma once
+// The shared test harness: a fresh runtime per test, fixture scenes from JSON text, stepping frames, reading the log.
+#include <memory>
+#include <string>
+
+#include "engine/core/Boot.h"
+#include "engine/core/Runtime.h"
+
+namespace testing_support {
+
+/// A runtime with the engine's and the game's types registered, log captured (not echoed), seeded, no data loaded,
+/// and an empty live scene named "Test".
+std::unique_ptr<engine::Runtime> MakeRuntime(uint64_t seed = 1);
+
+/// A runtime with the real data/ folder loaded (every template, record and scene).
+std::unique_ptr<engine::Runtime> MakeGameRuntime(uint64_t seed = 1, const std::string& saveDir = "");
+
+/// Builds the objects of a scene JSON text ({"objects": [...]}) and makes it the live scene (woken in listing order).
+void LoadFixtureScene(engine::Runtime& rt, const std::string& sceneJson, const std::string& name = "Fixture");
+
+/// Steps n frames.
+void Step(engine::Runtime& rt, int frames = 1);
+
+/// A fresh empty folder under the test temp dir.
+std::string TempDir(const std::string& name);
+
+/// Runs a shell command, returns its exit status and fills output with stdout+stderr.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+
+}  // namespace testing_support
