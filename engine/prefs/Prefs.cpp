@@ -1,0 +1,377 @@
+#include "engine/prefs/Prefs.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT, "
+    "CHECK ((int_value IS NULL) <> (text_value IS NULL)))";
+const char* const kUpsert =
+    "INSERT INTO prefs(key, int_value, text_value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET int_value = excluded.int_value, text_value = excluded.text_value";
+
+// How long a save waits for another process (a sqlite3 shell, say) holding the write lock, in milliseconds.
+constexpr int kBusyTimeoutMs = 250;
+
+bool IsCorruption(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// A prepared statement that finalizes itself; used only while the file is being opened.
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = SQLITE_OK;
+    Statement(sqlite3* db, const char* sql) { rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool Ok() const { return rc == SQLITE_OK; }
+    // Steps once; true while a row is ready. After it returns false, rc tells SQLITE_DONE or the error.
+    bool Next() {
+        rc = sqlite3_step(stmt);
+        return rc == SQLITE_ROW;
+    }
+    std::string Text(int col) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string();
+    }
+};
+
+bool PathTaken(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+std::string Quote(const std::string& key) { return "'" + key + "'"; }
+
+}  // namespace
+
+Prefs::Prefs(Log& log, const std::string& saveDir) : _log(log) {
+    if (saveDir.empty()) return;
+    try {
+        OpenFolder(saveDir);
+    } catch (const std::exception& e) {
+        CloseDb();
+        _dirty.clear();
+        _log.Error(std::string("[Prefs] cannot open the saved progress (") + e.what() +
+                   "); progress is kept in memory only");
+    }
+}
+
+Prefs::~Prefs() {
+    Checkpoint();
+    CloseDb();
+}
+
+void Prefs::OpenFolder(const std::string& saveDir) {
+    std::error_code ec;
+    fs::create_directories(saveDir, ec);
+    if (ec || !fs::is_directory(saveDir)) {
+        const std::string why = ec ? ec.message() : "not a folder";
+        _log.Error("[Prefs] cannot use save folder " + saveDir + " (" + why + "); progress is kept in memory only");
+        return;
+    }
+    _path = (fs::path(saveDir) / "progress.db").string();
+
+    std::string reason;
+    OpenResult result = TryOpen(reason);
+    if (result == OpenResult::Corrupt) {
+        std::string newPath, why;
+        if (!SetAside(newPath, why)) {
+            _values.clear();
+            _log.Error("[Prefs] " + _path + " is damaged (" + reason + ") and cannot be set aside (" + why +
+                       "); progress is kept in memory only");
+            return;
+        }
+        _log.Error("[Prefs] " + _path + " is damaged (" + reason + "); set aside as " + newPath +
+                   ", starting with empty progress");
+        _values.clear();
+        result = TryOpen(reason);
+    }
+    if (result != OpenResult::Ok) {
+        _log.Error("[Prefs] cannot use " + _path + " (" + reason + "); progress is kept in memory only");
+    }
+}
+
+Prefs::OpenResult Prefs::TryOpen(std::string& reason) {
+    _values.clear();
+    // Values read in full are kept when the file turns out to be read-only: the player still sees their progress.
+    bool loadedAll = false;
+    auto fail = [&](int rc, const std::string& what) {
+        reason = what.empty() ? std::string(sqlite3_errstr(rc)) : what;
+        CloseDb();
+        if (!loadedAll || IsCorruption(rc)) _values.clear();
+        return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+    };
+    int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, _db ? sqlite3_errmsg(_db) : "");
+    sqlite3_extended_result_codes(_db, 1);
+    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+    // Until the file has passed its checks, closing must not fold the journal into it or delete it: a damaged
+    // file is set aside exactly as it was found.
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    {
+        Statement check(_db, "PRAGMA integrity_check");
+        if (!check.Ok()) return fail(check.rc, sqlite3_errmsg(_db));
+        std::string first;
+        int rows = 0;
+        while (check.Next()) {
+            if (rows++ == 0) first = check.Text(0);
+        }
+        if (check.rc != SQLITE_DONE) return fail(check.rc, sqlite3_errmsg(_db));
+        if (rows != 1 || first != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + first);
+    }
+
+    bool haveTable = false;
+    {
+        Statement kind(_db, "SELECT type FROM sqlite_schema WHERE name = 'prefs'");
+        if (!kind.Ok()) return fail(kind.rc, sqlite3_errmsg(_db));
+        if (kind.Next()) {
+            if (kind.Text(0) != "table") return fail(SQLITE_CORRUPT, "prefs is a " + kind.Text(0) + ", not a table");
+            haveTable = true;
+        } else if (kind.rc != SQLITE_DONE) {
+            return fail(kind.rc, sqlite3_errmsg(_db));
+        }
+    }
+    if (haveTable) {
+        static const char* const names[] = {"key", "int_value", "text_value"};
+        static const char* const types[] = {"TEXT", "INTEGER", "TEXT"};
+        Statement info(_db, "PRAGMA table_info(prefs)");
+        if (!info.Ok()) return fail(info.rc, sqlite3_errmsg(_db));
+        int col = 0;
+        bool shapeOk = true;
+        while (info.Next()) {
+            if (col >= 3 || info.Text(1) != names[col] || strcasecmp(info.Text(2).c_str(), types[col]) != 0 ||
+                sqlite3_column_int(info.stmt, 5) != (col == 0 ? 1 : 0))
+                shapeOk = false;
+            ++col;
+        }
+        if (info.rc != SQLITE_DONE) return fail(info.rc, sqlite3_errmsg(_db));
+        if (!shapeOk || col != 3) return fail(SQLITE_CORRUPT, "the prefs table does not have the expected columns");
+
+        Statement rows(_db, "SELECT key, int_value, text_value FROM prefs");
+        if (!rows.Ok()) return fail(rows.rc, sqlite3_errmsg(_db));
+        while (rows.Next()) {
+            const int keyType = sqlite3_column_type(rows.stmt, 0);
+            const int intType = sqlite3_column_type(rows.stmt, 1);
+            const int textType = sqlite3_column_type(rows.stmt, 2);
+            if (keyType == SQLITE_NULL) {
+                _log.Warning("[Prefs] a row without a key in " + _path + " is ignored");
+                continue;
+            }
+            const std::string key = rows.Text(0);
+            if (intType == SQLITE_INTEGER && textType == SQLITE_NULL) {
+                const sqlite3_int64 stored = sqlite3_column_int64(rows.stmt, 1);
+                int value = static_cast<int>(stored);
+                if (stored > INT_MAX || stored < INT_MIN) {
+                    value = stored > INT_MAX ? INT_MAX : INT_MIN;
+                    _log.Warning("[Prefs] key " + Quote(key) + " holds " + std::to_string(stored) +
+                                 ", outside the int range; it reads as " + std::to_string(value));
+                }
+                _values[key] = value;
+            } else if (intType == SQLITE_NULL && textType == SQLITE_TEXT) {
+                _values[key] = rows.Text(2);
+            } else {
+                _log.Warning("[Prefs] key " + Quote(key) + " in " + _path +
+                             " holds neither exactly one int nor exactly one string; it is ignored");
+            }
+        }
+        if (rows.rc != SQLITE_DONE) return fail(rows.rc, sqlite3_errmsg(_db));
+    }
+    loadedAll = true;
+
+    if (sqlite3_db_readonly(_db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+    {
+        Statement wal(_db, "PRAGMA journal_mode=WAL");
+        if (!wal.Ok()) return fail(wal.rc, sqlite3_errmsg(_db));
+        const std::string mode = wal.Next() ? wal.Text(0) : std::string();
+        if (wal.rc != SQLITE_ROW && wal.rc != SQLITE_DONE) return fail(wal.rc, sqlite3_errmsg(_db));
+        if (strcasecmp(mode.c_str(), "wal") != 0)
+            _log.Warning("[Prefs] " + _path + " keeps journal mode " + mode + " (write-ahead log not available)");
+    }
+    {
+        Statement sync(_db, "PRAGMA synchronous=NORMAL");
+        if (!sync.Ok()) return fail(sync.rc, sqlite3_errmsg(_db));
+        sync.Next();
+        if (sync.rc != SQLITE_DONE && sync.rc != SQLITE_ROW) return fail(sync.rc, sqlite3_errmsg(_db));
+    }
+    if (!haveTable) {
+        Statement create(_db, kCreateTable);
+        if (!create.Ok()) return fail(create.rc, sqlite3_errmsg(_db));
+        create.Next();
+        if (create.rc != SQLITE_DONE) return fail(create.rc, sqlite3_errmsg(_db));
+    }
+
+    const struct {
+        const char* sql;
+        sqlite3_stmt** stmt;
+    } prepared[] = {{"BEGIN IMMEDIATE", &_begin},
+                    {"COMMIT", &_commit},
+                    {"ROLLBACK", &_rollback},
+                    {kUpsert, &_upsert},
+                    {"PRAGMA wal_checkpoint(FULL)", &_checkpoint}};
+    for (const auto& p : prepared) {
+        rc = sqlite3_prepare_v3(_db, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(_db));
+    }
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return OpenResult::Ok;
+}
+
+bool Prefs::SetAside(std::string& newPath, std::string& reason) {
+    CloseDb();
+    const fs::path base(_path);
+    for (int n = 0; n < 10000; ++n) {
+        std::string candidate = _path + ".corrupt";
+        if (n > 0) candidate += '.' + std::to_string(n);
+        if (PathTaken(candidate) || PathTaken(candidate + "-wal") || PathTaken(candidate + "-shm")) continue;
+        std::error_code ec;
+        fs::rename(base, candidate, ec);
+        if (ec) {
+            reason = ec.message();
+            return false;
+        }
+        newPath = candidate;
+        // The journal files travel with the file they belong to, so the set-aside copy still opens as one database
+        // and a stale journal never lands on the fresh store.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const fs::path from(_path + suffix);
+            if (!PathTaken(from)) continue;
+            fs::rename(from, candidate + suffix, ec);
+            if (ec && !fs::remove(from, ec)) {
+                reason = "cannot move " + from.string() + ": " + ec.message();
+                return false;
+            }
+        }
+        return true;
+    }
+    reason = "too many set-aside copies already";
+    return false;
+}
+
+void Prefs::CloseDb() {
+    for (sqlite3_stmt** s : {&_begin, &_commit, &_rollback, &_upsert, &_checkpoint}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    if (_db) sqlite3_close_v2(_db);
+    _db = nullptr;
+}
+
+int Prefs::GetInt(const std::string& key, int defaultValue) const {
+    const auto it = _values.find(key);
+    if (it == _values.end()) return defaultValue;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+bool Prefs::HasKey(const std::string& key) const { return _values.find(key) != _values.end(); }
+
+std::string Prefs::GetString(const std::string& key, const std::string& def) const {
+    const auto it = _values.find(key);
+    if (it == _values.end()) return def;
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value ? *value : def;
+}
+
+void Prefs::SetInt(const std::string& key, int value) {
+    auto [it, inserted] = _values.try_emplace(key, value);
+    if (!inserted) {
+        const int* old = std::get_if<int>(&it->second);
+        if (old && *old == value) return;
+        it->second = value;
+    }
+    Mark(key);
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    auto [it, inserted] = _values.try_emplace(key, value);
+    if (!inserted) {
+        const std::string* old = std::get_if<std::string>(&it->second);
+        if (old && *old == value) return;
+        it->second = value;
+    }
+    Mark(key);
+}
+
+void Prefs::Mark(const std::string& key) {
+    // A memory-only store has nowhere to save to, so it keeps no pending list.
+    if (_db) _dirty.insert(key);
+}
+
+bool Prefs::RunStep(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+void Prefs::Save() {
+    if (_dirty.empty() || !_db) return;
+    std::string error;
+    auto step = [&](sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+        if (!ok && error.empty()) error = sqlite3_errmsg(_db);
+        sqlite3_reset(stmt);
+        return ok;
+    };
+    bool ok = step(_begin);
+    for (auto key = _dirty.begin(); ok && key != _dirty.end(); ++key) {
+        const Value& value = _values.at(*key);
+        sqlite3_bind_text(_upsert, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+        if (const int* i = std::get_if<int>(&value)) {
+            sqlite3_bind_int(_upsert, 2, *i);
+            sqlite3_bind_null(_upsert, 3);
+        } else {
+            const std::string& s = std::get<std::string>(value);
+            sqlite3_bind_null(_upsert, 2);
+            sqlite3_bind_text(_upsert, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        }
+        ok = step(_upsert);
+        sqlite3_clear_bindings(_upsert);
+    }
+    if (ok) ok = step(_commit);
+    if (!ok) {
+        if (!sqlite3_get_autocommit(_db)) RunStep(_rollback);
+        ++_failedSaves;
+        // One line per run of failures: a full disk must not flood the log with every coin picked up.
+        if (!_saveFailing)
+            _log.Error("[Prefs] could not save progress to " + _path + " (" + error +
+                       "); the changes are kept and saved with the next save");
+        _saveFailing = true;
+        return;
+    }
+    _dirty.clear();
+    if (_saveFailing) {
+        _log.Info("[Prefs] progress saved again after " + std::to_string(_failedSaves) + " failed saves");
+        _saveFailing = false;
+        _failedSaves = 0;
+    }
+}
+
+void Prefs::Checkpoint() {
+    if (!_db) return;
+    const int rc = sqlite3_step(_checkpoint);
+    // The row is (busy, frames in the log, frames copied); busy 1 means a reader kept it from finishing.
+    const bool busy = rc == SQLITE_ROW && sqlite3_column_int(_checkpoint, 0) != 0;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        _log.Warning("[Prefs] checkpoint of " + _path + " failed (" + sqlite3_errmsg(_db) + ")");
+    else if (busy)
+        _log.Warning("[Prefs] checkpoint of " + _path + " could not finish (the file is in use)");
+    sqlite3_reset(_checkpoint);
+}
+
+}  // namespace engine

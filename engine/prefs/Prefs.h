@@ -1,0 +1,77 @@
+#pragma once
+// The saved-progress store: int and string keys kept in memory and committed to progress.db in the save folder.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class Log;
+
+/// Preferences store. Reads and writes work on memory and are visible at once; Save makes them durable in one SQLite
+/// transaction. A damaged progress.db is set aside and replaced by an empty one; an unusable save folder leaves the
+/// store working in memory only. Nothing here throws.
+class Prefs {
+public:
+    /// Opens (or creates) <saveDir>/progress.db and loads every key; an empty saveDir keeps the store in memory only.
+    Prefs(Log& log, const std::string& saveDir);
+    /// Checkpoints the journal and closes the file; unsaved writes are not saved.
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    /// The int stored under key, or defaultValue when the key is absent or holds a string.
+    int GetInt(const std::string& key, int defaultValue) const;
+    /// The int stored under key, or 0 when the key is absent or holds a string.
+    int GetInt(const std::string& key) const { return GetInt(key, 0); }
+    /// True when the key holds a value of either type.
+    bool HasKey(const std::string& key) const;
+    /// Stores an int under key (replacing a value of either type), visible at once, durable at the next Save.
+    void SetInt(const std::string& key, int value);
+    /// The string stored under key, or def when the key is absent or holds an int.
+    std::string GetString(const std::string& key, const std::string& def = "") const;
+    /// Stores a string under key (replacing a value of either type), visible at once, durable at the next Save.
+    void SetString(const std::string& key, const std::string& value);
+
+    /// Commits every change since the last successful Save in one transaction; a failure keeps them pending.
+    void Save();
+    /// Copies the journal into progress.db with a full disk flush (scene changes and quit).
+    void Checkpoint();
+
+    /// True when Save reaches a file on disk.
+    bool IsPersistent() const { return _db != nullptr; }
+    /// Full path of progress.db while persistent; empty when the store is memory only.
+    std::string Path() const { return IsPersistent() ? _path : std::string(); }
+    /// Number of keys written since the last successful Save.
+    int PendingCount() const { return static_cast<int>(_dirty.size()); }
+
+private:
+    using Value = std::variant<int, std::string>;
+    enum class OpenResult { Ok, Corrupt, Failed };
+
+    void OpenFolder(const std::string& saveDir);
+    OpenResult TryOpen(std::string& reason);
+    bool SetAside(std::string& newPath, std::string& reason);
+    void CloseDb();
+    void Mark(const std::string& key);
+    bool RunStep(sqlite3_stmt* stmt);
+
+    Log& _log;
+    std::string _path;
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _begin = nullptr;
+    sqlite3_stmt* _commit = nullptr;
+    sqlite3_stmt* _rollback = nullptr;
+    sqlite3_stmt* _upsert = nullptr;
+    sqlite3_stmt* _checkpoint = nullptr;
+    std::unordered_map<std::string, Value> _values;
+    std::unordered_set<std::string> _dirty;
+    bool _saveFailing = false;
+    int _failedSaves = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+using engine::Prefs;
+
+namespace {
+
+// A fresh save folder per test, removed afterwards.
+class PrefsTest : public testing::Test {
+public:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(testing::TempDir()) / ("prefs_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        log.SetEcho(false);
+        log.SetCapture(true);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::unique_ptr<Prefs> Open() { return std::make_unique<Prefs>(log, dir.string()); }
+    fs::path Db() const { return dir / "progress.db"; }
+
+    // Runs SQL on the file directly, as a player's sqlite3 shell would.
+    void Sql(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Db().c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << message;
+    }
+
+    void WriteBytes(const fs::path& path, size_t count, unsigned seed) {
+        fs::create_directories(path.parent_path());
+        std::mt19937 random(seed);
+        std::string bytes(count, '\0');
+        for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::string ReadFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path dir;
+    engine::Log log;
+};
+
+TEST_F(PrefsTest, AbsentKeysReadTheirDefaults) {
+    auto prefs = Open();
+    EXPECT_TRUE(prefs->IsPersistent());
+    EXPECT_EQ(prefs->Path(), Db().string());
+    EXPECT_FALSE(prefs->HasKey("gold"));
+    EXPECT_EQ(prefs->GetInt("battlesTotal", 10), 10);
+    EXPECT_EQ(prefs->GetInt("gold"), 0);
+    EXPECT_EQ(prefs->GetString("leaderboard", "none"), "none");
+    EXPECT_EQ(prefs->GetString("leaderboard"), "");
+
+    prefs->SetInt("gold", 0);
+    EXPECT_TRUE(prefs->HasKey("gold"));
+    EXPECT_FALSE(prefs->HasKey("Gold"));  // keys are case-sensitive
+    EXPECT_EQ(prefs->GetInt("gold", 7), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(PrefsTest, ReadingTheOtherTypeGivesTheDefault) {
+    auto prefs = Open();
+    prefs->SetInt("gold", 5);
+    prefs->SetString("leaderboard", "[]");
+    EXPECT_EQ(prefs->GetString("gold", "d"), "d");
+    EXPECT_EQ(prefs->GetInt("leaderboard", 7), 7);
+    EXPECT_EQ(prefs->GetInt("leaderboard"), 0);
+
+    // A write of the other type replaces the value, in memory and on disk.
+    prefs->SetString("gold", "many");
+    prefs->SetInt("leaderboard", 3);
+    prefs->Save();
+    prefs.reset();
+    prefs = Open();
+    EXPECT_EQ(prefs->GetInt("gold", -1), -1);
+    EXPECT_EQ(prefs->GetString("gold"), "many");
+    EXPECT_EQ(prefs->GetInt("leaderboard"), 3);
+    EXPECT_EQ(prefs->GetString("leaderboard", "d"), "d");
+}
+
+TEST_F(PrefsTest, SaveMakesWritesDurableAndUnsavedWritesAreLost) {
+    auto prefs = Open();
+    prefs->SetInt("gold", 120);
+    prefs->SetInt("low", INT_MIN);
+    prefs->SetInt("high", INT_MAX);
+    prefs->SetString("empty", "");
+    prefs->SetString("zero", std::string("a\0b", 3));
+    EXPECT_EQ(prefs->GetInt("gold"), 120);  // visible before any save
+    EXPECT_EQ(prefs->PendingCount(), 5);
+    prefs->Save();
+    EXPECT_EQ(prefs->PendingCount(), 0);
+    prefs->SetInt("gold", 121);
+    prefs->SetInt("high", INT_MAX);  // unchanged: nothing to save
+    EXPECT_EQ(prefs->PendingCount(), 1);
+    prefs->SetInt("NextLevelIndex", 4);
+    prefs.reset();  // closes without saving gold 121 and NextLevelIndex
+
+    prefs = Open();
+    EXPECT_EQ(prefs->GetInt("gold"), 120);
+    EXPECT_FALSE(prefs->HasKey("NextLevelIndex"));
+    EXPECT_EQ(prefs->GetInt("low", 0), INT_MIN);
+    EXPECT_EQ(prefs->GetInt("high", 0), INT_MAX);
+    EXPECT_TRUE(prefs->HasKey("empty"));
+    EXPECT_EQ(prefs->GetString("empty", "d"), "");
+    EXPECT_EQ(prefs->GetString("zero"), std::string("a\0b", 3));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(PrefsTest, SavedProgressSurvivesAKillRightAfterSave) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        engine::Log childLog;
+        childLog.SetEcho(false);
+        Prefs prefs(childLog, dir.string());
+        prefs.SetInt("gold", 42);
+        prefs.SetString("leaderboard", "[{\"name\":\"You\"}]");
+        prefs.Save();
+        prefs.SetInt("gold", 99);  // never saved
+        std::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_TRUE(fs::exists(dir / "progress.db-wal"));  // the save lives only in the journal so far
+
+    auto prefs = Open();
+    EXPECT_EQ(prefs->GetInt("gold"), 42);
+    EXPECT_EQ(prefs->GetString("leaderboard"), "[{\"name\":\"You\"}]");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(PrefsTest, CheckpointMovesSavesIntoTheMainFile) {
+    auto prefs = Open();
+    prefs->SetInt("gold", 77);
+    prefs->Save();
+    prefs->Checkpoint();
+    // A copy of progress.db alone, without its journal, already holds the save.
+    const fs::path copy = dir / "copy";
+    fs::create_directories(copy);
+    fs::copy_file(Db(), copy / "progress.db");
+    Prefs copied(log, copy.string());
+    EXPECT_EQ(copied.GetInt("gold"), 77);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(PrefsTest, KeysAndTextsAreStoredVerbatim) {
+    const std::vector<std::string> keys = {
+        "x'); DROP TABLE prefs; --",
+        "Robert\"); DELETE FROM prefs; --",
+        "a key with spaces",
+        "ünïcødé 🃏",
+        "?1",
+        "%_*",
+        "",
+    };
+    {
+        auto prefs = Open();
+        for (size_t i = 0; i < keys.size(); ++i) prefs->SetInt(keys[i], static_cast<int>(i) + 1);
+        prefs->SetString("note", "'; UPDATE prefs SET int_value = 0; --");
+        prefs->Save();
+    }
+    auto prefs = Open();
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(prefs->GetInt(keys[i]), static_cast<int>(i) + 1) << keys[i];
+    EXPECT_EQ(prefs->GetString("note"), "'; UPDATE prefs SET int_value = 0; --");
+
+    // The file holds the exact texts, one row each, readable by any sqlite3 tool.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Db().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT int_value FROM prefs WHERE key = ?1", -1, &stmt, nullptr), SQLITE_OK);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        sqlite3_bind_text(stmt, 1, keys[i].c_str(), static_cast<int>(keys[i].size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW) << keys[i];
+        EXPECT_EQ(sqlite3_column_int(stmt, 0), static_cast<int>(i) + 1);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST_F(PrefsTest, ValuesEditedByAToolAreReadSafely) {
+    {
+        auto prefs = Open();
+        prefs->SetInt("gold", 1);
+        prefs->SetInt("gems", 1);
+        prefs->SetInt("youCups", 1);
+        prefs->SetInt("NextLevelIndex", 3);
+        prefs->Save();
+    }
+    Sql("UPDATE prefs SET int_value = 5000000000 WHERE key = 'gold';"
+        "UPDATE prefs SET int_value = -5000000000 WHERE key = 'gems';"
+        "UPDATE prefs SET int_value = 'lots' WHERE key = 'youCups';");
+    auto prefs = Open();
+    EXPECT_EQ(prefs->GetInt("gold"), INT_MAX);  // clamped into the int range
+    EXPECT_EQ(prefs->GetInt("gems"), INT_MIN);
+    EXPECT_FALSE(prefs->HasKey("youCups"));  // text in the int column: ignored, reads as absent
+    EXPECT_EQ(prefs->GetInt("youCups", 8), 8);
+    EXPECT_EQ(prefs->GetInt("NextLevelIndex"), 3);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'gold' holds 5000000000"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'youCups'"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+    // The next write of such a key replaces the tool's value.
+    prefs->SetInt("youCups", 40);
+    prefs->Save();
+    prefs.reset();
+    EXPECT_EQ(Open()->GetInt("youCups"), 40);
+}
+
+TEST_F(PrefsTest, AFailedSaveKeepsTheChangesForTheNextSave) {
+    auto prefs = Open();
+    prefs->SetInt("gold", 10);
+    prefs->Save();
+
+    // Another program holds the write lock, so saves fail until it lets go.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    prefs->SetInt("gold", 11);
+    prefs->Save();
+    prefs->SetInt("inv_bee", 1);
+    prefs->Save();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);  // one line for the run of failures
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "could not save progress"));
+    EXPECT_EQ(prefs->PendingCount(), 2);
+    EXPECT_EQ(prefs->GetInt("gold"), 11);
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    prefs->Save();
+    EXPECT_EQ(prefs->PendingCount(), 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "saved again after 2 failed saves"));
+    prefs.reset();
+
+    prefs = Open();
+    EXPECT_EQ(prefs->GetInt("gold"), 11);
+    EXPECT_EQ(prefs->GetInt("inv_bee"), 1);
+}
+
+struct DamagedCase {
+    const char* name;
+    void (*damage)(PrefsTest&, const fs::path& db);
+};
+
+class PrefsDamagedTest : public PrefsTest, public testing::WithParamInterface<DamagedCase> {
+public:
+    void Damage() { GetParam().damage(*this, Db()); }
+};
+
+// A store of several pages, so cutting the file short loses real tables.
+void FillAndTruncate(PrefsTest& test, const fs::path& db);
+
+TEST_P(PrefsDamagedTest, IsSetAsideAndTheGameStartsClean) {
+    Damage();
+    const std::string original = ReadFile(Db());
+    const std::string originalWal = fs::exists(dir / "progress.db-wal") ? ReadFile(dir / "progress.db-wal") : "";
+    log.ClearCaptured();
+
+    auto prefs = Open();
+    EXPECT_TRUE(prefs->IsPersistent());
+    EXPECT_FALSE(prefs->HasKey("gold"));
+    EXPECT_FALSE(prefs->HasKey("key10"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, Db().string() + " is damaged"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "set aside as " + Db().string() + ".corrupt,"));
+    EXPECT_TRUE(ReadFile(dir / "progress.db.corrupt") == original) << "set-aside file differs";
+    if (!originalWal.empty()) {
+        EXPECT_TRUE(ReadFile(dir / "progress.db.corrupt-wal") == originalWal) << "set-aside journal differs";
+    }
+
+    // The fresh store works and lasts.
+    prefs->SetInt("gold", 3);
+    prefs->Save();
+    prefs.reset();
+    log.ClearCaptured();
+    EXPECT_EQ(Open()->GetInt("gold"), 3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrefsDamagedTest,
+    testing::Values(DamagedCase{"RandomBytesWithJournal",
+                                [](PrefsTest& t, const fs::path& db) {
+                                    t.WriteBytes(db, 8192, 1);
+                                    t.WriteBytes(db.string() + "-wal", 4096, 2);
+                                }},
+                    DamagedCase{"Truncated", FillAndTruncate},
+                    DamagedCase{"WrongColumns",
+                                [](PrefsTest& t, const fs::path& db) {
+                                    fs::create_directories(db.parent_path());
+                                    t.Sql(
+                                        "CREATE TABLE prefs(k TEXT, v INTEGER); INSERT INTO prefs VALUES('gold', 9);");
+                                }},
+                    DamagedCase{
+                        "PrefsIsAView",
+                        [](PrefsTest& t, const fs::path& db) {
+                            fs::create_directories(db.parent_path());
+                            t.Sql("CREATE VIEW prefs AS SELECT 'gold' AS key, 9 AS int_value, NULL AS text_value;");
+                        }}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+void FillAndTruncate(PrefsTest& test, const fs::path& db) {
+    {
+        auto prefs = test.Open();
+        for (int i = 0; i < 300; ++i) prefs->SetString("key" + std::to_string(i), std::string(100, 'v'));
+        prefs->SetInt("gold", 5);
+        prefs->Save();
+    }
+    ASSERT_FALSE(fs::exists(db.string() + "-wal"));
+    fs::resize_file(db, fs::file_size(db) / 2);
+}
+
+TEST_F(PrefsTest, ASecondDamagedFileGetsTheNextFreeName) {
+    WriteBytes(Db(), 5000, 7);
+    Open();
+    const std::string second = "second damaged file";
+    std::ofstream(Db(), std::ios::binary | std::ios::trunc) << second;
+    std::ofstream(dir / "progress.db-shm", std::ios::binary) << "shm";
+    log.ClearCaptured();
+
+    auto prefs = Open();
+    EXPECT_TRUE(prefs->IsPersistent());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "set aside as " + Db().string() + ".corrupt.1,"));
+    EXPECT_EQ(ReadFile(dir / "progress.db.corrupt.1"), second);
+    EXPECT_EQ(ReadFile(dir / "progress.db.corrupt.1-shm"), "shm");
+    EXPECT_EQ(fs::file_size(dir / "progress.db.corrupt"), 5000u);
+}
+
+TEST_F(PrefsTest, AnUnusableSaveFolderPlaysOnInMemory) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "file") << "not a folder";
+    Prefs prefs(log, (dir / "file" / "saves").string());
+    EXPECT_FALSE(prefs.IsPersistent());
+    EXPECT_EQ(prefs.Path(), "");
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "in memory only"));
+
+    prefs.SetInt("gold", 30);
+    prefs.SetString("leaderboard", "[]");
+    for (int i = 0; i < 5; ++i) prefs.Save();
+    prefs.Checkpoint();
+    EXPECT_EQ(prefs.GetInt("gold"), 30);
+    EXPECT_EQ(prefs.GetString("leaderboard"), "[]");
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);  // no line per save
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(PrefsTest, AnEmptySaveFolderMeansMemoryOnly) {
+    Prefs prefs(log, "");
+    EXPECT_FALSE(prefs.IsPersistent());
+    prefs.SetInt("gold", 2);
+    prefs.Save();
+    EXPECT_EQ(prefs.GetInt("gold"), 2);
+    EXPECT_TRUE(log.Captured().empty());
+}
+
+}  // namespace
