@@ -1,5 +1,74 @@
 #include "Scripts/Registry.h"
 
+#include "Scripts/CardDeckAnimator.h"
+#include "Scripts/CardKeys.h"
+#include "Scripts/CardSO.h"
+#include "Scripts/EnemySO.h"
+#include "Scripts/HeroSO.h"
+#include "Scripts/Level.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/LobbyManager.h"
+#include "Scripts/SoundManager.h"
+#include "Scripts/Wave.h"
+#include "engine/core/Registry.h"
+
 namespace game {
-void RegisterGameTypes(engine::TypeRegistry&) {}
+
+void RegisterGameTypes(engine::TypeRegistry& r) {
+    using DeckType = CardDeckAnimator::DeckType;
+    r.RegisterEnum<AttackType>("AttackType", {{"Wizard_MagicBall", AttackType::Wizard_MagicBall},
+                                              {"Wizard_WizStone", AttackType::Wizard_WizStone},
+                                              {"Wizard_Dagger", AttackType::Wizard_Dagger},
+                                              {"Wizard_WindPush", AttackType::Wizard_WindPush},
+                                              {"Inventor_FireBomb", AttackType::Inventor_FireBomb},
+                                              {"Inventor_Piercing_Cogs", AttackType::Inventor_Piercing_Cogs},
+                                              {"Inventor_Dagger", AttackType::Inventor_Dagger},
+                                              {"Inventor_Drone", AttackType::Inventor_Drone},
+                                              {"Samurai_Hammer", AttackType::Samurai_Hammer},
+                                              {"Samurai_Blades", AttackType::Samurai_Blades},
+                                              {"Samurai_ArrowRain", AttackType::Samurai_ArrowRain},
+                                              {"Samurai_Shiruken_Spinning", AttackType::Samurai_Shiruken_Spinning}});
+    r.RegisterEnum<OptionType>("OptionType", {{"UpgradeCard", OptionType::UpgradeCard},
+                                              {"ReduceCooldown", OptionType::ReduceCooldown},
+                                              {"NewHero", OptionType::NewHero},
+                                              {"HealthUp", OptionType::HealthUp}});
+    r.RegisterEnum<DeckType>("DeckType",
+                             {{"Inventor", DeckType::Inventor}, {"Wizard", DeckType::Wizard}, {"Samurai", DeckType::Samurai}});
+    r.RegisterEnum<SoundType>("SoundType", {{"Card", SoundType::Card},
+                                            {"Fire", SoundType::Fire},
+                                            {"Shoot", SoundType::Shoot},
+                                            {"Heal", SoundType::Heal},
+                                            {"Win", SoundType::Win},
+                                            {"Reward", SoundType::Reward},
+                                            {"Click", SoundType::Click},
+                                            {"Upgrade", SoundType::Upgrade},
+                                            {"NewCard", SoundType::NewCard},
+                                            {"StartBattle", SoundType::StartBattle},
+                                            {"EnemyKill", SoundType::EnemyKill},
+                                            {"EnemyDamage", SoundType::EnemyDamage}});
+
+    // Records.
+    r.RegisterRecord<CardSO>("CardSO");
+    r.RegisterRecord<HeroSO>("HeroSO");
+    r.RegisterRecord<EnemySO>("EnemySO");
+    r.RegisterRecord<EnemyCount>("EnemyCount");
+    r.RegisterRecord<RoguelikeOption>("RoguelikeOption");
+    r.RegisterRecord<Wave>("Wave");
+    r.RegisterRecord<Level>("Level");
+    r.RegisterRecord<LevelSet>("LevelSet");
+    r.RegisterRecord<CardKeyList>("CardKeyList");
+
+    // Data assets, in the order they are read (cards before the heroes that list them).
+    r.RegisterAssetFile<CardSO>("card", "cards.json");
+    r.RegisterAssetFile<HeroSO>("hero", "heroes.json");
+    r.RegisterAssetFile<EnemySO>("enemy", "enemies.json");
+    r.RegisterAssetFile<LevelSet>("levels", "levels.json");
+
+    // Components.
+    r.RegisterComponent<LevelManager>("LevelManager");
+    r.RegisterComponent<LobbyManager>("LobbyManager");
+    r.RegisterComponent<CardDeckAnimator>("CardDeckAnimator");
+    r.RegisterComponent<SoundManager>("SoundManager");
+}
+
 }  // namespace game

@@ -14,6 +14,7 @@ struct BootOptions {
     std::string saveDir;  // empty: progress in memory only
     bool echoLog = true;
     bool captureLog = false;
+    bool memoryAnalytics = false;  // tests: keep analytics events in memory instead of analytics.jsonl
 };
 
 /// The data folder the program was built with.

@@ -107,6 +107,8 @@ struct FieldTraits<R, std::enable_if_t<fields_detail::Described<R> && !std::is_b
     static void Read(R& v, const nlohmann::json& j, ReadContext& ctx) {
         if (!j.is_object()) ctx.Fail("an object");
         ReadFields(RecordInfo(typeid(R), ctx).fields, &v, j, ctx);
+        // A record may check what a single field cannot (a negative count, an empty list).
+        if constexpr (requires(const R& r, ReadContext& c) { r.Check(c); }) v.Check(ctx);
     }
     static void Copy(R& d, const R& s, CopyContext& ctx) {
         static FieldTable table = [] {

@@ -9,6 +9,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Sprite.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -316,6 +317,7 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
     auto& registry = rt.registry();
     auto& assets = rt.assets();
     if (!fs::is_directory(dataDir)) throw DataError(dataDir, "", "a data folder");
+    RegisterSpriteKind(assets, dataDir);
 
     // 1. Asset records: create every item first so records may name each other.
     struct RecordFile {
@@ -339,6 +341,8 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
         }
         records.push_back(std::move(rf));
     }
+
+    RegisterResources(assets, dataDir);
 
     // 2. Templates: parse all, then build each into the inert template scene.
     auto sources = std::make_shared<TemplateSources>();

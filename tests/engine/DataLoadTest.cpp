@@ -60,7 +60,7 @@ class DataLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = testing_support::TempDir("data");
-        rt = testing_support::MakeRuntime(1);
+        rt = testing_support::MakeEngineRuntime(1);
         auto& r = rt->registry();
         r.RegisterComponent<Label>("Label");
         r.RegisterRecord<Stats>("Stats");

@@ -13,15 +13,20 @@
 
 namespace testing_support {
 
-std::unique_ptr<engine::Runtime> MakeRuntime(uint64_t seed) {
+namespace {
+std::unique_ptr<engine::Runtime> Make(uint64_t seed, bool withGame) {
     engine::BootOptions o;
     o.seed = seed;
     o.echoLog = false;
     o.captureLog = true;
-    auto rt = engine::MakeRuntime(o, game::RegisterGameTypes);
+    auto rt = engine::MakeRuntime(o, withGame ? game::RegisterGameTypes : nullptr);
     LoadFixtureScene(*rt, R"({"objects": []})", "Test");
     return rt;
 }
+}  // namespace
+
+std::unique_ptr<engine::Runtime> MakeRuntime(uint64_t seed) { return Make(seed, true); }
+std::unique_ptr<engine::Runtime> MakeEngineRuntime(uint64_t seed) { return Make(seed, false); }
 
 std::unique_ptr<engine::Runtime> MakeGameRuntime(uint64_t seed, const std::string& saveDir) {
     engine::BootOptions o;

@@ -12,6 +12,9 @@ namespace testing_support {
 /// and an empty live scene named "Test".
 std::unique_ptr<engine::Runtime> MakeRuntime(uint64_t seed = 1);
 
+/// The same with only the engine's own types (for engine tests that load data of their own).
+std::unique_ptr<engine::Runtime> MakeEngineRuntime(uint64_t seed = 1);
+
 /// A runtime with the real data/ folder loaded (every template, record and scene).
 std::unique_ptr<engine::Runtime> MakeGameRuntime(uint64_t seed = 1, const std::string& saveDir = "");
 

@@ -1,0 +1,44 @@
+#include "Scripts/CardKeys.h"
+
+#include <algorithm>
+
+#include "engine/core/FieldTraits.h"
+#include "engine/prefs/Prefs.h"
+
+namespace game {
+
+void CardKeyList::Describe(engine::FieldTable& t) {
+    t.Add("hero", &CardKeyList::hero);
+    t.Add("keys", &CardKeyList::keys);
+}
+
+namespace CardKeys {
+
+bool IsUnlocked(const engine::Prefs& prefs, const std::string& k) { return prefs.GetInt(UnlockKey(k), 0) == 1; }
+
+void SetUnlocked(engine::Prefs& prefs, const std::string& k, bool unlocked) { prefs.SetInt(UnlockKey(k), unlocked ? 1 : 0); }
+
+int GetLevel(const engine::Prefs& prefs, const std::string& k, int fallback) { return prefs.GetInt(LevelKey(k), fallback); }
+
+void SetLevel(engine::Prefs& prefs, const std::string& k, int level) { prefs.SetInt(LevelKey(k), std::max(0, level)); }
+
+const std::vector<std::string>* Find(const std::vector<CardKeyList>& table, const std::string& hero) {
+    for (auto& e : table)
+        if (e.hero == hero) return &e.keys;
+    return nullptr;
+}
+
+std::vector<CardKeyList> LobbyTable() {
+    return {{"Inventor", {"inv_bee", "inv_cog", "inv_sword", "inv_bomb"}},
+            {"Wizard", {"wiz_dagger", "wiz_stone", "wiz_ring", "wiz_feather"}},
+            {"Samurai", {"sam_knife", "sam_hammer", "sam_arrow", "sam_shuriken"}}};
+}
+
+std::vector<CardKeyList> BattleTable() {
+    return {{"Inventor", {"inv_bee", "inv_bomb", "inv_cog", "inv_sword"}},
+            {"Wizard", {"wiz_dagger", "wiz_feather", "wiz_ring", "wiz_stone"}},
+            {"Samurai", {"sam_arrow", "sam_hammer", "sam_knife", "sam_shuriken"}}};
+}
+
+}  // namespace CardKeys
+}  // namespace game

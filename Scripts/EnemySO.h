@@ -1,0 +1,19 @@
+#pragma once
+// An enemy kind: the numbers a new unit starts with and the template it is made from.
+#include "engine/core/Fields.h"
+#include "engine/data/Assets.h"
+
+namespace game {
+
+class EnemySO {
+public:
+    static void Describe(engine::FieldTable& t);
+
+    int health = 100;         // hit points of a new unit
+    int attack = 10;          // fortress damage of one strike
+    float moveSpeed = 1.0f;   // world units per scaled second
+    int rewardedGold = 0;     // gold when a unit of this kind is destroyed
+    engine::TemplateRef enemyTemplate;  // authored as "template"
+};
+
+}  // namespace game

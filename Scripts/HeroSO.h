@@ -1,0 +1,22 @@
+#pragma once
+// A hero: its name, pictures and the cards of its deck.
+#include <string>
+#include <vector>
+
+#include "Scripts/CardSO.h"
+#include "engine/core/GameObject.h"
+
+namespace game {
+
+class HeroSO {
+public:
+    static void Describe(engine::FieldTable& t);
+
+    std::string heroName;  // "Inventor", "Wizard" or "Samurai"
+    engine::Ref<engine::GameObject> heroCard;  // left empty: nothing reads it
+    engine::Asset<engine::Sprite> heroImg;
+    engine::Asset<engine::Sprite> cardImg;  // the picture of an offer that brings this hero in
+    std::vector<engine::Asset<CardSO>> heroCards;
+};
+
+}  // namespace game

@@ -1,0 +1,20 @@
+#include "Scripts/LevelManager.h"
+
+#include "engine/core/FieldTraits.h"
+
+namespace game {
+
+void LevelSet::Describe(engine::FieldTable& t) { t.Add("levels", &LevelSet::levels); }
+
+void LevelManager::Describe(engine::FieldTable& t) {
+    t.Add("levels", &LevelManager::levels);
+    t.Add("levelSet", &LevelManager::levelSet);
+}
+
+void LevelManager::PrepareLevels() {
+    if (_prepared) return;
+    _prepared = true;
+    if (levels.empty() && levelSet) levels = levelSet->levels;
+}
+
+}  // namespace game
