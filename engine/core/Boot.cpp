@@ -4,12 +4,27 @@
 
 #include "engine/analytics/Analytics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
 
 namespace engine {
 
 std::string DefaultDataDir() { return DECKGUARD_DATA_DIR; }
 
-void RegisterEngineTypes(TypeRegistry&) {}
+void RegisterEngineTypes(TypeRegistry& r) {
+    r.RegisterEnum<HAlign>("HAlign", {{"Left", HAlign::Left}, {"Center", HAlign::Center}, {"Right", HAlign::Right}});
+    r.RegisterEnum<VAlign>("VAlign", {{"Top", VAlign::Top}, {"Middle", VAlign::Middle}, {"Bottom", VAlign::Bottom}});
+    r.RegisterRecord<Material>("Material");
+    r.RegisterAssetFile<Material>("material", "materials.json");
+    r.RegisterComponent<Camera>("Camera");
+    r.RegisterComponent<SpriteRenderer>("SpriteRenderer");
+    r.RegisterComponent<WorldText>("WorldText");
+    r.RegisterComponent<ParticleEffect>("ParticleEffect");
+}
 
 std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::function<void(TypeRegistry&)>& registerGame) {
     RuntimeOptions ro;
@@ -29,6 +44,8 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     rt->onSceneChange = [p = &prefs] { p->Checkpoint(); };
     RegisterEngineTypes(rt->registry());
     if (registerGame) registerGame(rt->registry());
+    // Services, in frame order within each step.
+    rt->AddService(std::make_unique<Renderer>(*rt));
     return rt;
 }
 

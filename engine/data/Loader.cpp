@@ -330,7 +330,9 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
     for (auto& def : registry.AssetFiles()) {
         def.declare(assets);
         RecordFile rf{&def, Display(dataDir, def.file), {}, {}};
-        rf.j = ReadJsonFile((fs::path(dataDir) / def.file).string(), rf.display);
+        fs::path file = fs::path(dataDir) / def.file;
+        if (!fs::exists(file)) continue;  // a kind without a file simply has no records
+        rf.j = ReadJsonFile(file.string(), rf.display);
         if (!rf.j.is_object()) throw DataError(rf.display, "", "an object from record name to its fields");
         for (auto it = rf.j.begin(); it != rf.j.end(); ++it) {
             auto holder = def.make();
