@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "engine/analytics/Analytics.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioOut.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -20,6 +23,18 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.RegisterEnum<VAlign>("VAlign", {{"Top", VAlign::Top}, {"Middle", VAlign::Middle}, {"Bottom", VAlign::Bottom}});
     r.RegisterRecord<Material>("Material");
     r.RegisterAssetFile<Material>("material", "materials.json");
+    r.RegisterEnum<AnimProperty>("AnimProperty", {{"Position", AnimProperty::Position},
+                                                  {"Rotation", AnimProperty::Rotation},
+                                                  {"Scale", AnimProperty::Scale},
+                                                  {"Active", AnimProperty::Active},
+                                                  {"Sprite", AnimProperty::Sprite}});
+    r.RegisterEnum<Animator::UpdateMode>("AnimatorUpdateMode", {{"Normal", Animator::UpdateMode::Normal},
+                                                                {"UnscaledTime", Animator::UpdateMode::UnscaledTime}});
+    r.RegisterRecord<AnimKey>("AnimKey");
+    r.RegisterRecord<AnimTrack>("AnimTrack");
+    r.RegisterRecord<AnimClip>("AnimClip");
+    r.RegisterComponent<Animator>("Animator");
+    r.RegisterComponent<AudioSource>("AudioSource");
     r.RegisterComponent<Camera>("Camera");
     r.RegisterComponent<SpriteRenderer>("SpriteRenderer");
     r.RegisterComponent<WorldText>("WorldText");
@@ -42,9 +57,11 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
         rt->Provide<Analytics>(std::make_shared<JsonLinesAnalytics>(rt->log(), path));
     }
     rt->onSceneChange = [p = &prefs] { p->Checkpoint(); };
+    rt->Provide<AudioOut>(std::make_shared<RecordingAudioOut>());  // the window run swaps in the sound device
     RegisterEngineTypes(rt->registry());
     if (registerGame) registerGame(rt->registry());
     // Services, in frame order within each step.
+    rt->AddService(std::make_unique<AnimationSystem>(*rt));
     rt->AddService(std::make_unique<Renderer>(*rt));
     return rt;
 }

@@ -9,6 +9,8 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Sprite.h"
 
 namespace fs = std::filesystem;
@@ -318,6 +320,8 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
     auto& assets = rt.assets();
     if (!fs::is_directory(dataDir)) throw DataError(dataDir, "", "a data folder");
     RegisterSpriteKind(assets, dataDir);
+    RegisterSoundKind(assets, dataDir);
+    LoadAnimClips(rt, dataDir);
 
     // 1. Asset records: create every item first so records may name each other.
     struct RecordFile {

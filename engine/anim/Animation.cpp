@@ -1,0 +1,184 @@
+#include "engine/anim/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/FieldTraits.h"
+#include "engine/data/Loader.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+void AnimKey::Describe(FieldTable& t) {
+    t.Add("time", &AnimKey::time);
+    t.Add("value", &AnimKey::value);
+    t.Add("angle", &AnimKey::angle);
+    t.Add("on", &AnimKey::on);
+    t.Add("sprite", &AnimKey::sprite);
+}
+
+void AnimTrack::Describe(FieldTable& t) {
+    t.Add("path", &AnimTrack::path);
+    t.Add("property", &AnimTrack::property);
+    t.Add("keys", &AnimTrack::keys);
+}
+
+void AnimClip::Describe(FieldTable& t) {
+    t.Add("length", &AnimClip::length);
+    t.Add("frameRate", &AnimClip::frameRate);
+    t.Add("loop", &AnimClip::loop);
+    t.Add("tracks", &AnimClip::tracks);
+}
+
+void AnimClip::Check(ReadContext& ctx) const {
+    std::string base = ctx.path;
+    if (!(length > 0)) {
+        ctx.path = base + "/length";
+        ctx.Fail("a length above 0 seconds");
+    }
+    if (!(frameRate > 0)) {
+        ctx.path = base + "/frameRate";
+        ctx.Fail("a frame rate above 0");
+    }
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const auto& k = tracks[i].keys;
+        for (size_t j = 1; j < k.size(); ++j)
+            if (k[j].time < k[j - 1].time) {
+                ctx.path = base + "/tracks/" + std::to_string(i) + "/keys/" + std::to_string(j) + "/time";
+                ctx.Fail("keys in time order");
+            }
+    }
+}
+
+void Animator::Describe(FieldTable& t) {
+    t.Add("clip", &Animator::clip);
+    t.Add("speed", &Animator::speed);
+    t.Add("updateMode", &Animator::updateMode);
+}
+
+std::vector<const AnimClip*> Animator::GetCurrentClips(int layer) const {
+    if (layer != 0 || !clip) return {};
+    return {clip.get()};
+}
+
+AnimStateInfo Animator::GetCurrentState(int layer) const {
+    AnimStateInfo s;
+    if (layer != 0 || !clip) return s;
+    s.length = clip->length;
+    s.loop = clip->loop;
+    double n = _time / std::max(1e-6f, clip->length);
+    s.normalizedTime = static_cast<float>(clip->loop ? n : std::min(n, 1.0));
+    return s;
+}
+
+void Animator::Play(const AnimClip* c) {
+    clip = Asset<AnimClip>(const_cast<AnimClip*>(c));
+    _time = 0;
+    Apply();
+}
+
+void Animator::OnEnable() { Apply(); }
+
+void Animator::Advance(float dt) {
+    if (!clip) return;
+    _time += static_cast<double>(dt) * speed;
+    if (_time < 0) _time = 0;
+    if (!clip->loop && _time > clip->length) _time = clip->length;
+    Apply();
+}
+
+namespace {
+template <class T, class F>
+T Sample(const std::vector<AnimKey>& keys, float t, F get, bool step) {
+    if (keys.empty()) return T{};
+    if (t <= keys.front().time) return get(keys.front());
+    if (t >= keys.back().time) return get(keys.back());
+    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const AnimKey& k) { return v < k.time; });
+    const AnimKey& b = *it;
+    const AnimKey& a = *(it - 1);
+    if (step) return get(a);
+    float span = b.time - a.time;
+    float k = span > 0 ? (t - a.time) / span : 1.f;
+    return get(a) + (get(b) - get(a)) * k;
+}
+}  // namespace
+
+void Animator::Apply() {
+    if (!clip) return;
+    float t = static_cast<float>(clip->loop ? std::fmod(_time, static_cast<double>(clip->length)) : _time);
+    for (const auto& track : clip->tracks) {
+        GameObject* target = track.path.empty() ? &gameObject() : gameObject().FindPath(track.path);
+        if (!target || track.keys.empty()) continue;
+        switch (track.property) {
+            case AnimProperty::Position:
+                target->SetLocalPosition(Sample<Vec3>(track.keys, t, [](const AnimKey& k) { return k.value; }, false));
+                break;
+            case AnimProperty::Scale:
+                target->SetLocalScale(Sample<Vec3>(track.keys, t, [](const AnimKey& k) { return k.value; }, false));
+                break;
+            case AnimProperty::Rotation:
+                target->SetLocalRotation(Sample<float>(track.keys, t, [](const AnimKey& k) { return k.angle; }, false));
+                break;
+            case AnimProperty::Active: {
+                auto it = std::upper_bound(track.keys.begin(), track.keys.end(), t,
+                                           [](float v, const AnimKey& k) { return v < k.time; });
+                const AnimKey& k = it == track.keys.begin() ? track.keys.front() : *(it - 1);
+                if (target->activeSelf() != k.on) target->SetActive(k.on);
+                break;
+            }
+            case AnimProperty::Sprite: {
+                auto it = std::upper_bound(track.keys.begin(), track.keys.end(), t,
+                                           [](float v, const AnimKey& k) { return v < k.time; });
+                const AnimKey& k = it == track.keys.begin() ? track.keys.front() : *(it - 1);
+                if (auto* r = target->GetComponent<SpriteRenderer>()) r->sprite = k.sprite;
+                break;
+            }
+        }
+    }
+}
+
+void AnimationSystem::OnAnimation() {
+    Scene* scene = _rt.activeScene();
+    if (!scene) return;
+    for (auto* a : scene->FindObjectsOfType<Animator>()) {
+        if (!a->IsActiveAndEnabled()) continue;
+        float dt = a->updateMode == Animator::UpdateMode::UnscaledTime ? _rt.time().unscaledDeltaTime : _rt.time().deltaTime;
+        a->Advance(dt);
+    }
+}
+
+void LoadAnimClips(Runtime& rt, const std::string& dataDir) {
+    auto& assets = rt.assets();
+    assets.DeclareKind<AnimClip>("clip");
+    fs::path dir = fs::path(dataDir) / "anim";
+    if (!fs::is_directory(dir)) return;
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    const TypeInfo* info = rt.registry().Of<AnimClip>();
+    struct Ctx : ReadContext {
+        Runtime& rt;
+        explicit Ctx(Runtime& r) : rt(r) {}
+        const TypeRegistry& Registry() const override { return rt.registry(); }
+        const AssetDb& Assets() const override { return rt.assets(); }
+        GameObject* ResolveId(std::string_view) const override { return nullptr; }
+    } ctx(rt);
+    for (auto& f : files) {
+        std::string display = f.string();
+        auto j = ReadJsonFile(display, display);
+        auto clip = std::make_unique<AnimClip>();
+        clip->name = f.stem().string();
+        ctx.file = display;
+        ctx.path = "";
+        ReadFields(info->fields, clip.get(), j, ctx);
+        clip->Check(ctx);
+        std::string name = clip->name;
+        assets.Add<AnimClip>("clip", name, std::move(clip));
+    }
+}
+
+}  // namespace engine
