@@ -57,6 +57,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterRecord<Level>("Level");
     r.RegisterRecord<LevelSet>("LevelSet");
     r.RegisterRecord<CardKeyList>("CardKeyList");
+    r.RegisterRecord<SoundManager::SoundData>("SoundData");
 
     // Data assets, in the order they are read (cards before the heroes that list them).
     r.RegisterAssetFile<CardSO>("card", "cards.json");

@@ -1,6 +1,12 @@
 #pragma once
-// Plays the game's one-shot sound effects by kind.
+// Plays the game's one-shot sound effects by kind; the first live manager of a scene is the instance every caller uses.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 namespace game {
 
@@ -20,9 +26,50 @@ enum class SoundType {
     EnemyDamage = 11,
 };
 
+/// The name of a kind as written in data ("Shoot").
+const char* SoundTypeName(SoundType type);
+
 class SoundManager : public engine::Component {
 public:
+    /// One entry of the sound table.
+    struct SoundData {
+        static void Describe(engine::FieldTable& t);
+        std::string name;  // a label; never read
+        SoundType type = SoundType::Card;
+        engine::Asset<engine::AudioClip> clip;
+    };
+
     static void Describe(engine::FieldTable& t);
+
+    engine::Ref<engine::AudioSource> sfxSource;
+    std::vector<SoundData> sounds;
+
+    /// The live manager of the running scene, or null.
+    static SoundManager* Instance(engine::Runtime& rt);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    /// Plays the kind's clip once; a kind without a clip logs "Sound not found: <kind>".
+    void PlaySound(SoundType type);
+    void PlayCard() { PlaySound(SoundType::Card); }
+    void PlayFire() { PlaySound(SoundType::Fire); }
+    void PlayUpgrade() { PlaySound(SoundType::Upgrade); }
+    void PlayNewCard() { PlaySound(SoundType::NewCard); }
+    void PlayHeal() { PlaySound(SoundType::Heal); }
+    void PlayWin() { PlaySound(SoundType::Win); }
+    void PlayReward() { PlaySound(SoundType::Reward); }
+    void PlayClick() { PlaySound(SoundType::Click); }
+    void PlayStartBattle() { PlaySound(SoundType::StartBattle); }
+    void PlayEnemyKill() { PlaySound(SoundType::EnemyKill); }
+    void PlayEnemyDamage() { PlaySound(SoundType::EnemyDamage); }
+    void Play() {}
+
+    /// Plays a kind through the live instance, if there is one (callers need not check).
+    static void PlayThrough(engine::Runtime& rt, SoundType type);
+
+private:
+    std::map<SoundType, const engine::AudioClip*> soundDict;
 };
 
 }  // namespace game
