@@ -3,12 +3,14 @@
 #include "Scripts/CardDeckAnimator.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/CardSO.h"
+#include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemySO.h"
 #include "Scripts/HeroSO.h"
 #include "Scripts/Level.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LobbyManager.h"
 #include "Scripts/SoundManager.h"
+#include "Scripts/UIManager.h"
 #include "Scripts/Wave.h"
 #include "engine/core/Registry.h"
 
@@ -70,6 +72,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<LobbyManager>("LobbyManager");
     r.RegisterComponent<CardDeckAnimator>("CardDeckAnimator");
     r.RegisterComponent<SoundManager>("SoundManager");
+    r.RegisterComponent<EnemyBehaviour>("EnemyBehaviour");
+    r.RegisterComponent<UIManager>("UIManager");
 }
 
 }  // namespace game
