@@ -1,4 +1,5 @@
 // Deckguard: the command line. Runs the game in a window, or headless for tests, simulation and benchmarks.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,9 +8,13 @@
 #include <string>
 
 #include "Scripts/Registry.h"
+#include "engine/audio/AudioOut.h"
 #include "engine/core/Boot.h"
 #include "engine/core/Fields.h"
 #include "engine/data/Loader.h"
+#include "engine/input/InputQueue.h"
+#include "engine/render/Renderer.h"
+#include "engine/sdl/Platform.h"
 
 namespace {
 
@@ -119,6 +124,24 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
 
 }  // namespace
 
+/// The window's clock: real seconds between frames, at most 0.1 s (a stall never becomes a leap).
+class RealClock : public engine::Clock {
+public:
+    explicit RealClock(const engine::Platform& p) : _platform(p), _last(p.NowSeconds()) {}
+    float NextDelta() override {
+        double now = _platform.NowSeconds();
+        double dt = now - _last;
+        _last = now;
+        return static_cast<float>(dt < 0 ? 0 : (dt > 0.1 ? 0.1 : dt));
+    }
+    /// Forgets the time spent suspended.
+    void Restart() { _last = _platform.NowSeconds(); }
+
+private:
+    const engine::Platform& _platform;
+    double _last;
+};
+
 int main(int argc, char** argv) {
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
@@ -139,17 +162,67 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "deckguard: bad data: %s\n", e.what());
         return 2;
     }
-    if (!rt->LoadSceneNow(o.scene)) {
+    if (std::find(rt->SceneNames().begin(), rt->SceneNames().end(), o.scene) == rt->SceneNames().end()) {
         std::fprintf(stderr, "deckguard: unknown scene %s\n", o.scene.c_str());
         return 2;
     }
+
+    // SDL starts only for a window or a screenshot.
+    std::unique_ptr<engine::Platform> platform;
+    const bool windowed = !o.headless;
+    if (windowed || !o.screenshot.empty()) {
+        engine::PlatformOptions po;
+        po.window = windowed;
+        po.dataDir = rt->options().dataDir;
+        po.fontPath = o.font;
+        po.audio = windowed;
+        platform = engine::Platform::Create(po, rt->log());
+        if (!platform) {
+            std::fprintf(stderr, "deckguard: cannot start the %s\n", windowed ? "window" : "offscreen renderer");
+            return 1;
+        }
+    }
+    auto* input = rt->Get<engine::InputQueue>();
+    if (!input) input = &rt->Provide(std::make_shared<engine::InputQueue>());
+    auto* renderer = rt->GetService<engine::Renderer>();
+    RealClock* clock = nullptr;
+    if (platform) {
+        engine::Platform* p = platform.get();
+        rt->Provide<engine::TextMeasure>(std::make_shared<engine::TextMeasure>(
+            [p](const std::string& text, float size, float wrap) { return p->MeasureText(text, size, wrap); }));
+    }
+    if (windowed) {
+        engine::Platform* p = platform.get();
+        renderer->SetPresenter([p](const engine::DrawList& list) { p->Present(list); });
+        auto c = std::make_unique<RealClock>(*platform);
+        clock = c.get();
+        rt->SetClock(std::move(c));
+        if (engine::AudioOut* audio = platform->Audio())
+            rt->Provide<engine::AudioOut>(std::shared_ptr<engine::AudioOut>(audio, [](engine::AudioOut*) {}));
+    }
+
+    rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested()) {
         if (o.frames && frame >= *o.frames) break;
+        if (windowed) {
+            if (!platform->PollEvents(*input)) break;
+            if (platform->IsSuspended()) {
+                // Minimised or unfocused: the loop waits; the time scale is never touched.
+                platform->WaitForEvent(100);
+                clock->Restart();
+                continue;
+            }
+        }
         rt->Step();
         ++frame;
-        if (!o.headless && !o.frames && frame > 600) break;  // no window yet: stop after ten seconds
+    }
+
+    int code = 0;
+    if (!o.screenshot.empty()) {
+        if (!windowed) platform->Present(renderer->BuildNow());
+        if (!platform->SaveScreenshot(o.screenshot)) code = 1;
     }
     if (rt->onSceneChange) rt->onSceneChange();
-    return 0;
+    return code;
 }
