@@ -1,10 +1,12 @@
 #include "engine/core/Boot.h"
 
+#include "engine/physics/Physics2D.h"
+
 namespace engine {
 
 std::string DefaultDataDir() { return DECKGUARD_DATA_DIR; }
 
-void RegisterEngineTypes(TypeRegistry&) {}
+void RegisterEngineTypes(TypeRegistry& registry) { RegisterPhysicsTypes(registry); }
 
 std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::function<void(TypeRegistry&)>& registerGame) {
     RuntimeOptions ro;
@@ -14,6 +16,7 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     auto rt = std::make_unique<Runtime>(ro);
     rt->log().SetEcho(options.echoLog);
     rt->log().SetCapture(options.captureLog);
+    rt->AddService(std::make_unique<Physics2D>());
     RegisterEngineTypes(rt->registry());
     if (registerGame) registerGame(rt->registry());
     return rt;
