@@ -52,15 +52,20 @@ using physics_detail::Shape;
 namespace {
 
 constexpr int kVelocityIterations = 8;
-constexpr int kPositionIterations = 3;
+// Units walk by moving their transforms, so only the position solver separates a queue: more than Box2D's usual 3
+// passes keep a queue of four units overlapping by a few centimetres instead of a tenth of a unit.
+constexpr int kPositionIterations = 8;
 constexpr float kMinExtent = 0.001f;  // smallest half size or radius (world units): Box2D needs some area
 constexpr float kFriction = 0.4f;
 
 b2BodyType ToB2(RigidbodyType2D t) {
     switch (t) {
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
-        case RigidbodyType2D::Dynamic: break;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            break;
     }
     return b2_dynamicBody;
 }
@@ -185,7 +190,8 @@ struct Physics2D::Impl : public b2ContactListener {
         }
         float mass = std::max(rec.rb->_mass, 0.0001f);
         float density = area > 0.f ? mass / area : 0.f;
-        for (b2Fixture* f = rec.body->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(f->IsSensor() ? 0.f : density);
+        for (b2Fixture* f = rec.body->GetFixtureList(); f; f = f->GetNext())
+            f->SetDensity(f->IsSensor() ? 0.f : density);
         rec.body->ResetMassData();
         if (area <= 0.f) {
             // No solid shape: Box2D would leave the body massless, and gravity and pushes would not move it.
@@ -295,14 +301,17 @@ struct Physics2D::Impl : public b2ContactListener {
         BodyRec* rec = c._body;
         if (!rec) return;
         c._body = nullptr;
-        auto it = std::find_if(rec->shapes.begin(), rec->shapes.end(), [&](const Shape& s) { return s.collider == &c; });
+        auto it =
+            std::find_if(rec->shapes.begin(), rec->shapes.end(), [&](const Shape& s) { return s.collider == &c; });
         if (it != rec->shapes.end()) {
             b2Fixture* f = it->fixture;
             rec->shapes.erase(it);
             rec->body->DestroyFixture(f);
         }
-        if (!rec->rb) DestroyBody(rec);
-        else ApplyMass(*rec);
+        if (!rec->rb)
+            DestroyBody(rec);
+        else
+            ApplyMass(*rec);
     }
 
     /// Colliders whose nearest rigid body is no longer the one they joined (the tree was rearranged).
@@ -310,7 +319,8 @@ struct Physics2D::Impl : public b2ContactListener {
         std::vector<Collider2D*> moved;
         for (auto& rec : bodies)
             for (auto& s : rec->shapes)
-                if (s.collider->gameObject().GetComponentInParent<Rigidbody2D>() != rec->rb) moved.push_back(s.collider);
+                if (s.collider->gameObject().GetComponentInParent<Rigidbody2D>() != rec->rb)
+                    moved.push_back(s.collider);
         for (auto* c : moved) {
             Detach(*c);
             if (c->_wanted) Attach(*c);
@@ -380,8 +390,10 @@ struct Physics2D::Impl : public b2ContactListener {
                 Component* receiver = d.receiver.get();
                 Collider2D* other = d.other.get();
                 if (!receiver || !other) continue;
-                if (d.begin) receiver->OnTriggerEnter2D(*other);
-                else receiver->OnTriggerExit2D(*other);
+                if (d.begin)
+                    receiver->OnTriggerEnter2D(*other);
+                else
+                    receiver->OnTriggerExit2D(*other);
             }
         }
     }
@@ -556,16 +568,17 @@ Rigidbody2D* Collider2D::attachedRigidbody() const { return _body ? _body->rb : 
 void RegisterPhysicsTypes(TypeRegistry& registry) {
     using C = RigidbodyConstraints2D;
     registry.RegisterEnum<RigidbodyType2D>("RigidbodyType2D", {{"Dynamic", RigidbodyType2D::Dynamic},
-                                                                {"Kinematic", RigidbodyType2D::Kinematic},
-                                                                {"Static", RigidbodyType2D::Static}});
-    registry.RegisterEnum<C>("RigidbodyConstraints2D", {{"None", C::None},
-                                                        {"FreezePositionX", C::FreezePositionX},
-                                                        {"FreezePositionY", C::FreezePositionY},
-                                                        {"FreezePosition", C::FreezePosition},
-                                                        {"FreezeRotation", C::FreezeRotation},
-                                                        {"FreezePositionX|FreezeRotation", C::FreezePositionX | C::FreezeRotation},
-                                                        {"FreezePositionY|FreezeRotation", C::FreezePositionY | C::FreezeRotation},
-                                                        {"FreezeAll", C::FreezeAll}});
+                                                               {"Kinematic", RigidbodyType2D::Kinematic},
+                                                               {"Static", RigidbodyType2D::Static}});
+    registry.RegisterEnum<C>("RigidbodyConstraints2D",
+                             {{"None", C::None},
+                              {"FreezePositionX", C::FreezePositionX},
+                              {"FreezePositionY", C::FreezePositionY},
+                              {"FreezePosition", C::FreezePosition},
+                              {"FreezeRotation", C::FreezeRotation},
+                              {"FreezePositionX|FreezeRotation", C::FreezePositionX | C::FreezeRotation},
+                              {"FreezePositionY|FreezeRotation", C::FreezePositionY | C::FreezeRotation},
+                              {"FreezeAll", C::FreezeAll}});
     registry.RegisterEnum<ColliderShape2D>("ColliderShape2D",
                                            {{"Box", ColliderShape2D::Box}, {"Circle", ColliderShape2D::Circle}});
     registry.RegisterComponent<Rigidbody2D>("Rigidbody2D");

@@ -37,7 +37,8 @@ constexpr RigidbodyConstraints2D operator&(RigidbodyConstraints2D a, RigidbodyCo
 }
 /// Every flag not in the set.
 constexpr RigidbodyConstraints2D operator~(RigidbodyConstraints2D a) {
-    return static_cast<RigidbodyConstraints2D>(~static_cast<int>(a) & static_cast<int>(RigidbodyConstraints2D::FreezeAll));
+    return static_cast<RigidbodyConstraints2D>(~static_cast<int>(a) &
+                                               static_cast<int>(RigidbodyConstraints2D::FreezeAll));
 }
 /// True when every flag of `flags` (at least one) is in `set`.
 constexpr bool HasConstraint(RigidbodyConstraints2D set, RigidbodyConstraints2D flags) {

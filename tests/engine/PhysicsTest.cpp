@@ -161,8 +161,9 @@ TEST_F(Physics, AuthoredFieldsAreReadFromDataAndGravityPullsDynamicBodies) {
 
     // A constraint name that is not one of the listed combinations is a data error naming the field.
     try {
-        LoadFixtureScene(*rt, R"({"objects": [{"name": "x", "components": [
-            {"type": "Rigidbody2D", "constraints": "FreezeRotation|FreezePositionX"}]}]})", "Bad");
+        std::string bad = R"({"objects": [{"name": "x", "components": [
+            {"type": "Rigidbody2D", "constraints": "FreezeRotation|FreezePositionX"}]}]})";
+        LoadFixtureScene(*rt, bad, "Bad");
         FAIL() << "expected a data error";
     } catch (const DataError& e) {
         EXPECT_EQ(e.path, "/objects/0/components/0/constraints");
@@ -228,10 +229,17 @@ TEST_P(PhysicsLeave, EveryWayOutEndsTheContactExactlyOnceAtAnyTimeScale) {
     // A dying unit switches its collider off and takes its body out of the simulation, in either order, and is
     // destroyed a little later.
     switch (p.how) {
-        case Leave::DisableCollider: col.SetEnabled(false); break;
-        case Leave::SimulatedOff: rb.SetSimulated(false); break;
-        case Leave::DeactivateUnit: Obj("unit").SetActive(false); break;
-        case Leave::Destroy: break;
+        case Leave::DisableCollider:
+            col.SetEnabled(false);
+            break;
+        case Leave::SimulatedOff:
+            rb.SetSimulated(false);
+            break;
+        case Leave::DeactivateUnit:
+            Obj("unit").SetActive(false);
+            break;
+        case Leave::Destroy:
+            break;
         case Leave::DyingThenDestroy:
             col.SetEnabled(false);
             rb.SetSimulated(false);
@@ -244,7 +252,8 @@ TEST_P(PhysicsLeave, EveryWayOutEndsTheContactExactlyOnceAtAnyTimeScale) {
     if (p.how != Leave::Destroy) {
         EXPECT_EQ(trace, kExitBoth) << "delivered when the call returns";
     }
-    bool destroy = p.how == Leave::Destroy || p.how == Leave::DyingThenDestroy || p.how == Leave::OffThenDyingThenDestroy;
+    bool destroy =
+        p.how == Leave::Destroy || p.how == Leave::DyingThenDestroy || p.how == Leave::OffThenDyingThenDestroy;
     if (destroy) {
         Probe& fortress = ProbeOf("fortress");
         Step(*rt, 3);
@@ -337,21 +346,51 @@ TEST_F(Physics, TwoSolidUnitsQueueInsteadOfOverlappingAndReportNothing) {
     EXPECT_GT(minGap, 0.6f - 0.06f);  // radii 0.3 + 0.3, a few centimetres of give
     EXPECT_GT(Obj("back").position().y, Obj("front").position().y);
     EXPECT_LT(Obj("front").position().y, -0.5f);  // pushed along by the walker
-    EXPECT_TRUE(trace.empty());                  // solid against solid only pushes
+    EXPECT_TRUE(trace.empty());                   // solid against solid only pushes
+}
+
+TEST_F(Physics, AQueueOfWalkingUnitsHoldsAtASolidWallInsideTheTrigger) {
+    // Each unit stops once its root hears of the trigger (a root is told of its child collider's contacts); the ones
+    // behind keep walking into the queue. A solid wall under the trigger's top edge keeps the front unit inside.
+    std::string units;
+    for (int i = 0; i < 4; ++i) {
+        std::string n = std::to_string(i);
+        units += R"(, {"name": "u)" + n + R"(", "position": [0, )" + n + R"(], "components": [
+            {"type": "Rigidbody2D", "gravityScale": 0, "constraints": "FreezePositionX|FreezeRotation"},
+            {"type": "Walker", "stopInTrigger": true}],
+         "children": [{"name": "body", "components": [
+            {"type": "Collider2D", "shape": "Circle", "radius": 0.3}, {"type": "Probe", "label": "u)" +
+                 n + R"("}]}]})";
+    }
+    LoadFixtureScene(*rt, R"({"objects": [
+        {"name": "fortress", "position": [0, -2.6], "components": [
+            {"type": "Collider2D", "size": [6, 0.6], "isTrigger": true}],
+         "children": [{"name": "wall", "position": [0, -0.25], "components": [
+            {"type": "Collider2D", "size": [6, 0.2]}]}]})" +
+                              units + "]}");
+    Step(*rt, 15 * 60);
+    EXPECT_EQ(trace, (std::vector<std::string>{"u0:Enter:fortress"}));  // the wall reports nothing; u0 never leaves
+    EXPECT_NEAR(Obj("u0").position().y, -2.75f + 0.3f, 0.02f);          // resting on the wall
+    for (int i = 1; i < 4; ++i) {
+        float gap = Obj("u" + std::to_string(i)).position().y - Obj("u" + std::to_string(i - 1)).position().y;
+        EXPECT_GT(gap, 0.6f - 0.1f) << "u" << i;  // diameters 0.6: queued behind, not through
+        EXPECT_EQ(Obj("u" + std::to_string(i)).position().x, 0.f);
+    }
 }
 
 TEST_F(Physics, FreezePositionXHoldsTheBodysXWhilePushed) {
     for (bool frozen : {true, false}) {
         SCOPED_TRACE(frozen ? "frozen" : "free");
         std::string c = frozen ? R"("FreezePositionX|FreezeRotation")" : R"("FreezeRotation")";
-        LoadFixtureScene(*rt, R"({"objects": [
-            {"name": "front", "position": [0, 0], "components": [
-                {"type": "Rigidbody2D", "gravityScale": 0, "constraints": )" + c + R"(},
-                {"type": "Collider2D", "shape": "Circle", "radius": 0.3}]},
-            {"name": "back", "position": [0.25, 1.2], "components": [
-                {"type": "Rigidbody2D", "gravityScale": 0, "velocity": [0.1, -1], "constraints": )" + c + R"(},
-                {"type": "Collider2D", "shape": "Circle", "radius": 0.3}]}
-        ]})", frozen ? "Frozen" : "Free");
+        auto unit = [&](const std::string& name, const std::string& pos, const std::string& velocity) {
+            return R"({"name": ")" + name + R"(", "position": )" + pos + R"(, "components": [
+                {"type": "Rigidbody2D", "gravityScale": 0, "velocity": )" +
+                   velocity + R"(, "constraints": )" + c + R"(},
+                {"type": "Collider2D", "shape": "Circle", "radius": 0.3}]})";
+        };
+        std::string json = R"({"objects": [)" + unit("front", "[0, 0]", "[0, 0]") + ", " +
+                           unit("back", "[0.25, 1.2]", "[0.1, -1]") + "]}";
+        LoadFixtureScene(*rt, json, frozen ? "Frozen" : "Free");
         Step(*rt, 120);
         float yBack = Obj("back").position().y;
         EXPECT_LT(yBack, 0.6f);  // it moved down and pushed
@@ -397,7 +436,7 @@ TEST_F(Physics, AColliderSwitchedOffWhileBeginsAreDeliveredStillSeesItsBeginFirs
     ]})");
     Step(*rt);
     EXPECT_EQ(trace, (std::vector<std::string>{"fortress:Enter:a", "fortress:Enter:b", "a:Enter:fortress",
-                                                "b:Enter:fortress", "fortress:Exit:b", "b:Exit:fortress"}));
+                                               "b:Enter:fortress", "fortress:Exit:b", "b:Exit:fortress"}));
     Step(*rt, 10);
     EXPECT_EQ(ProbeOf("b").enters, 1);
     EXPECT_EQ(ProbeOf("b").exits, 1);
