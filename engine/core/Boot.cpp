@@ -6,6 +6,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -19,6 +20,7 @@ namespace engine {
 std::string DefaultDataDir() { return DECKGUARD_DATA_DIR; }
 
 void RegisterEngineTypes(TypeRegistry& r) {
+    RegisterPhysicsTypes(r);
     r.RegisterEnum<HAlign>("HAlign", {{"Left", HAlign::Left}, {"Center", HAlign::Center}, {"Right", HAlign::Right}});
     r.RegisterEnum<VAlign>("VAlign", {{"Top", VAlign::Top}, {"Middle", VAlign::Middle}, {"Bottom", VAlign::Bottom}});
     r.RegisterRecord<Material>("Material");
@@ -61,6 +63,7 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     RegisterEngineTypes(rt->registry());
     if (registerGame) registerGame(rt->registry());
     // Services, in frame order within each step.
+    rt->AddService(std::make_unique<Physics2D>());
     rt->AddService(std::make_unique<AnimationSystem>(*rt));
     rt->AddService(std::make_unique<Renderer>(*rt));
     return rt;
