@@ -14,6 +14,7 @@
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextMeasure.h"
 #include "engine/sdl/Platform.h"
 
 namespace {
@@ -188,8 +189,8 @@ int main(int argc, char** argv) {
     RealClock* clock = nullptr;
     if (platform) {
         engine::Platform* p = platform.get();
-        rt->Provide<engine::TextMeasure>(std::make_shared<engine::TextMeasure>(
-            [p](const std::string& text, float size, float wrap) { return p->MeasureText(text, size, wrap); }));
+        rt->Provide(std::make_shared<engine::TextMeasure>(engine::TextMeasure{
+            [p](const std::string& text, float size, float wrap) { return p->MeasureText(text, size, wrap); }}));
     }
     if (windowed) {
         engine::Platform* p = platform.get();
