@@ -9,6 +9,8 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/Renderer.h"
@@ -21,6 +23,7 @@ std::string DefaultDataDir() { return DECKGUARD_DATA_DIR; }
 
 void RegisterEngineTypes(TypeRegistry& r) {
     RegisterPhysicsTypes(r);
+    RegisterTweenTypes(r);
     r.RegisterEnum<HAlign>("HAlign", {{"Left", HAlign::Left}, {"Center", HAlign::Center}, {"Right", HAlign::Right}});
     r.RegisterEnum<VAlign>("VAlign", {{"Top", VAlign::Top}, {"Middle", VAlign::Middle}, {"Bottom", VAlign::Bottom}});
     r.RegisterRecord<Material>("Material");
@@ -62,7 +65,10 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     rt->Provide<AudioOut>(std::make_shared<RecordingAudioOut>());  // the window run swaps in the sound device
     RegisterEngineTypes(rt->registry());
     if (registerGame) registerGame(rt->registry());
-    // Services, in frame order within each step.
+    // Services, in frame order within each step; an object that goes stops its routines and tweens before its
+    // contacts end.
+    rt->AddService(std::make_unique<Routines>(*rt));
+    rt->AddService(std::make_unique<Tweens>(*rt));
     rt->AddService(std::make_unique<Physics2D>());
     rt->AddService(std::make_unique<AnimationSystem>(*rt));
     rt->AddService(std::make_unique<Renderer>(*rt));
