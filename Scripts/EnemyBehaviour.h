@@ -6,12 +6,20 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/Assets.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 class Runtime;
-}
+class Camera;
+struct Sprite;
+}  // namespace engine
 
 namespace game {
+
+class UIManager;
 
 class EnemyBehaviour : public engine::Component {
 public:
@@ -19,26 +27,131 @@ public:
     struct EnemyDestroyedEvent {
         using Event = engine::Event<EnemyBehaviour&>;
     };
+    /// Two ints, fewest and most (both included).
+    struct IntRange {
+        static void Describe(engine::FieldTable& t);
+        int x = 0;
+        int y = 0;
+    };
+
+    /// The event every unit raises once when it is removed; listeners that throw are skipped.
     static EnemyDestroyedEvent::Event& OnEnemyDestroyed(engine::Runtime& rt);
 
     static void Describe(engine::FieldTable& t);
 
+    /// The preferences key every arriving coin adds 1 to.
+    static constexpr const char* PrefGold = "gold";
+    /// Most coins one unit drops, whatever its range says.
+    static constexpr int MaxCoins = 40;
+
     engine::Ref<engine::GameObject> enemyObject;  // the object the wind push moves
     int health = 100;
-    int attack = 10;       // fortress damage per strike
-    int rewardGold = 0;    // gold awarded when the unit is destroyed
-    float moveSpeed = 1.0f;  // world units per scaled second
+    int attack = 10;     // fortress damage per strike
+    int rewardGold = 0;  // gold awarded when the unit is destroyed
+    engine::Vec2 bubbleUpScale{0.95f, 1.05f};    // body scale factors (x, y) while bobbing up
+    engine::Vec2 bubbleDownScale{1.05f, 0.95f};  // body scale factors (x, y) while bobbing down
+    float bubbleScaleTime = 0.2f;                // seconds of each squash or stretch
+    float moveSpeed = 1.0f;                      // world units per scaled second
+    float walkBobOffsetY = 0.2f;                 // world units above and below the rest height
+    float walkBobHalfTime = 0.2f;                // seconds of one half of the bob
+    float attackWindupAngleZ = 28;               // degrees (applied as a negative angle)
+    float attackHitAngleZ = 62;                  // degrees (applied as a positive angle)
+    float attackOvershootZ = 6;                  // degrees beyond the strike
+    float attackRecoilBackZ = 7;                 // degrees (applied as a negative angle)
+    float windupTime = 0.12f;                    // seconds
+    float hitTime = 0.06f;                       // seconds
+    float overshootTime = 0.04f;                 // seconds
+    float recoilTime = 0.08f;                    // seconds
+    float settleTime = 0.1f;                     // seconds
+    float fortressHitDelay = 0.5f;               // scaled seconds between a strike and the next swing
+    /// The object the sword swing turns (the sword's grip pivot); empty turns the body itself.
+    engine::Ref<engine::GameObject> swingPivot;
+    engine::TemplateRef damageTextTemplate;
+    engine::Vec3 damageTextOffset{0, 1, 0};  // from the unit root, world units
+    float hitScaleUpFactor = 1.12f;          // body scale factor of the hit pulse (at least 1.0001)
+    float hitScaleTime = 0.08f;              // seconds of each half of the pulse
+    engine::Asset<engine::Sprite> coinSprite;
+    IntRange coinDropCountRange{2, 4};
+    float uiScatterRadius = 56;                   // user-interface units
+    float coinPopHeightPx = 32;                   // user-interface units
+    float coinPopTime = 0.22f;                    // seconds
+    engine::Vec2 coinFlyDelayRange{0.05f, 0.25f};  // seconds from the pop to the flight
+    float coinFlyTime = 0.65f;                    // seconds
+    float coinFlyScaleUp = 1.15f;                 // coin scale factor during the flight
+    float coinUISize = 36;                        // user-interface units
+    float coinDeathTimeout = 1.75f;               // longest real-time wait for the coins, seconds
+    engine::Ref<UIManager> uiManager;
+    engine::Ref<engine::Camera> worldCamera;
+
     /// Called with `attack` at every strike; the level run sets it.
     std::function<void(int)> onFortressDamage;
 
-    /// The one way attacks hurt a unit; ignored once the unit is dying.
+    /// The one way attacks hurt a unit (hit points); ignored once the unit is dying.
     void ApplyDamage(int amount);
+    /// True from the killing hit on.
     bool IsDying() const { return _dying; }
+    /// True once the unit has been removed.
     bool IsDead() const { return _dead; }
+    /// True while the unit stands at the fortress and swings.
+    bool IsAttacking() const { return _isAttacking; }
+    /// True while the hit pulse plays.
+    bool IsProcessingHit() const { return _isProcessingHit; }
+    /// Half time (seconds) of the bob loop that runs now, or of the last one.
+    float BobHalfTime() const { return _bobHalfTime; }
+    /// This unit's coins still on their way to the coin bar.
+    int RemainingCoins() const { return _trackedRemainingCoins; }
+    /// The unit root (the object that walks).
+    engine::GameObject* Owner() const { return _owner.get(); }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+    void OnTriggerEnter2D(engine::Collider2D& other) override;
+    void OnTriggerExit2D(engine::Collider2D& other) override;
 
 protected:
+    void StartContinuousYBob(float offsetY, float halfTime);
+    void StopYBob();
+    void StartAttack();
+    void StopAttack();
+    engine::Routine AttackLoop();
+    engine::Routine SwordSwingCycle();
+    /// One step of the swing: turns the swing pivot to `degrees` over `seconds`, then waits as long.
+    engine::Routine SwingTo(float degrees, float seconds, engine::Ease ease);
+
+    void ShowDamage(int amount);
+    void PlayHitFeedback();
+    void HideHitVFX();
+    engine::Routine HideHitVFXLater(float seconds);
+    void PrepareForDeath();
+    engine::Routine DieWithCoinsUI();
+    int SpawnUICoins();
+    void DestroySelf();
+    void FindCoinTargets();
+    engine::GameObject& SwingTarget();
+
+    bool _isAttacking = false;
+    int _hitScaleTweenId_1 = -1;
+    int _hitScaleTweenId_2 = -1;
+    int _yBobTweenId = -1;
+    int _swingTweenId = -1;
+    engine::RoutineHandle _attackLoopCo;
+    engine::RoutineHandle _hideHitVfxCo;
+    bool _isProcessingHit = false;
     bool _dead = false;
     bool _dying = false;
+    engine::Ref<engine::GameObject> _owner;
+    float _lockX = 0;
+    float _lockZ = 0;
+    engine::Ref<engine::Rigidbody2D> _rb2d;
+    engine::RigidbodyConstraints2D _savedConstraints = engine::RigidbodyConstraints2D::None;
+    engine::Vec3 _originalScale{1, 1, 1};
+    engine::Vec3 _originalLocalPos{};
+    engine::Ref<engine::GameObject> _hitVFXObject;
+    float _bobHalfTime = 0;
+    int _trackedRemainingCoins = 0;
 };
 
 }  // namespace game

@@ -3,12 +3,14 @@
 #include "Scripts/CardDeckAnimator.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/CardSO.h"
+#include "Scripts/DamageText.h"
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemySO.h"
 #include "Scripts/HeroSO.h"
 #include "Scripts/Level.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LobbyManager.h"
+#include "Scripts/RockBedManager.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/UIManager.h"
 #include "Scripts/Wave.h"
@@ -60,6 +62,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterRecord<LevelSet>("LevelSet");
     r.RegisterRecord<CardKeyList>("CardKeyList");
     r.RegisterRecord<SoundManager::SoundData>("SoundData");
+    r.RegisterRecord<EnemyBehaviour::IntRange>("IntRange");
 
     // Data assets, in the order they are read (cards before the heroes that list them).
     r.RegisterAssetFile<CardSO>("card", "cards.json");
@@ -74,6 +77,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<SoundManager>("SoundManager");
     r.RegisterComponent<EnemyBehaviour>("EnemyBehaviour");
     r.RegisterComponent<UIManager>("UIManager");
+    r.RegisterComponent<DamageText>("DamageText");
+    r.RegisterComponent<RockBedManager>("RockBedManager");
 }
 
 }  // namespace game

@@ -1,0 +1,43 @@
+#include "Scripts/DamageText.h"
+
+#include <algorithm>
+
+#include "engine/core/FieldTraits.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/WorldText.h"
+
+namespace game {
+
+void DamageText::Describe(engine::FieldTable& t) {
+    t.Add("floatSpeed", &DamageText::floatSpeed);
+    t.Add("lifetime", &DamageText::lifetime);
+    t.Add("fadeTime", &DamageText::fadeTime);
+}
+
+void DamageText::Awake() {
+    _label = gameObject().GetComponentInChildren<engine::WorldText>(true);
+    if (auto* label = _label.get()) {
+        _baseAlpha = label->color.a;
+        _baseOutlineAlpha = label->outlineColor.a;
+    }
+}
+
+void DamageText::Initialize(const std::string& message) {
+    if (auto* label = _label.get()) label->text = message;
+}
+
+void DamageText::Update() {
+    float dt = runtime().time().deltaTime;
+    engine::GameObject& go = gameObject();
+    go.SetPosition(go.position() + engine::Vec3(0, floatSpeed * dt, 0));
+    _timer += dt;
+    if (auto* label = _label.get(); label && fadeTime > 0) {
+        float left = lifetime - _timer;
+        float k = std::clamp(left / fadeTime, 0.f, 1.f);
+        label->color.a = _baseAlpha * k;
+        label->outlineColor.a = _baseOutlineAlpha * k;
+    }
+    if (_timer >= lifetime && !go.IsDestroying()) scene().Destroy(go);
+}
+
+}  // namespace game
