@@ -36,18 +36,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
                                               {"HealthUp", OptionType::HealthUp}});
     r.RegisterEnum<DeckType>("DeckType",
                              {{"Inventor", DeckType::Inventor}, {"Wizard", DeckType::Wizard}, {"Samurai", DeckType::Samurai}});
-    r.RegisterEnum<SoundType>("SoundType", {{"Card", SoundType::Card},
-                                            {"Fire", SoundType::Fire},
-                                            {"Shoot", SoundType::Shoot},
-                                            {"Heal", SoundType::Heal},
-                                            {"Win", SoundType::Win},
-                                            {"Reward", SoundType::Reward},
-                                            {"Click", SoundType::Click},
-                                            {"Upgrade", SoundType::Upgrade},
-                                            {"NewCard", SoundType::NewCard},
-                                            {"StartBattle", SoundType::StartBattle},
-                                            {"EnemyKill", SoundType::EnemyKill},
-                                            {"EnemyDamage", SoundType::EnemyDamage}});
+    r.RegisterEnum<SoundType>("SoundType", SoundTypeNames());
 
     // Records.
     r.RegisterRecord<CardSO>("CardSO");
