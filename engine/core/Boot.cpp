@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -24,6 +25,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.RegisterComponent<SpriteRenderer>("SpriteRenderer");
     r.RegisterComponent<WorldText>("WorldText");
     r.RegisterComponent<ParticleEffect>("ParticleEffect");
+    RegisterUiTypes(r);
 }
 
 std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::function<void(TypeRegistry&)>& registerGame) {
@@ -46,6 +48,7 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     if (registerGame) registerGame(rt->registry());
     // Services, in frame order within each step.
     rt->AddService(std::make_unique<Renderer>(*rt));
+    AddUiServices(*rt);  // after the Renderer: it paints the canvases over the world
     return rt;
 }
 
