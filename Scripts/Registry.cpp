@@ -1,5 +1,6 @@
 #include "Scripts/Registry.h"
 
+#include "Scripts/ButtonPulse.h"
 #include "Scripts/CardDeckAnimator.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/CardSO.h"
@@ -8,6 +9,7 @@
 #include "Scripts/HeroSO.h"
 #include "Scripts/Level.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/LoadingScene.h"
 #include "Scripts/LobbyManager.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/UIManager.h"
@@ -57,6 +59,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterAssetFile<LevelSet>("levels", "levels.json");
 
     // Components.
+    r.RegisterComponent<LoadingScene>("LoadingScene");
+    r.RegisterComponent<ButtonPulse>("ButtonPulse");
     r.RegisterComponent<LevelManager>("LevelManager");
     r.RegisterComponent<LobbyManager>("LobbyManager");
     r.RegisterComponent<CardDeckAnimator>("CardDeckAnimator");
