@@ -20,9 +20,13 @@ class Canvas;
 /// A rectangle in an object's own space (canvas pixels before the object's scale): bottom-left corner and size.
 struct UiRect {
     float x = 0, y = 0, width = 0, height = 0;
+    /// Bottom-left corner, canvas pixels.
     constexpr Vec2 min() const { return {x, y}; }
+    /// Top-right corner, canvas pixels.
     constexpr Vec2 max() const { return {x + width, y + height}; }
+    /// Middle point, canvas pixels.
     constexpr Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    /// Width and height, canvas pixels.
     constexpr Vec2 size() const { return {width, height}; }
     /// True when the point lies inside or on the edge.
     constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }

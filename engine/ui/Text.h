@@ -15,6 +15,7 @@ enum class TextOverflow { Overflow, Truncate, Ellipsis };
 
 class Text : public Graphic {
 public:
+    /// Labels do not catch taps unless asked to (so a caption never blocks the button under it).
     Text() { raycastTarget = false; }
     static void Describe(FieldTable& t);
 

@@ -68,6 +68,7 @@ void UiSystem::Layout() {
 void UiSystem::LayoutPass() {
     _batches.clear();
     _order.clear();
+    _elements.clear();
     _clippers.clear();
     _visit = 0;
     Scene* scene = _rt.activeScene();
@@ -122,59 +123,96 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
           true);
 }
 
+uint32_t UiSystem::KindOf(const Component& c) {
+    const TypeInfo* t = c.Type();
+    if (t)
+        if (auto it = _kinds.find(t); it != _kinds.end()) return it->second;
+    uint32_t k = 0;
+    if (dynamic_cast<const RectTransform*>(&c)) k |= kRect;
+    if (dynamic_cast<const VerticalLayoutGroup*>(&c)) k |= kLayoutGroup;
+    if (dynamic_cast<const Slider*>(&c)) k |= kSlider;
+    if (dynamic_cast<const CanvasGroup*>(&c)) k |= kGroup;
+    if (dynamic_cast<const Canvas*>(&c)) k |= kCanvas;
+    if (dynamic_cast<const RectMask2D*>(&c)) k |= kMask;
+    if (dynamic_cast<const ScrollRect*>(&c)) k |= kScroll;
+    if (dynamic_cast<const Graphic*>(&c)) k |= kGraphic;
+    if (t) _kinds[t] = k;
+    return k;
+}
+
 void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& parentScreen, Inherited in, bool isRoot) {
-    RectTransform* rt = go.GetComponent<RectTransform>();
-    UiRect rect = isRoot ? Canvas::kScreenRect : UiRect{};
-    if (!isRoot) {
-        if (auto* vlg = go.GetComponent<VerticalLayoutGroup>(); vlg && vlg->enabled()) vlg->Arrange();
-        if (rt) {
-            Vec3 lp = go.localPosition();
-            Vec2 pivotPos = rt->PivotPositionIn(parentRect);
-            if (rt->_hasWritten && (lp.x != rt->_lastWritten.x || lp.y != rt->_lastWritten.y)) {
-                // Game code moved the transform since the last layout: the move sticks.
-                rt->_anchoredPosition += Vec2{lp.x, lp.y} - pivotPos;
-                pivotPos = {lp.x, lp.y};
+    // One look at the components (dynamic casts are decided once per type).
+    RectTransform* rt = nullptr;
+    VerticalLayoutGroup* vlg = nullptr;
+    Slider* slider = nullptr;
+    Canvas* canvas = nullptr;
+    bool mask = false;
+    const uint32_t elemBegin = static_cast<uint32_t>(_elements.size());
+    for (auto& up : go.components()) {
+        Component* c = up.get();
+        uint32_t k = KindOf(*c);
+        if (!k) continue;
+        if ((k & kRect) && !rt) rt = static_cast<RectTransform*>(c);
+        if ((k & kLayoutGroup) && !vlg && c->enabled()) vlg = static_cast<VerticalLayoutGroup*>(c);
+        if ((k & kSlider) && !slider) slider = static_cast<Slider*>(c);
+        if ((k & kCanvas) && !canvas) canvas = static_cast<Canvas*>(c);
+        if (k & kMask) mask = mask || c->enabled();
+        if (k & kGroup) {
+            auto* cg = static_cast<CanvasGroup*>(c);
+            if (cg->enabled()) {
+                if (cg->ignoreParentGroups) {
+                    in.alpha = 1;
+                    in.blocks = true;
+                }
+                in.alpha *= std::clamp(cg->alpha, 0.f, 1.f);
+                in.blocks = in.blocks && cg->blocksRaycasts;
             }
-            rect = rt->ResolveRect(parentRect);
-            if (lp.x != pivotPos.x || lp.y != pivotPos.y) go.SetLocalPosition({pivotPos.x, pivotPos.y, lp.z});
-            rt->_lastWritten = pivotPos;
-            rt->_hasWritten = true;
         }
-    } else if (auto* vlg = go.GetComponent<VerticalLayoutGroup>(); vlg && vlg->enabled()) {
-        vlg->Arrange();
+        if (k & kGraphic) _elements.push_back({c, static_cast<Graphic*>(c)});
+        else if (k & kScroll) _elements.push_back({c, nullptr});
     }
-    if (auto* slider = go.GetComponent<Slider>()) slider->UpdateVisuals();
+    const uint32_t elemEnd = static_cast<uint32_t>(_elements.size());
+
+    UiRect rect = isRoot ? Canvas::kScreenRect : UiRect{};
+    if (vlg) vlg->Arrange();
+    if (!isRoot && rt) {
+        Vec3 lp = go.localPosition();
+        Vec2 pivotPos = rt->PivotPositionIn(parentRect);
+        if (rt->_hasWritten && (lp.x != rt->_lastWritten.x || lp.y != rt->_lastWritten.y)) {
+            // Game code moved the transform since the last layout: the move sticks.
+            rt->_anchoredPosition += Vec2{lp.x, lp.y} - pivotPos;
+            pivotPos = {lp.x, lp.y};
+        }
+        rect = rt->ResolveRect(parentRect);
+        if (lp.x != pivotPos.x || lp.y != pivotPos.y) go.SetLocalPosition({pivotPos.x, pivotPos.y, lp.z});
+        rt->_lastWritten = pivotPos;
+        rt->_hasWritten = true;
+    }
+    if (slider) slider->UpdateVisuals();
 
     Affine toScreen = parentScreen * go.LocalMatrix();
     in.active = in.active && go.activeSelf();
-    for (auto* cg : go.GetComponents<CanvasGroup>()) {
-        if (!cg->enabled()) continue;
-        if (cg->ignoreParentGroups) {
-            in.alpha = 1;
-            in.blocks = true;
-        }
-        in.alpha *= std::clamp(cg->alpha, 0.f, 1.f);
-        in.blocks = in.blocks && cg->blocksRaycasts;
+    if (!isRoot && canvas && canvas->overrideSorting) {
+        Batch b;
+        b.canvas = canvas;
+        b.order = canvas->sortingOrder;
+        b.visit = _visit;
+        _batches.push_back(std::move(b));
+        in.batch = _batches.size() - 1;
+        in.active = in.active && canvas->enabled();
     }
-    if (!isRoot)
-        if (auto* nested = go.GetComponent<Canvas>(); nested && nested->overrideSorting) {
-            Batch b;
-            b.canvas = nested;
-            b.order = nested->sortingOrder;
-            b.visit = _visit;
-            _batches.push_back(std::move(b));
-            in.batch = _batches.size() - 1;
-            in.active = in.active && nested->enabled();
-        }
     ++_visit;
-    if (in.active) _batches[in.batch].nodes.push_back({&go, rt, toScreen, rect, in.alpha, in.blocks, in.clip});
+    if (in.active) {
+        Node n{&go, rt, toScreen, rect, in.alpha, in.blocks, in.clip, elemBegin, elemEnd};
+        _batches[in.batch].nodes.push_back(std::move(n));
+    }
 
     Inherited childIn = in;
-    if (rt && (_clippers.count(&go) || go.GetComponent<RectMask2D>())) {
+    if (rt && (mask || _clippers.count(&go))) {
         LogicalRect own = ScreenBounds(toScreen, rect);
         childIn.clip = in.clip ? Intersect(*in.clip, own) : own;
     }
-    // Children may be re-parented by a layout step; walk a copy.
+    // A layout step may re-parent; walk a copy of the child list.
     std::vector<GameObject*> children = go.children();
     for (GameObject* ch : children) Visit(*ch, rect, toScreen, childIn, false);
 }
@@ -206,8 +244,8 @@ void UiSystem::Paint(DrawList& list) {
     }
     const TextMeasurer& measurer = MeasurerOf(_rt);
     for (const Node& n : _order) {
-        for (auto& c : n.go->components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
+        for (uint32_t i = n.elemBegin; i < n.elemEnd; ++i) {
+            Graphic* g = _elements[i].graphic;
             if (!g || !g->enabled()) continue;
             PaintContext ctx;
             ctx.toScreen = n.toScreen;
@@ -231,13 +269,10 @@ UiSystem::Hit UiSystem::Raycast(Vec2 p) {
         if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) continue;
         Vec3 local = m.Inverse().Apply({p.x, p.y, 0});
         if (!n.rect.Contains({local.x, local.y})) continue;
-        const auto& comps = n.go->components();
-        for (auto c = comps.rbegin(); c != comps.rend(); ++c) {
-            if (auto* g = dynamic_cast<Graphic*>(c->get())) {
-                if (g->enabled() && g->raycastTarget) return {n.go, g};
-            } else if (auto* sr = dynamic_cast<ScrollRect*>(c->get())) {
-                if (sr->enabled()) return {n.go, sr};
-            }
+        for (uint32_t i = n.elemEnd; i > n.elemBegin; --i) {
+            const Element& e = _elements[i - 1];
+            if (!e.c->enabled()) continue;
+            if (!e.graphic || e.graphic->raycastTarget) return {n.go, e.c};
         }
     }
     return {};

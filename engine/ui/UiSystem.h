@@ -71,7 +71,18 @@ private:
         float alpha = 1;
         bool blocks = true;
         std::optional<LogicalRect> clip;
+        uint32_t elemBegin = 0, elemEnd = 0;  // the node's graphics and scroll views in _elements
     };
+    /// A graphic or a scroll view on a drawn object, in component order.
+    struct Element {
+        Component* c = nullptr;
+        Graphic* graphic = nullptr;  // null for a scroll view
+    };
+    /// What the layout needs to know of a component type (decided once per type).
+    enum KindBits : uint32_t {
+        kRect = 1, kLayoutGroup = 2, kSlider = 4, kGroup = 8, kCanvas = 16, kMask = 32, kScroll = 64, kGraphic = 128
+    };
+    uint32_t KindOf(const Component& c);
     struct Batch {
         Canvas* canvas = nullptr;
         int order = 0;
@@ -97,6 +108,8 @@ private:
     Runtime& _rt;
     std::vector<Batch> _batches;
     std::vector<Node> _order;  // every batch's nodes in paint order
+    std::vector<Element> _elements;
+    std::unordered_map<const TypeInfo*, uint32_t> _kinds;
     std::unordered_set<const GameObject*> _clippers;
     size_t _visit = 0;
     bool _dirty = true;

@@ -221,7 +221,7 @@ TEST(UiConversion, ScreenPointsRoundTripOnACameraCanvas) {
     json canvas = Obj("Canvas", {Centred({}, {1080, 1920}),
                                  {{"type", "Canvas"}, {"renderMode", "ScreenSpaceCamera"}, {"worldCamera", "#cam"}}},
                       {Obj("Corner", {Rt({1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 100})}),
-                       Obj("Middle", {Centred({-200, 300}, {300, 100})})});
+                       Obj("Middle", {Centred({-200, 300}, {300, 100}), ImageComp("#ff00ff")})});
     LoadUiFixture(*rt, SceneText({cam, canvas}));
     Step(*rt);
     Camera* camera = EventCameraOf(*FindById(*rt, "Corner"));
@@ -249,6 +249,15 @@ TEST(UiConversion, ScreenPointsRoundTripOnACameraCanvas) {
     EXPECT_TRUE(RectangleContainsScreenPoint(middle, {340, 1260}, camera));
     EXPECT_FALSE(RectangleContainsScreenPoint(middle, {340, 1320}, camera));
     ExpectRect(ScreenRectOf(*rt, middle.gameObject()), 190, 1210, 300, 100);
+    // Drawn where the camera puts it, over the world.
+    const DrawList& list = rt->GetService<Renderer>()->BuildNow();
+    int i = IndexOfTint(list, Color::Bytes(255, 0, 255));
+    ASSERT_GT(i, 0);
+    const auto& q = std::get<QuadCommand>(list.Commands()[i]);
+    EXPECT_NEAR(q.center.x, 340, 0.01f);
+    EXPECT_NEAR(q.center.y, 1260, 0.01f);
+    EXPECT_NEAR(q.size.x, 300, 0.01f);
+    EXPECT_NEAR(q.size.y, 100, 0.01f);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
