@@ -27,7 +27,7 @@ public:
 
 private:
     engine::Ref<engine::WorldText> _label;
-    float _timer = 0;      // scaled seconds lived
+    float _timer = 0;             // scaled seconds lived
     float _baseAlpha = 1;         // the label's alpha as authored
     float _baseOutlineAlpha = 1;  // its outline's alpha as authored
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "Scripts/DamageText.h"
@@ -11,8 +12,12 @@
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace game {
 
@@ -71,6 +76,9 @@ void EnemyBehaviour::Describe(engine::FieldTable& t) {
     t.Add("coinUISize", &EnemyBehaviour::coinUISize);
     t.Add("coinDeathTimeout", &EnemyBehaviour::coinDeathTimeout);
     t.Add("uiManager", &EnemyBehaviour::uiManager);
+    t.Add("coinCanvas", &EnemyBehaviour::coinCanvas);
+    t.Add("coinFlyContainer", &EnemyBehaviour::coinFlyContainer);
+    t.Add("coinBarRect", &EnemyBehaviour::coinBarRect);
     t.Add("worldCamera", &EnemyBehaviour::worldCamera);
 }
 
@@ -96,9 +104,19 @@ void EnemyBehaviour::Awake() {
     FindCoinTargets();
 }
 
-// A unit made from a template knows nothing of the scene it lands in: it takes the coin targets from the battle HUD.
+// A unit made from a template knows nothing of the scene it lands in: it takes the coin targets it was not given from
+// the battle HUD.
 void EnemyBehaviour::FindCoinTargets() {
     if (!uiManager) uiManager = scene().FindObjectOfType<UIManager>();
+    UIManager* hud = uiManager.get();
+    if (!hud) return;
+    if (!coinCanvas)
+        if (engine::GameObject* go = hud->coinCanvas.get()) coinCanvas = engine::CanvasOf(*go);
+    if (!coinFlyContainer)
+        if (engine::GameObject* go = hud->coinFlyContainer.get())
+            coinFlyContainer = go->GetComponent<engine::RectTransform>();
+    if (!coinBarRect)
+        if (engine::GameObject* go = hud->coinBarRect.get()) coinBarRect = go->GetComponent<engine::RectTransform>();
 }
 
 void EnemyBehaviour::Start() {
@@ -158,16 +176,15 @@ void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime) {
             })
             .OnComplete([this, down, downScale, offsetY, halfTime] {
                 if (_dead || _dying || _isProcessingHit) return;
-                _yBobTweenId = Tweens::Of(*this)
-                                   .MoveLocalY(gameObject(), down, halfTime)
-                                   .SetEase(Ease::InOutSine)
-                                   .OnStart([this, downScale] {
-                                       Tweens::Of(*this)
-                                           .Scale(gameObject(), downScale, bubbleScaleTime)
-                                           .SetEase(Ease::InOutSine);
-                                   })
-                                   .OnComplete([this, offsetY, halfTime] { StartContinuousYBob(offsetY, halfTime); })
-                                   .Id();
+                _yBobTweenId =
+                    Tweens::Of(*this)
+                        .MoveLocalY(gameObject(), down, halfTime)
+                        .SetEase(Ease::InOutSine)
+                        .OnStart([this, downScale] {
+                            Tweens::Of(*this).Scale(gameObject(), downScale, bubbleScaleTime).SetEase(Ease::InOutSine);
+                        })
+                        .OnComplete([this, offsetY, halfTime] { StartContinuousYBob(offsetY, halfTime); })
+                        .Id();
             })
             .Id();
 }
@@ -213,9 +230,7 @@ void EnemyBehaviour::StopAttack() {
     Tweens& tweens = Tweens::Of(*this);
     tweens.Cancel(_swingTweenId);
     engine::GameObject& pivot = SwingTarget();
-    _swingTweenId = pivot.localRotation() != 0
-                        ? tweens.RotateZ(pivot, 0, settleTime).SetEase(Ease::OutSine).Id()
-                        : -1;
+    _swingTweenId = pivot.localRotation() != 0 ? tweens.RotateZ(pivot, 0, settleTime).SetEase(Ease::OutSine).Id() : -1;
     if (!_dead && !_dying) StartContinuousYBob(walkBobOffsetY, walkBobHalfTime);
 }
 
@@ -302,8 +317,7 @@ void EnemyBehaviour::PlayHitFeedback() {
                                                           .OnComplete([this] {
                                                               _isProcessingHit = false;
                                                               if (!_isAttacking && !_dead && !_dying)
-                                                                  StartContinuousYBob(walkBobOffsetY,
-                                                                                      walkBobHalfTime);
+                                                                  StartContinuousYBob(walkBobOffsetY, walkBobHalfTime);
                                                           })
                                                           .Id();
                              })
@@ -346,9 +360,127 @@ engine::Routine EnemyBehaviour::DieWithCoinsUI() {
     DestroySelf();
 }
 
+// A coin in flight owns its own state: one that lands after its unit was removed still adds its gold, and touches
+// nothing of the unit.
+struct EnemyBehaviour::CoinFlight {
+    engine::Runtime* runtime = nullptr;
+    engine::Ref<EnemyBehaviour> unit;
+    engine::Ref<UIManager> hud;
+    engine::Ref<engine::GameObject> container;
+    Vec2 target;
+    float flyTime = 0;
+    float flyScaleUp = 1;
+    int remaining = 0;
+
+    void CoinDone() {
+        --remaining;
+        if (EnemyBehaviour* u = unit.get()) u->_trackedRemainingCoins = remaining;
+    }
+
+    void Land(engine::GameObject& coin) {
+        if (auto* prefs = runtime->Get<engine::Prefs>()) {
+            int gold = prefs->GetInt(PrefGold, 0) + 1;
+            prefs->SetInt(PrefGold, gold);
+            prefs->Save();
+            if (UIManager* ui = hud.get()) ui->SetCoins(gold);
+        }
+        CoinDone();
+        if (!coin.IsDestroying()) coin.scene().Destroy(coin);
+    }
+
+    void Fly(const std::shared_ptr<CoinFlight>& self, engine::Ref<engine::RectTransform> coinRect, int popId) {
+        engine::RectTransform* rect = coinRect.get();
+        if (!rect) {
+            CoinDone();
+            return;
+        }
+        engine::GameObject& coin = rect->gameObject();
+        Tweens& tweens = Tweens::Of(*runtime);
+        tweens.Cancel(popId);  // the flight takes the position over
+        tweens.Scale(coin, coin.localScale() * flyScaleUp, flyTime * 0.5f).SetEase(Ease::OutQuad);
+        engine::Ref<engine::GameObject> coinRef = &coin;
+        tweens
+            .AnchoredPosition(
+                coin, target, flyTime, [coinRect] { return coinRect ? coinRect->anchoredPosition() : Vec2{}; },
+                [coinRect](Vec2 p) {
+                    if (auto* r = coinRect.get()) r->SetAnchoredPosition(p);
+                })
+            .SetEase(Ease::InOutQuad)
+            .OnComplete([self, coinRef] {
+                if (engine::GameObject* c = coinRef.get()) self->Land(*c);
+            });
+    }
+};
+
 int EnemyBehaviour::SpawnUICoins() {
-    // The coins need the user-interface toolkit; until it is there a killed unit drops none.
-    return 0;
+    engine::Canvas* canvas = coinCanvas.get();
+    engine::RectTransform* container = coinFlyContainer.get();
+    engine::RectTransform* bar = coinBarRect.get();
+    if (!coinSprite || !canvas || !container || !bar || !uiManager) return 0;
+    if (!worldCamera) worldCamera = engine::MainCamera(scene());
+
+    engine::GameObject* root = _owner.get() ? _owner.get() : &gameObject();
+    const engine::Camera* cam = worldCamera.get();
+    Vec2 startScreen =
+        cam ? cam->WorldToScreenPoint(root->position()) : Vec2{engine::kScreenWidth / 2, engine::kScreenHeight / 2};
+    Vec2 start = ScreenToAnchored(*container, startScreen, *canvas);
+    Vec2 targetScreen = engine::WorldToScreenPoint(canvas->EventCamera(), bar->gameObject().position());
+    Vec2 target = ScreenToAnchored(*container, targetScreen, *canvas);
+
+    engine::Random& random = runtime().random();
+    int most = ClampToInt(static_cast<long long>(coinDropCountRange.y) + 1);
+    int n = std::min(random.Range(coinDropCountRange.x, most), MaxCoins);
+    if (n <= 0) return 0;
+
+    _trackedRemainingCoins = n;
+    auto flight = std::make_shared<CoinFlight>();
+    flight->runtime = &runtime();
+    flight->unit = this;
+    flight->hud = uiManager;
+    flight->container = &container->gameObject();
+    flight->target = target;
+    flight->flyTime = coinFlyTime;
+    flight->flyScaleUp = coinFlyScaleUp;
+    flight->remaining = n;
+
+    Tweens& tweens = Tweens::Of(*this);
+    Vec2 anchor = container->pivot();  // anchors on the container's pivot: anchored position = local point
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* coin = scene().CreateObject("CoinFlyUI", &container->gameObject());
+        auto& rect = engine::EnsureRectTransform(*coin);
+        rect.SetAnchors(anchor, anchor);
+        rect.SetPivot({0.5f, 0.5f});
+        rect.SetSizeDelta({coinUISize, coinUISize});
+        coin->SetLocalScale({1, 1, 1});
+        rect.SetAnchoredPosition(start);
+        auto* image = coin->AddComponent<engine::Image>();
+        image->sprite = coinSprite;
+        image->raycastTarget = false;
+
+        engine::Ref<engine::RectTransform> coinRect = &rect;
+        auto get = [coinRect] { return coinRect ? coinRect->anchoredPosition() : Vec2{}; };
+        auto set = [coinRect](Vec2 p) {
+            if (auto* r = coinRect.get()) r->SetAnchoredPosition(p);
+        };
+        Vec2 s = runtime().cosmeticRandom().InsideUnitCircle();
+        Vec2 popTo = start + s * uiScatterRadius + Vec2{0, coinPopHeightPx};
+        int popId = tweens.AnchoredPosition(*coin, popTo, coinPopTime, get, set).SetEase(Ease::OutQuad).Id();
+
+        // The wait before the flight belongs to the coins' container, not to the coin or the unit: it still runs
+        // when either is gone.
+        float delay = random.Range(coinFlyDelayRange.x, coinFlyDelayRange.y);
+        tweens.Value(container->gameObject(), 0.f, 1.f, delay, [](float) {}).OnComplete([flight, coinRect, popId] {
+            flight->Fly(flight, coinRect, popId);
+        });
+    }
+    return n;
+}
+
+Vec2 EnemyBehaviour::ScreenToAnchored(const engine::RectTransform& container, Vec2 screenPoint,
+                                      const engine::Canvas& canvas) {
+    Vec2 local;
+    if (!engine::ScreenPointToLocalPointInRectangle(container, screenPoint, canvas.EventCamera(), local)) return {};
+    return local;
 }
 
 void EnemyBehaviour::DestroySelf() {

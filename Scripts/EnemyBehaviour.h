@@ -14,6 +14,8 @@
 namespace engine {
 class Runtime;
 class Camera;
+class Canvas;
+class RectTransform;
 struct Sprite;
 }  // namespace engine
 
@@ -46,8 +48,8 @@ public:
 
     engine::Ref<engine::GameObject> enemyObject;  // the object the wind push moves
     int health = 100;
-    int attack = 10;     // fortress damage per strike
-    int rewardGold = 0;  // gold awarded when the unit is destroyed
+    int attack = 10;                             // fortress damage per strike
+    int rewardGold = 0;                          // gold awarded when the unit is destroyed
     engine::Vec2 bubbleUpScale{0.95f, 1.05f};    // body scale factors (x, y) while bobbing up
     engine::Vec2 bubbleDownScale{1.05f, 0.95f};  // body scale factors (x, y) while bobbing down
     float bubbleScaleTime = 0.2f;                // seconds of each squash or stretch
@@ -72,16 +74,20 @@ public:
     float hitScaleTime = 0.08f;              // seconds of each half of the pulse
     engine::Asset<engine::Sprite> coinSprite;
     IntRange coinDropCountRange{2, 4};
-    float uiScatterRadius = 56;                   // user-interface units
-    float coinPopHeightPx = 32;                   // user-interface units
-    float coinPopTime = 0.22f;                    // seconds
+    float uiScatterRadius = 56;                    // user-interface units
+    float coinPopHeightPx = 32;                    // user-interface units
+    float coinPopTime = 0.22f;                     // seconds
     engine::Vec2 coinFlyDelayRange{0.05f, 0.25f};  // seconds from the pop to the flight
-    float coinFlyTime = 0.65f;                    // seconds
-    float coinFlyScaleUp = 1.15f;                 // coin scale factor during the flight
-    float coinUISize = 36;                        // user-interface units
-    float coinDeathTimeout = 1.75f;               // longest real-time wait for the coins, seconds
+    float coinFlyTime = 0.65f;                     // seconds
+    float coinFlyScaleUp = 1.15f;                  // coin scale factor during the flight
+    float coinUISize = 36;                         // user-interface units
+    float coinDeathTimeout = 1.75f;                // longest real-time wait for the coins, seconds
+    /// The coin targets; when the unit is set up without them it takes the battle HUD's.
     engine::Ref<UIManager> uiManager;
-    engine::Ref<engine::Camera> worldCamera;
+    engine::Ref<engine::Canvas> coinCanvas;
+    engine::Ref<engine::RectTransform> coinFlyContainer;
+    engine::Ref<engine::RectTransform> coinBarRect;
+    engine::Ref<engine::Camera> worldCamera;  // the camera that sees the unit; the main camera when empty
 
     /// Called with `attack` at every strike; the level run sets it.
     std::function<void(int)> onFortressDamage;
@@ -128,9 +134,16 @@ protected:
     void PrepareForDeath();
     engine::Routine DieWithCoinsUI();
     int SpawnUICoins();
+    /// A logical screen point in the container's own space, which is where a coin placed with its anchors on the
+    /// container's pivot sits (pixels).
+    static engine::Vec2 ScreenToAnchored(const engine::RectTransform& container, engine::Vec2 screenPoint,
+                                         const engine::Canvas& canvas);
     void DestroySelf();
     void FindCoinTargets();
     engine::GameObject& SwingTarget();
+
+    /// What one unit's coins share on their way (it outlives the unit).
+    struct CoinFlight;
 
     bool _isAttacking = false;
     int _hitScaleTweenId_1 = -1;

@@ -20,14 +20,14 @@ public:
     engine::Ref<engine::SpriteRenderer> spriteRenderer;  // the sprite that flickers
     engine::Color colorA{1, 1, 1, 1};
     engine::Color colorB{219 / 255.f, 219 / 255.f, 219 / 255.f, 1};
-    float scaleAmplitude = 0.08f;               // the pulse goes to rest x (1 +- this)
-    engine::Vec2 delayRange{0.08f, 0.25f};      // seconds held at each flicker target
-    float lerpTime = 0.12f;                     // seconds of each colour and scale blend
-    bool useUnscaledTime = false;               // count every flicker and blink time in real time
-    std::string enemyTag = "Enemy";             // tag of the colliders that count as attackers
+    float scaleAmplitude = 0.08f;                         // the pulse goes to rest x (1 +- this)
+    engine::Vec2 delayRange{0.08f, 0.25f};                // seconds held at each flicker target
+    float lerpTime = 0.12f;                               // seconds of each colour and scale blend
+    bool useUnscaledTime = false;                         // count every flicker and blink time in real time
+    std::string enemyTag = "Enemy";                       // tag of the colliders that count as attackers
     std::vector<engine::Ref<engine::GameObject>> hitVfx;  // hit-effect objects that blink
-    bool autoFindVfx = true;                    // fill an empty hitVfx from descendants named "hit_vfx..."
-    float vfxBlinkPeriod = 0.5f;                // seconds each blink state lasts, at least 0.05
+    bool autoFindVfx = true;                              // fill an empty hitVfx from descendants named "hit_vfx..."
+    float vfxBlinkPeriod = 0.5f;                          // seconds each blink state lasts, at least 0.05
 
     /// Attacker contacts in progress.
     int Hits() const { return _hits; }

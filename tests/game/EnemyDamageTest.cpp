@@ -62,12 +62,12 @@ TEST_P(Hits, FollowTheDamageContract) {
 
 INSTANTIATE_TEST_SUITE_P(
     EnemyDamage, Hits,
-    ::testing::Values(HitCase{"survived", 100, {30}, 70, false, {"-30"}, 1, 0},
-                      HitCase{"equal_to_health_kills", 25, {25}, 0, true, {"-25"}, 0, 1},
-                      HitCase{"overkill_shows_the_full_hit_and_the_second_is_ignored", 10, {25, 40}, 0, true, {"-25"},
-                              0, 1},
-                      HitCase{"zero", 50, {0}, 50, false, {"-0"}, 1, 0},
-                      HitCase{"two_survived_hits", 100, {30, 20}, 50, false, {"-30", "-20"}, 2, 0}),
+    ::testing::Values(
+        HitCase{"survived", 100, {30}, 70, false, {"-30"}, 1, 0},
+        HitCase{"equal_to_health_kills", 25, {25}, 0, true, {"-25"}, 0, 1},
+        HitCase{"overkill_shows_the_full_hit_and_the_second_is_ignored", 10, {25, 40}, 0, true, {"-25"}, 0, 1},
+        HitCase{"zero", 50, {0}, 50, false, {"-0"}, 1, 0},
+        HitCase{"two_survived_hits", 100, {30, 20}, 50, false, {"-30", "-20"}, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EnemyDamage, TheHitPulseGrowsTheBodyAtLeastALittleRestartsOnASecondHitAndResumesTheBob) {

@@ -150,8 +150,8 @@ TEST_P(SwordSwing, PassesTheStrikeAnglesInOrderAndStrikesOnItsCycle) {
         EXPECT_NEAR((strikes[i] - strikes[i - 1]) / 60.f, c.strikeEvery, 4 / 60.f) << "strike " << i;
 }
 
-const Overrides kAngles = {{"attackWindupAngleZ", "28"}, {"attackHitAngleZ", "62"}, {"attackOvershootZ", "6"},
-                           {"attackRecoilBackZ", "7"}};
+const Overrides kAngles = {
+    {"attackWindupAngleZ", "28"}, {"attackHitAngleZ", "62"}, {"attackOvershootZ", "6"}, {"attackRecoilBackZ", "7"}};
 Overrides With(Overrides base, const Overrides& more) {
     base.insert(base.end(), more.begin(), more.end());
     return base;
@@ -159,15 +159,16 @@ Overrides With(Overrides base, const Overrides& more) {
 
 INSTANTIATE_TEST_SUITE_P(
     EnemyUnit, SwordSwing,
-    ::testing::Values(SwingCase{"overshoot", kAngles, {-28, 62, 68, -7, 0}, 68, 0.9f},
-                      SwingCase{"no_overshoot", With(kAngles, {{"attackOvershootZ", "0"}}), {-28, 62, -7, 0}, 62, 0.86f},
-                      SwingCase{"no_overshoot_time", With(kAngles, {{"overshootTime", "0"}}), {-28, 62, -7, 0}, 62,
-                                0.86f},
-                      SwingCase{"negative_angles",
-                                With(kAngles, {{"attackWindupAngleZ", "-28"}, {"attackHitAngleZ", "-62"}}),
-                                {-28, 62, 68, -7, 0}, 68, 0.9f},
-                      SwingCase{"no_delay", With(kAngles, {{"fortressHitDelay", "0"}}), {-28, 62, 68, -7, 0}, 68,
-                                0.4f}),
+    ::testing::Values(
+        SwingCase{"overshoot", kAngles, {-28, 62, 68, -7, 0}, 68, 0.9f},
+        SwingCase{"no_overshoot", With(kAngles, {{"attackOvershootZ", "0"}}), {-28, 62, -7, 0}, 62, 0.86f},
+        SwingCase{"no_overshoot_time", With(kAngles, {{"overshootTime", "0"}}), {-28, 62, -7, 0}, 62, 0.86f},
+        SwingCase{"negative_angles",
+                  With(kAngles, {{"attackWindupAngleZ", "-28"}, {"attackHitAngleZ", "-62"}}),
+                  {-28, 62, 68, -7, 0},
+                  68,
+                  0.9f},
+        SwingCase{"no_delay", With(kAngles, {{"fortressHitDelay", "0"}}), {-28, 62, 68, -7, 0}, 68, 0.4f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EnemyUnit, AttacksWhileTouchingTheFortressAndWalksAgainWithAnEvenBobWhenPushedOut) {
@@ -240,8 +241,7 @@ std::string U(int i) {
 
 TEST(EnemyUnit, UnitsInOneColumnQueueBehindTheFrontOneWhichStaysAtTheFortress) {
     std::string units;
-    for (int i = 0; i < 4; ++i)
-        units += ", " + Unit(U(i), 0.3f, -0.5f + 0.7f * i, "goblin", {{"moveSpeed", "1.2"}});
+    for (int i = 0; i < 4; ++i) units += ", " + Unit(U(i), 0.3f, -0.5f + 0.7f * i, "goblin", {{"moveSpeed", "1.2"}});
     auto rt = Field(Fortress() + units);
     EnemyBehaviour* front = Unit(*rt, "u0");
     int starts = 0;

@@ -136,15 +136,14 @@ TEST_P(Clamps, TuningIsClampedWhenTheFortressIsCreated) {
 
 INSTANTIATE_TEST_SUITE_P(
     RockBed, Clamps,
-    ::testing::Values(ClampCase{"defaults", R"("RockBedManager.enemyTag": "Enemy")", 0.08f, 0.08f, 0.25f, 0.12f, 0.5f},
-                      ClampCase{"blink_too_fast", R"("RockBedManager.vfxBlinkPeriod": 0.01)", 0.08f, 0.08f, 0.25f,
-                                0.12f, 0.05f},
-                      ClampCase{"inverted_delays", R"("RockBedManager.delayRange": [0.3, 0.1])", 0.08f, 0.3f, 0.3f,
-                                0.12f, 0.5f},
-                      ClampCase{"negatives",
-                                R"("RockBedManager.scaleAmplitude": -1, "RockBedManager.lerpTime": -2,
+    ::testing::Values(
+        ClampCase{"defaults", R"("RockBedManager.enemyTag": "Enemy")", 0.08f, 0.08f, 0.25f, 0.12f, 0.5f},
+        ClampCase{"blink_too_fast", R"("RockBedManager.vfxBlinkPeriod": 0.01)", 0.08f, 0.08f, 0.25f, 0.12f, 0.05f},
+        ClampCase{"inverted_delays", R"("RockBedManager.delayRange": [0.3, 0.1])", 0.08f, 0.3f, 0.3f, 0.12f, 0.5f},
+        ClampCase{"negatives",
+                  R"("RockBedManager.scaleAmplitude": -1, "RockBedManager.lerpTime": -2,
                                    "RockBedManager.delayRange": [-1, -2])",
-                                0.f, 0.f, 0.f, 0.f, 0.5f}),
+                  0.f, 0.f, 0.f, 0.f, 0.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RockBed, EffectsSetInTheSceneAreKeptAndNamedOnesFoundAtAnyDepthOtherwise) {
