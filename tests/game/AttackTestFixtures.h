@@ -98,6 +98,18 @@ inline game::Bullet* Spawn(engine::Runtime& rt, const std::string& templatePath,
     return rt.activeScene()->Instantiate(*root, pos, 0.f)->GetComponent<game::Bullet>();
 }
 
+/// The same, armed with a heading, a damage and a speed (world units per second) but running no routine: set up
+/// through an attack type outside the twelve, which starts nothing, then given back its own type.
+inline game::Bullet* SpawnArmed(engine::Runtime& rt, const std::string& templatePath, engine::Vec3 pos, int damage,
+                                engine::Vec3 dir = {0, 1, 0}, float speed = 0.f) {
+    game::Bullet* b = Spawn(rt, templatePath, pos);
+    const game::AttackType own = b->attackType;
+    b->attackType = static_cast<game::AttackType>(99);
+    b->Initialize(dir, damage, speed);
+    b->attackType = own;
+    return b;
+}
+
 inline engine::RecordingAudioOut& Audio(engine::Runtime& rt) {
     return *dynamic_cast<engine::RecordingAudioOut*>(rt.Get<engine::AudioOut>());
 }
