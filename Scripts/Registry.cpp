@@ -1,9 +1,12 @@
 #include "Scripts/Registry.h"
 
+#include "Scripts/BeeBullet.h"
+#include "Scripts/Bullet.h"
 #include "Scripts/ButtonPulse.h"
 #include "Scripts/CardDeckAnimator.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/CardSO.h"
+#include "Scripts/CardSlot.h"
 #include "Scripts/DamageText.h"
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemySO.h"
@@ -67,6 +70,9 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<LevelManager>("LevelManager");
     r.RegisterComponent<LobbyManager>("LobbyManager");
     r.RegisterComponent<CardDeckAnimator>("CardDeckAnimator");
+    r.RegisterComponent<CardSlot>("CardSlot");
+    r.RegisterComponent<Bullet>("Bullet");
+    r.RegisterComponent<BeeBullet>("BeeBullet");
     r.RegisterComponent<SoundManager>("SoundManager");
     r.RegisterComponent<EnemyBehaviour>("EnemyBehaviour");
     r.RegisterComponent<UIManager>("UIManager");

@@ -1,0 +1,128 @@
+#pragma once
+// The attack controller on every card's attack object: fires the card, runs the routine of its attack type (clones
+// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits.
+#include <vector>
+
+#include "Scripts/CardSO.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace game {
+
+class EnemyBehaviour;
+
+class Bullet : public engine::Component {
+public:
+    static void Describe(engine::FieldTable& t);
+
+    // Tuning fields (copied into every clone).
+    float maxSteerAngle = 45.f;  // degrees either side of straight up the steering step may head
+    float steerSpeed = 90.f;     // degrees per second the steering step may turn
+    AttackType attackType = AttackType::Wizard_MagicBall;
+    int chainCount = 0;      // the attack's level; scales the number of clones
+    float areaRadius = 0.f;  // half-width (world units) of the band in which bees pick hover points
+
+    /// Launches the card's attack from origin (world units): aims at the nearest enemy, instantiates the card's
+    /// attack template there and starts its routine. A card without a template or a template without a Bullet is
+    /// logged at error level and skipped.
+    static void Fire(engine::Scene& scene, const CardSO& card, engine::Vec3 origin);
+    /// Sets heading (normalized), damage per hit and speed (world units per second), faces the heading and starts
+    /// the routine of attackType.
+    void Initialize(engine::Vec3 dir, int damage, float bulletSpeed);
+
+    /// Unit vector from origin to the nearest active object tagged "Enemy"; straight up when there is none.
+    static engine::Vec3 FindDirectionToClosestEnemy(const engine::Scene& scene, engine::Vec3 origin);
+    /// The enemy (the object carrying its EnemyBehaviour) nearest to this attack object, or an empty reference.
+    engine::Ref<engine::GameObject> FindClosestEnemyTransform() const;
+    /// Exactly count enemies, nearest to origin first, repeated in order when there are fewer; empty with none.
+    std::vector<engine::Ref<engine::GameObject>> GetEnemyTargets(int count, engine::Vec3 origin) const;
+    /// The steering step: turns the heading toward the clamped direction of the nearest enemy and moves along it.
+    void MoveTowardClosestEnemy();
+    /// The direction rawDir turned into the range maxSteerAngle either side of straight up (unit, z = 0).
+    engine::Vec3 ClampToSteerRange(engine::Vec3 rawDir) const;
+    /// Turns the object so its +Y axis points along the stored heading.
+    void FaceDirection();
+    /// Moves toward targetPos at moveSpeed (units per second) swinging sideways by amp·sin(2π·freq·time) units per
+    /// second; faces the stored heading and advances time by this frame's seconds.
+    void MoveWithWiggle(engine::Vec3 targetPos, float amp, float freq, float& time, float moveSpeed);
+    /// The point of segment a-b closest to p.
+    static engine::Vec3 ClosestPointOnSegment(engine::Vec3 a, engine::Vec3 b, engine::Vec3 p);
+    /// True when a projectile that moved from prev to next this frame passes within radius of e.
+    static bool SweptHit(engine::Vec3 prev, engine::Vec3 next, engine::Vec3 e, float radius);
+    /// The hit step of the homing projectiles: shows "inv_bee_fx", removes "Bullet" and damages the target.
+    void OnHitEnemy(engine::Ref<engine::GameObject> target);
+
+    /// True for the attack types that run the steering step every frame (0 to 5, and values outside 0 to 11).
+    static bool IsSteeringType(AttackType type);
+
+    /// The steering step for the steering types.
+    void Update() override;
+
+    /// Current heading (unit vector).
+    engine::Vec3 direction() const { return _direction; }
+    /// Damage of one hit.
+    int damage() const { return _damage; }
+    /// Speed of the steering step, world units per second.
+    float speed() const { return _speed; }
+
+    // The volley routines started by Initialize.
+    engine::Routine MagicBallRoutine();
+    engine::Routine WizardStoneRoutine();
+    engine::Routine DaggerRoutine();
+    engine::Routine WindPushRoutine();
+    engine::Routine FireBombRoutine();
+    engine::Routine PiercingCogsRoutine();
+    engine::Routine DroneRoutine();
+    engine::Routine HammerRoutine();
+    engine::Routine BladesRoutine();
+    engine::Routine ArrowRainRoutine();
+    engine::Routine ShirukenRoutine();
+
+    // The per-clone routines.
+    engine::Routine MagicBallFlyRoutine(engine::Ref<engine::GameObject> target);
+    engine::Routine DelayStartWizardStone(float delay, bool isMainStone);
+    engine::Routine WizardStoneSingleRoutine(bool isMainStone);
+    engine::Routine DelayStartFireBomb(float delay, bool isMainBomb);
+    engine::Routine FireBombSingleRoutine(bool isMainBomb);
+    engine::Routine DelayStartDaggerFly(engine::Ref<engine::GameObject> target, float delay);
+    engine::Routine DaggerFlyRoutine(engine::Ref<engine::GameObject> target);
+    engine::Routine CogFlyRoutine(float planeZ);
+    engine::Routine BeeFlyRoutine(engine::Ref<engine::GameObject> target, int stingCount);
+    engine::Routine HammerFlyRoutine(engine::Ref<engine::GameObject> target, float startDelay);
+    engine::Routine DelayStartBladeZigZag(engine::Ref<engine::GameObject> target, float phaseOffset, float delay);
+    engine::Routine BladeZigZag(engine::Ref<engine::GameObject> target, float phaseOffset);
+    engine::Routine ArrowRainArrowDelayed(engine::Ref<engine::GameObject> target, float delay);
+    engine::Routine ArrowRainArrow(engine::Ref<engine::GameObject> target);
+    engine::Routine SingleShurikenRoutine(engine::Ref<engine::GameObject> target);
+
+private:
+    /// A copy of this attack object at a world point and Z rotation (degrees), or null when it has no Bullet.
+    Bullet* CloneAt(engine::Vec3 position, float rotation = 0.f);
+    /// normalize(reference - position), else the normalized heading, else straight up.
+    engine::Vec3 LaunchDirection(const engine::Ref<engine::GameObject>& reference) const;
+    /// Turns the object so its +Y axis points along d.
+    void Face(engine::Vec3 d);
+    /// Live enemy controllers on active objects, in listing order.
+    std::vector<EnemyBehaviour*> LiveEnemies() const;
+    /// The enemies sorted nearest first by squared distance from origin (ties keep listing order).
+    std::vector<EnemyBehaviour*> EnemiesByDistance(engine::Vec3 origin) const;
+    /// Target gone or inactive: the nearest enemy instead (possibly none).
+    void RetargetWhenNeeded(engine::Ref<engine::GameObject>& target) const;
+    /// The shared lobbed volley of the wizard stone and the fire bomb.
+    void ThrowLobbedVolley(AttackType cloneType);
+    /// The shared flight, landing and area damage of one wizard stone or fire bomb.
+    engine::Routine LobbedSingle(bool isMain);
+    void DestroySelf();
+
+    engine::Vec3 _direction{0, 1, 0};
+    int _damage = 0;
+    float _speed = 5.f;
+};
+
+}  // namespace game
