@@ -5,10 +5,12 @@
 #include "Scripts/CardSO.h"
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemySO.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/HeroSO.h"
 #include "Scripts/Level.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LobbyManager.h"
+#include "Scripts/RoguelikeManager.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/UIManager.h"
 #include "Scripts/Wave.h"
@@ -74,6 +76,9 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<SoundManager>("SoundManager");
     r.RegisterComponent<EnemyBehaviour>("EnemyBehaviour");
     r.RegisterComponent<UIManager>("UIManager");
+    // The battle.
+    r.RegisterComponent<GameManager>("GameManager");
+    r.RegisterComponent<RoguelikeManager>("RoguelikeManager");
 }
 
 }  // namespace game
