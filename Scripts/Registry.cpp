@@ -1,5 +1,6 @@
 #include "Scripts/Registry.h"
 
+#include "Scripts/ButtonPulse.h"
 #include "Scripts/CardDeckAnimator.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/CardSO.h"
@@ -9,6 +10,7 @@
 #include "Scripts/HeroSO.h"
 #include "Scripts/Level.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/LoadingScene.h"
 #include "Scripts/LobbyManager.h"
 #include "Scripts/RoguelikeManager.h"
 #include "Scripts/SoundManager.h"
@@ -38,18 +40,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
                                               {"HealthUp", OptionType::HealthUp}});
     r.RegisterEnum<DeckType>("DeckType",
                              {{"Inventor", DeckType::Inventor}, {"Wizard", DeckType::Wizard}, {"Samurai", DeckType::Samurai}});
-    r.RegisterEnum<SoundType>("SoundType", {{"Card", SoundType::Card},
-                                            {"Fire", SoundType::Fire},
-                                            {"Shoot", SoundType::Shoot},
-                                            {"Heal", SoundType::Heal},
-                                            {"Win", SoundType::Win},
-                                            {"Reward", SoundType::Reward},
-                                            {"Click", SoundType::Click},
-                                            {"Upgrade", SoundType::Upgrade},
-                                            {"NewCard", SoundType::NewCard},
-                                            {"StartBattle", SoundType::StartBattle},
-                                            {"EnemyKill", SoundType::EnemyKill},
-                                            {"EnemyDamage", SoundType::EnemyDamage}});
+    r.RegisterEnum<SoundType>("SoundType", SoundTypeNames());
 
     // Records.
     r.RegisterRecord<CardSO>("CardSO");
@@ -70,6 +61,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterAssetFile<LevelSet>("levels", "levels.json");
 
     // Components.
+    r.RegisterComponent<LoadingScene>("LoadingScene");
+    r.RegisterComponent<ButtonPulse>("ButtonPulse");
     r.RegisterComponent<LevelManager>("LevelManager");
     r.RegisterComponent<LobbyManager>("LobbyManager");
     r.RegisterComponent<CardDeckAnimator>("CardDeckAnimator");

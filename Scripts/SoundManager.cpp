@@ -16,21 +16,19 @@ InstanceSlot& Slot(engine::Runtime& rt) {
 }
 }  // namespace
 
+const std::vector<std::pair<std::string, SoundType>>& SoundTypeNames() {
+    static const std::vector<std::pair<std::string, SoundType>> kNames = {
+        {"Card", SoundType::Card},       {"Fire", SoundType::Fire},       {"Shoot", SoundType::Shoot},
+        {"Heal", SoundType::Heal},       {"Win", SoundType::Win},         {"Reward", SoundType::Reward},
+        {"Click", SoundType::Click},     {"Upgrade", SoundType::Upgrade}, {"NewCard", SoundType::NewCard},
+        {"StartBattle", SoundType::StartBattle}, {"EnemyKill", SoundType::EnemyKill},
+        {"EnemyDamage", SoundType::EnemyDamage}};
+    return kNames;
+}
+
 const char* SoundTypeName(SoundType type) {
-    switch (type) {
-        case SoundType::Card: return "Card";
-        case SoundType::Fire: return "Fire";
-        case SoundType::Shoot: return "Shoot";
-        case SoundType::Heal: return "Heal";
-        case SoundType::Win: return "Win";
-        case SoundType::Reward: return "Reward";
-        case SoundType::Click: return "Click";
-        case SoundType::Upgrade: return "Upgrade";
-        case SoundType::NewCard: return "NewCard";
-        case SoundType::StartBattle: return "StartBattle";
-        case SoundType::EnemyKill: return "EnemyKill";
-        case SoundType::EnemyDamage: return "EnemyDamage";
-    }
+    for (auto& [name, t] : SoundTypeNames())
+        if (t == type) return name.c_str();
     return "?";
 }
 

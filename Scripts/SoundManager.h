@@ -26,6 +26,8 @@ enum class SoundType {
     EnemyDamage = 11,
 };
 
+/// Every kind with its name as written in data, in number order.
+const std::vector<std::pair<std::string, SoundType>>& SoundTypeNames();
 /// The name of a kind as written in data ("Shoot").
 const char* SoundTypeName(SoundType type);
 

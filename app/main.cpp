@@ -14,7 +14,7 @@
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextMeasure.h"
+#include "engine/ui/TextMeasurer.h"
 #include "engine/sdl/Platform.h"
 
 namespace {
@@ -143,6 +143,19 @@ private:
     double _last;
 };
 
+/// Layout measures text with the fonts the platform draws it with.
+class PlatformTextMeasurer : public engine::TextMeasurer {
+public:
+    explicit PlatformTextMeasurer(engine::Platform& p) : _platform(p) {}
+    float LineWidth(std::string_view utf8, float fontSize) const override {
+        return _platform.MeasureText(std::string(utf8), fontSize, 0).x;
+    }
+    float LineHeight(float fontSize) const override { return _platform.MeasureText("Ag", fontSize, 0).y; }
+
+private:
+    engine::Platform& _platform;
+};
+
 int main(int argc, char** argv) {
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
@@ -189,8 +202,7 @@ int main(int argc, char** argv) {
     RealClock* clock = nullptr;
     if (platform) {
         engine::Platform* p = platform.get();
-        rt->Provide(std::make_shared<engine::TextMeasure>(engine::TextMeasure{
-            [p](const std::string& text, float size, float wrap) { return p->MeasureText(text, size, wrap); }}));
+        rt->Provide<engine::TextMeasurer>(std::make_shared<PlatformTextMeasurer>(*p));
     }
     if (windowed) {
         engine::Platform* p = platform.get();

@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -44,6 +45,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.RegisterComponent<SpriteRenderer>("SpriteRenderer");
     r.RegisterComponent<WorldText>("WorldText");
     r.RegisterComponent<ParticleEffect>("ParticleEffect");
+    RegisterUiTypes(r);
 }
 
 std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::function<void(TypeRegistry&)>& registerGame) {
@@ -72,6 +74,7 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     rt->AddService(std::make_unique<Physics2D>());
     rt->AddService(std::make_unique<AnimationSystem>(*rt));
     rt->AddService(std::make_unique<Renderer>(*rt));
+    AddUiServices(*rt);  // after the Renderer: it paints the canvases over the world
     return rt;
 }
 

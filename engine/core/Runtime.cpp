@@ -50,7 +50,8 @@ bool Runtime::LoadSceneNow(const std::string& name) {
     return true;
 }
 
-void Runtime::DoLoad(const std::string& name) {
+void Runtime::DoLoad(const std::string& requested) {
+    const std::string name = requested;  // a copy: the request slot is cleared below
     _pendingLoad.clear();
     if (_active) {
         _active->DestroyAll();
@@ -93,7 +94,7 @@ void Runtime::Step() {
     for (auto& s : _services) s->OnTweens();
     if (_active) _active->RunLateUpdate();
     if (_active) _active->ProcessDestroys();
-    if (!_pendingLoad.empty()) DoLoad(_pendingLoad);
+    if (!_pendingLoad.empty()) DoLoad(std::string(_pendingLoad));
     for (auto& s : _services) s->OnDraw();
 }
 

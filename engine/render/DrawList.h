@@ -39,10 +39,10 @@ struct NineSlice {
 struct QuadCommand {
     /// Image name under the art folder without extension ("cards/inv_bee"); empty draws a solid rectangle.
     std::string image;
-    Vec2 center;        ///< logical pixels
-    Vec2 size;          ///< logical pixels; zero or negative draws nothing
-    float rotation = 0; ///< degrees, counter-clockwise, about the centre
-    Color tint;         ///< multiplies the image (or is the fill colour), alpha included
+    Vec2 center;         ///< logical pixels
+    Vec2 size;           ///< logical pixels; zero or negative draws nothing
+    float rotation = 0;  ///< degrees, counter-clockwise, about the centre
+    Color tint;          ///< multiplies the image (or is the fill colour), alpha included
     UvRect uv;
     std::optional<NineSlice> nineSlice;
     std::optional<LogicalRect> clip;  ///< nothing is drawn outside this rectangle (scroll views)
@@ -55,18 +55,18 @@ enum class VAlign { Top, Middle, Bottom };
 /// point itself instead (Left puts the text's left edge at position.x, Right its right edge, Center its middle;
 /// Top, Middle and Bottom likewise on y).
 struct TextCommand {
-    std::string text;   ///< UTF-8; '\n' starts a new line
-    Vec2 position;      ///< logical pixels: the anchor point, or the centre of the box
-    Vec2 boxSize;       ///< logical pixels; 0 = no box on that axis
+    std::string text;     ///< UTF-8; '\n' starts a new line
+    Vec2 position;        ///< logical pixels: the anchor point, or the centre of the box
+    Vec2 boxSize;         ///< logical pixels; 0 = no box on that axis
     float fontSize = 32;  ///< logical pixels (the font's em size)
     Color color;
     HAlign hAlign = HAlign::Center;
     VAlign vAlign = VAlign::Middle;
-    bool wrap = true;     ///< break lines at the box width (only when the box has a width)
-    int maxLines = 0;     ///< lines beyond this many are not shown; 0 = any number
+    bool wrap = true;        ///< break lines at the box width (only when the box has a width)
+    int maxLines = 0;        ///< lines beyond this many are not shown; 0 = any number
     float outlineWidth = 0;  ///< logical pixels; 0 = no outline
     Color outlineColor = Color(0, 0, 0, 1);
-    float rotation = 0;   ///< degrees, counter-clockwise, about `position`
+    float rotation = 0;  ///< degrees, counter-clockwise, about `position`
     std::optional<LogicalRect> clip;
 };
 

@@ -22,7 +22,9 @@ Vec2 WindowToLogical(const Viewport& v, Vec2 p) {
     return {(p.x - v.x) / v.scale, kLogicalHeight - (p.y - v.y) / v.scale};
 }
 
-Vec2 LogicalToWindow(const Viewport& v, Vec2 l) { return {v.x + l.x * v.scale, v.y + (kLogicalHeight - l.y) * v.scale}; }
+Vec2 LogicalToWindow(const Viewport& v, Vec2 l) {
+    return {v.x + l.x * v.scale, v.y + (kLogicalHeight - l.y) * v.scale};
+}
 
 bool InsideGameArea(const Viewport& v, Vec2 p) {
     return v.scale > 0 && p.x >= v.x && p.x < v.x + v.w && p.y >= v.y && p.y < v.y + v.h;

@@ -1,0 +1,52 @@
+#include "Scripts/LoadingScene.h"
+
+#include <cmath>
+
+#include "engine/core/FieldTraits.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace game {
+
+void LoadingScene::Describe(engine::FieldTable& t) {
+    t.Add("slider", &LoadingScene::slider);
+    t.Add("sliderTxt", &LoadingScene::sliderTxt);
+    t.Add("loadDuration", &LoadingScene::loadDuration);
+    t.Add("nextSceneName", &LoadingScene::nextSceneName);
+}
+
+void LoadingScene::Start() { engine::StartRoutine(FakeLoad()); }
+
+void LoadingScene::Show(int percent) {
+    if (auto* s = slider.get()) s->SetValue(static_cast<float>(percent));
+    if (auto* t = sliderTxt.get()) t->text = std::to_string(percent) + "%";
+}
+
+int LoadingScene::NextShownPercent(int shown, int timed, engine::Random& rng) {
+    if (shown + 5 < timed) return rng.Range(shown + 5, timed + 1);  // both ends included
+    return timed;
+}
+
+engine::Routine LoadingScene::FakeLoad() {
+    float elapsed = 0;
+    int percent = 0;
+    Show(0);
+    while (elapsed < loadDuration) {
+        float step = runtime().random().Range(0.1f, 0.5f);
+        if (elapsed + step > loadDuration) {
+            step = loadDuration - elapsed;
+            elapsed = loadDuration;  // the last step ends exactly at the duration, whatever the float sum says
+        } else {
+            elapsed += step;
+        }
+        co_await engine::WaitSeconds(step);
+        int target = static_cast<int>(std::floor(elapsed / loadDuration * 100.f));
+        percent = NextShownPercent(percent, target, runtime().random());
+        Show(percent);
+    }
+    Show(100);
+    runtime().LoadScene(nextSceneName);
+}
+
+}  // namespace game

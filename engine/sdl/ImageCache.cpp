@@ -1,0 +1,189 @@
+#include "engine/sdl/ImageCache.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+#include "engine/sdl/SoftBlit.h"
+
+namespace engine {
+
+struct ImageCache::Source {
+    bool missing = false;
+    bool svg = false;
+    std::string bytes;  // the SVG document, kept to rasterize further sizes
+    int naturalWidth = 0, naturalHeight = 0;
+    ImageTexture png;                   // PNG: loaded once
+    std::map<int, ImageTexture> sizes;  // SVG: by long-side bucket
+};
+
+namespace {
+
+bool ReadFile(const std::filesystem::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+/// An image name stays inside the art folder: relative, with no "." or ".." parts.
+bool IsSafeName(const std::string& name) {
+    std::filesystem::path p(name);
+    if (name.empty() || p.is_absolute() || p.has_root_name() || name.find('\\') != std::string::npos) return false;
+    for (const auto& part : p)
+        if (part == ".." || part == "." || part.empty()) return false;
+    return true;
+}
+
+}  // namespace
+
+ImageCache::ImageCache(SDL_Renderer* renderer, std::string artDir, Log& log)
+    : _renderer(nullptr), _artDir(std::move(artDir)), _log(log) {
+    Reset(renderer);
+}
+
+ImageCache::~ImageCache() { DropTextures(); }
+
+ImageTexture ImageCache::MakeTexture(SDL_Surface* surface) {
+    ImageTexture t;
+    if (!surface) return t;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!argb) return t;
+    t.texture = SDL_CreateTextureFromSurface(_renderer, argb);
+    if (!t.texture) {
+        SDL_FreeSurface(argb);
+        return t;
+    }
+    t.width = argb->w;
+    t.height = argb->h;
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+    if (_keepPixels) {
+        PremultiplyAlpha(argb);
+        t.pixels = argb;
+    } else {
+        SDL_FreeSurface(argb);
+    }
+    return t;
+}
+
+void ImageCache::Free(ImageTexture& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.pixels) SDL_FreeSurface(t.pixels);
+    t = {};
+}
+
+int ImageCache::Bucket(float pixels, int limit) {
+    // 8, 12, 16, 24, 32, 48, ...: each step at most 1.5x the last, so a texture is never scaled down by more.
+    int size = 8;
+    while (size < pixels && size < limit) size = (size & (size - 1)) == 0 ? size * 3 / 2 : size * 4 / 3;
+    return std::min(size, limit);
+}
+
+void ImageCache::DropTextures() {
+    for (auto& [name, src] : _sources) {
+        Free(src->png);
+        for (auto& [bucket, t] : src->sizes) Free(t);
+        src->sizes.clear();
+    }
+}
+
+void ImageCache::Reset(SDL_Renderer* renderer, bool keepPixels) {
+    DropTextures();
+    _renderer = renderer;
+    _keepPixels = keepPixels;
+    _maxTexture = 4096;
+    SDL_RendererInfo info;
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
+        if (info.max_texture_width > 0) _maxTexture = std::min(_maxTexture, info.max_texture_width);
+        if (info.max_texture_height > 0) _maxTexture = std::min(_maxTexture, info.max_texture_height);
+    }
+}
+
+std::size_t ImageCache::TextureCount() const {
+    std::size_t n = 0;
+    for (const auto& [name, src] : _sources) n += src->sizes.size() + (src->png.texture ? 1 : 0);
+    return n;
+}
+
+ImageCache::Source* ImageCache::Find(const std::string& name) {
+    auto it = _sources.find(name);
+    if (it != _sources.end()) return it->second.get();
+    auto src = std::make_unique<Source>();
+    namespace fs = std::filesystem;
+    if (!IsSafeName(name)) {
+        _log.Warning("image name '" + name + "' does not name a file inside the art folder; drawing a placeholder");
+        src->missing = true;
+    } else {
+        fs::path svgPath = fs::path(_artDir) / (name + ".svg");
+        fs::path pngPath = fs::path(_artDir) / (name + ".png");
+        std::error_code ec;
+        if (fs::is_regular_file(svgPath, ec)) {
+            src->svg = true;
+            SDL_Surface* natural = nullptr;
+            if (ReadFile(svgPath, src->bytes)) {
+                SDL_RWops* rw = SDL_RWFromConstMem(src->bytes.data(), static_cast<int>(src->bytes.size()));
+                natural = rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr;
+                if (rw) SDL_RWclose(rw);
+            }
+            if (natural && natural->w > 0 && natural->h > 0) {
+                src->naturalWidth = natural->w;
+                src->naturalHeight = natural->h;
+            } else {
+                _log.Warning("cannot read image '" + svgPath.string() + "'; drawing a placeholder");
+                src->missing = true;
+            }
+            if (natural) SDL_FreeSurface(natural);
+        } else if (fs::is_regular_file(pngPath, ec)) {
+            // Loaded on first use with a renderer (below), so a renderer change reloads it.
+            src->svg = false;
+            src->bytes = pngPath.string();
+        } else {
+            _log.Warning("missing image '" + name + "' (no " + svgPath.string() + " or .png); drawing a placeholder");
+            src->missing = true;
+        }
+    }
+    return _sources.emplace(name, std::move(src)).first->second.get();
+}
+
+ImageTexture ImageCache::Get(const std::string& name, float needWidth, float needHeight) {
+    Source* src = Find(name);
+    if (src->missing || !_renderer) return {};
+    if (!src->svg) {
+        if (!src->png.texture) {
+            src->png = MakeTexture(IMG_Load(src->bytes.c_str()));
+            if (!src->png.texture) {
+                _log.Warning("cannot read image '" + src->bytes + "': " + IMG_GetError() + "; drawing a placeholder");
+                src->missing = true;
+            }
+        }
+        return src->png;
+    }
+    float w = static_cast<float>(src->naturalWidth), h = static_cast<float>(src->naturalHeight);
+    float scale = std::max(needWidth / w, needHeight / h);
+    if (!std::isfinite(scale) || scale <= 0) scale = 1;
+    bool wide = w >= h;
+    int bucket = Bucket((wide ? w : h) * scale, _maxTexture);
+    auto it = src->sizes.find(bucket);
+    if (it != src->sizes.end()) return it->second;
+    SDL_RWops* rw = SDL_RWFromConstMem(src->bytes.data(), static_cast<int>(src->bytes.size()));
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, wide ? bucket : 0, wide ? 0 : bucket) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    ImageTexture t = MakeTexture(surface);
+    if (!t.texture) {
+        _log.Warning("cannot rasterize image '" + name + "' at " + std::to_string(bucket) + " px: " + SDL_GetError());
+        src->missing = true;
+        return {};
+    }
+    src->sizes.emplace(bucket, t);
+    return t;
+}
+
+}  // namespace engine

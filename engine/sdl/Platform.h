@@ -1,0 +1,78 @@
+#pragma once
+// The window (or an offscreen surface), its input, the frame presenter, screenshots, text and the sound output.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class AudioOut;
+class DrawList;
+class InputQueue;
+class Log;
+
+/// How to start the platform.
+struct PlatformOptions {
+    bool window = true;  ///< false = offscreen: a software surface, no window and no video driver
+    int width = 540;     ///< window or surface size, pixels
+    int height = 960;
+    std::string dataDir;   ///< the data folder; images are read from <dataDir>/art/<name>.svg or .png
+    std::string fontPath;  ///< empty = DejaVu Sans found through fontconfig, else the usual Debian path
+    bool audio = true;     ///< open the sound device
+};
+
+/// The SDL side of the game: draws a frame's draw list in a letterboxed 9:16 area, turns mouse and touch into
+/// logical pointer events, and owns the sound output. The window and the offscreen surface share the drawing.
+class Platform {
+public:
+    /// Starts SDL for a window or an offscreen surface; nullptr (with an error line) when that fails.
+    static std::unique_ptr<Platform> Create(const PlatformOptions& options, Log& log);
+    /// Closes the window, the caches and the sound device.
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    /// Handles waiting window events and adds pointer events (logical pixels); false once quit was requested.
+    bool PollEvents(InputQueue& input);
+    /// Sleeps until an event arrives or the timeout passes (milliseconds); for a suspended frame loop.
+    void WaitForEvent(int timeoutMs);
+    /// True while the window is minimised or has lost focus: the caller suspends the frame loop.
+    bool IsSuspended() const;
+    /// Draws the list: black bars, then every command clipped to the game area, and shows the frame.
+    void Present(const DrawList& list);
+    /// Writes the last presented frame (window pixels) as PNG; false with an error line on failure.
+    bool SaveScreenshot(const std::string& pngPath);
+    /// Seconds since the platform started, monotonic.
+    double NowSeconds() const;
+    /// The sound output, or nullptr when started without audio.
+    AudioOut* Audio();
+    /// Size of a text block in logical pixels for a font size in logical pixels, broken at wrapWidth logical
+    /// pixels (0 = only at line breaks) exactly as a label draws it.
+    Vec2 MeasureText(const std::string& text, float fontSize, float wrapWidth = 0);
+    /// Changes the window or surface size in pixels (tests use it to simulate a resize).
+    void Resize(int width, int height);
+    /// Current drawable width, pixels (the high-DPI size for a window).
+    int PixelWidth() const;
+    /// Current drawable height, pixels.
+    int PixelHeight() const;
+    /// True when the platform draws into an offscreen surface.
+    bool IsOffscreen() const;
+
+    /// What the drawing caches hold (for tests and a debug overlay).
+    struct CacheStats {
+        std::size_t imageTextures = 0;  ///< rasterized or loaded images
+        std::size_t textLabels = 0;     ///< rendered labels
+    };
+    /// Current cache sizes.
+    CacheStats Caches() const;
+
+    struct Impl;
+
+private:
+    explicit Platform(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace engine

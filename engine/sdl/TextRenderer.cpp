@@ -1,0 +1,419 @@
+#include "engine/sdl/TextRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Letterbox.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxFonts = 24;
+constexpr std::size_t kMaxLabels = 384;
+constexpr long long kMaxLabelPixels = 8LL * 1024 * 1024;
+constexpr std::size_t kMaxMeasures = 2048;
+constexpr int kMaxFontPixels = 1000;
+
+int FontPixels(float size) {
+    return static_cast<int>(std::lround(std::clamp(size, 1.f, static_cast<float>(kMaxFontPixels))));
+}
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(std::isfinite(v) ? v : 0.f, 0.f, 1.f) * 255)); }
+
+/// Lays src over dst at (x, y) with straight (non-premultiplied) alpha; both surfaces ARGB8888.
+void BlitOver(SDL_Surface* src, SDL_Surface* dst, int x, int y) {
+    for (int sy = 0; sy < src->h; ++sy) {
+        int dy = y + sy;
+        if (dy < 0 || dy >= dst->h) continue;
+        const Uint32* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
+        Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + dy * dst->pitch);
+        for (int sx = 0; sx < src->w; ++sx) {
+            int dx = x + sx;
+            if (dx < 0 || dx >= dst->w) continue;
+            Uint32 sp = s[sx];
+            Uint32 sa = sp >> 24;
+            if (sa == 0) continue;
+            Uint32 dp = d[dx];
+            Uint32 da = dp >> 24;
+            if (sa == 255 || da == 0) {
+                d[dx] = sp;
+                continue;
+            }
+            Uint32 dw = da * (255 - sa) / 255;  // what still shows of dst
+            Uint32 oa = sa + dw;
+            auto mix = [&](int shift) {
+                Uint32 sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
+                return ((sc * sa + dc * dw + oa / 2) / oa) << shift;
+            };
+            d[dx] = (oa << 24) | mix(16) | mix(8) | mix(0);
+        }
+    }
+}
+
+SDL_Surface* ToArgb(SDL_Surface* s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return c;
+}
+
+std::size_t Utf8Length(const std::string& s, std::size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    return std::min(n, s.size() - i);
+}
+
+}  // namespace
+
+struct TextRenderer::Impl {
+    Log& log;
+    std::string fontPath;
+    std::string fontBytes;
+    SDL_Renderer* renderer = nullptr;
+    bool warnedTexture = false;
+
+    struct Font {
+        int px, outline;
+        TTF_Font* font;
+    };
+    std::list<Font> fonts;  // most recently used first
+
+    struct Label {
+        std::string key;
+        SDL_Texture* texture;
+        int width, height;            // texture pixels, outline margins included
+        int outline;                  // outline margin, pixels
+        int blockWidth, blockHeight;  // the lines without outline margins, pixels
+    };
+    std::list<Label> labels;  // most recently used first
+    std::unordered_map<std::string, std::list<Label>::iterator> labelIndex;
+    long long labelPixels = 0;
+
+    std::unordered_map<std::string, Vec2> measures;
+
+    explicit Impl(Log& l) : log(l) {}
+
+    ~Impl() {
+        DropLabels();
+        for (auto& f : fonts) TTF_CloseFont(f.font);
+    }
+
+    TTF_Font* GetFont(int px, int outline) {
+        for (auto it = fonts.begin(); it != fonts.end(); ++it) {
+            if (it->px == px && it->outline == outline) {
+                fonts.splice(fonts.begin(), fonts, it);
+                return it->font;
+            }
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(fontBytes.data(), static_cast<int>(fontBytes.size()));
+        TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
+        if (!f) return nullptr;
+        if (outline > 0) TTF_SetFontOutline(f, outline);
+        fonts.push_front({px, outline, f});
+        if (fonts.size() > kMaxFonts) {
+            TTF_CloseFont(fonts.back().font);
+            fonts.pop_back();
+        }
+        return f;
+    }
+
+    void DropLabels() {
+        for (auto& l : labels) SDL_DestroyTexture(l.texture);
+        labels.clear();
+        labelIndex.clear();
+        labelPixels = 0;
+    }
+
+    void EvictLabels() {
+        while (labels.size() > 1 && (labels.size() > kMaxLabels || labelPixels > kMaxLabelPixels)) {
+            Label& l = labels.back();
+            labelPixels -= static_cast<long long>(l.width) * l.height;
+            SDL_DestroyTexture(l.texture);
+            labelIndex.erase(l.key);
+            labels.pop_back();
+        }
+    }
+
+    const Label* RenderLabel(const std::string& key, const TextCommand& cmd, float wrapWidth, int px, int outline,
+                             SDL_Color fill, SDL_Color edge, TextRenderer& owner) {
+        std::vector<std::string> lines = owner.BreakLines(cmd.text, cmd.fontSize, wrapWidth);
+        if (cmd.maxLines > 0 && static_cast<int>(lines.size()) > cmd.maxLines) lines.resize(cmd.maxLines);
+        TTF_Font* fillFont = GetFont(px, 0);
+        TTF_Font* edgeFont = outline > 0 ? GetFont(px, outline) : nullptr;
+        if (!fillFont || (outline > 0 && !edgeFont)) return nullptr;
+        int skip = TTF_FontLineSkip(fillFont);
+
+        struct Line {
+            SDL_Surface* fill = nullptr;
+            SDL_Surface* edge = nullptr;
+        };
+        std::vector<Line> rendered(lines.size());
+        int blockWidth = 0, height = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty()) continue;
+            rendered[i].fill = ToArgb(TTF_RenderUTF8_Blended(fillFont, lines[i].c_str(), fill));
+            if (edgeFont) rendered[i].edge = ToArgb(TTF_RenderUTF8_Blended(edgeFont, lines[i].c_str(), edge));
+            int top = static_cast<int>(i) * skip;
+            if (rendered[i].fill) {
+                blockWidth = std::max(blockWidth, rendered[i].fill->w);
+                height = std::max(height, top + rendered[i].fill->h + 2 * outline);
+            }
+            if (rendered[i].edge) height = std::max(height, top + rendered[i].edge->h);
+        }
+        int blockHeight = static_cast<int>(lines.size()) * skip;
+        int width = blockWidth + 2 * outline;
+        height = std::max(height, blockHeight + 2 * outline);
+
+        SDL_Texture* texture = nullptr;
+        if (blockWidth > 0 && height > 0) {
+            SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (canvas) {
+                SDL_FillRect(canvas, nullptr, 0);
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    if (!rendered[i].fill) continue;
+                    int free = blockWidth - rendered[i].fill->w;
+                    int x = cmd.hAlign == HAlign::Left ? 0 : cmd.hAlign == HAlign::Center ? free / 2 : free;
+                    int y = static_cast<int>(i) * skip;
+                    // The outlined glyphs are `outline` pixels larger on every side than the plain ones.
+                    if (rendered[i].edge) BlitOver(rendered[i].edge, canvas, x, y);
+                    BlitOver(rendered[i].fill, canvas, x + outline, y + outline);
+                }
+                texture = SDL_CreateTextureFromSurface(renderer, canvas);
+                SDL_FreeSurface(canvas);
+            }
+            if (!texture && !warnedTexture) {
+                warnedTexture = true;
+                log.Warning(std::string("cannot make a text texture (") + SDL_GetError() + "); some text is not shown");
+            }
+        }
+        for (auto& l : rendered) {
+            if (l.fill) SDL_FreeSurface(l.fill);
+            if (l.edge) SDL_FreeSurface(l.edge);
+        }
+        if (texture) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        }
+        // An empty label is cached too (a null texture), so blank text costs nothing next frame.
+        labels.push_front({key, texture, width, height, outline, blockWidth, blockHeight});
+        labelIndex[key] = labels.begin();
+        labelPixels += static_cast<long long>(width) * height;
+        EvictLabels();
+        return &labels.front();
+    }
+};
+
+TextRenderer::TextRenderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+TextRenderer::~TextRenderer() {
+    _impl.reset();
+    TTF_Quit();
+}
+
+std::unique_ptr<TextRenderer> TextRenderer::Create(const std::string& fontPath, Log& log) {
+    auto impl = std::make_unique<Impl>(log);
+    impl->fontPath = fontPath;
+    std::ifstream in(fontPath, std::ios::binary);
+    if (in) impl->fontBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (impl->fontBytes.empty()) {
+        log.Error("cannot read the font file '" + fontPath + "'");
+        return nullptr;
+    }
+    if (TTF_Init() != 0) {
+        log.Error(std::string("cannot start the text renderer: ") + TTF_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<TextRenderer> r(new TextRenderer(std::move(impl)));
+    if (!r->_impl->GetFont(16, 0)) {
+        log.Error("'" + fontPath + "' is not a usable font: " + TTF_GetError());
+        return nullptr;  // the destructor balances TTF_Init
+    }
+    return r;
+}
+
+void TextRenderer::Reset(SDL_Renderer* renderer) {
+    _impl->DropLabels();
+    _impl->renderer = renderer;
+}
+
+std::size_t TextRenderer::CachedLabels() const { return _impl->labels.size(); }
+
+std::vector<std::string> TextRenderer::BreakLines(const std::string& text, float fontSize, float wrapWidth) {
+    std::vector<std::string> lines;
+    if (text.empty() || !(fontSize > 0)) return lines;
+    int px = FontPixels(fontSize);
+    TTF_Font* font = _impl->GetFont(px, 0);
+    if (!font) return lines;
+    float k = fontSize / px;
+    auto width = [&](const std::string& s) {
+        int w = 0, h = 0;
+        if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0.f;
+        return w * k;
+    };
+    bool wraps = wrapWidth > 0 && std::isfinite(wrapWidth);
+
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string paragraph = text.substr(start, end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        start = end + 1;
+        if (!wraps || width(paragraph) <= wrapWidth) {
+            lines.push_back(paragraph);
+            continue;
+        }
+        std::string current;
+        bool lineStarted = false;
+        std::size_t pos = 0;
+        while (pos <= paragraph.size()) {
+            std::size_t space = paragraph.find(' ', pos);
+            if (space == std::string::npos) space = paragraph.size();
+            std::string word = paragraph.substr(pos, space - pos);
+            pos = space + 1;
+            if (!lineStarted && word.empty()) continue;  // spaces at a break are dropped
+            std::string candidate = lineStarted ? current + " " + word : word;
+            if (width(candidate) <= wrapWidth) {
+                current = std::move(candidate);
+                lineStarted = true;
+                continue;
+            }
+            if (lineStarted) {
+                lines.push_back(current);
+                current.clear();
+                lineStarted = false;
+                if (word.empty()) continue;
+            }
+            if (width(word) <= wrapWidth) {
+                current = word;
+                lineStarted = true;
+                continue;
+            }
+            // A word wider than the box is cut between characters, at least one character a line.
+            std::string piece;
+            for (std::size_t i = 0; i < word.size();) {
+                std::size_t n = Utf8Length(word, i);
+                std::string glyph = word.substr(i, n);
+                i += n;
+                if (!piece.empty() && width(piece + glyph) > wrapWidth) {
+                    lines.push_back(piece);
+                    piece = glyph;
+                } else {
+                    piece += glyph;
+                }
+            }
+            current = piece;
+            lineStarted = !piece.empty();
+        }
+        if (lineStarted) lines.push_back(current);
+        if (end == text.size()) break;
+    }
+    return lines;
+}
+
+Vec2 TextRenderer::Measure(const std::string& text, float fontSize, float wrapWidth) {
+    if (text.empty() || !(fontSize > 0)) return {};
+    std::string key = std::to_string(fontSize) + '|' + std::to_string(wrapWidth) + '|' + text;
+    auto it = _impl->measures.find(key);
+    if (it != _impl->measures.end()) return it->second;
+    int px = FontPixels(fontSize);
+    TTF_Font* font = _impl->GetFont(px, 0);
+    if (!font) return {};
+    float k = fontSize / px;
+    Vec2 size;
+    std::vector<std::string> lines = BreakLines(text, fontSize, wrapWidth);
+    for (const auto& line : lines) {
+        int w = 0, h = 0;
+        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) size.x = std::max(size.x, w * k);
+    }
+    size.y = static_cast<float>(lines.size()) * TTF_FontLineSkip(font) * k;
+    if (_impl->measures.size() >= kMaxMeasures) _impl->measures.clear();
+    _impl->measures.emplace(std::move(key), size);
+    return size;
+}
+
+void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
+    Impl& m = *_impl;
+    if (cmd.text.empty() || !(cmd.fontSize > 0) || viewport.scale <= 0 || !m.renderer) return;
+    if (!std::isfinite(cmd.position.x) || !std::isfinite(cmd.position.y) || !std::isfinite(cmd.boxSize.x) ||
+        !std::isfinite(cmd.boxSize.y) || !std::isfinite(cmd.fontSize) || !std::isfinite(cmd.rotation))
+        return;
+    int outline = 0;
+    if (cmd.outlineWidth > 0)
+        outline = std::max(1, static_cast<int>(std::lround(std::min(cmd.outlineWidth * viewport.scale, 200.f))));
+    // The label is rendered at full strength and faded with the texture's alpha, so a fade reuses one texture.
+    float master = std::max(cmd.color.a, outline > 0 ? cmd.outlineColor.a : 0.f);
+    if (!(master > 0.002f)) return;
+    SDL_Color fill{Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), Byte(cmd.color.a / master)};
+    SDL_Color edge{Byte(cmd.outlineColor.r), Byte(cmd.outlineColor.g), Byte(cmd.outlineColor.b),
+                   Byte(cmd.outlineColor.a / master)};
+    int px = FontPixels(cmd.fontSize * viewport.scale);
+    float wrapWidth = cmd.wrap && cmd.boxSize.x > 0 ? cmd.boxSize.x : 0;
+
+    char head[160];
+    std::snprintf(head, sizeof head, "%d|%g|%g|%d|%d|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|", px, cmd.fontSize,
+                  wrapWidth, static_cast<int>(cmd.hAlign), cmd.maxLines, outline, fill.r, fill.g, fill.b, fill.a,
+                  edge.r, edge.g, edge.b, edge.a);
+    std::string key = head + cmd.text;
+    const Impl::Label* label = nullptr;
+    auto it = m.labelIndex.find(key);
+    if (it != m.labelIndex.end()) {
+        m.labels.splice(m.labels.begin(), m.labels, it->second);
+        label = &*it->second;
+    } else {
+        label = m.RenderLabel(key, cmd, wrapWidth, px, outline, fill, edge, *this);
+    }
+    if (!label || !label->texture) return;
+
+    float s = viewport.scale;
+    float blockW = label->blockWidth / s, blockH = label->blockHeight / s;
+    float left = cmd.hAlign == HAlign::Left    ? cmd.position.x - cmd.boxSize.x * 0.5f
+                 : cmd.hAlign == HAlign::Right ? cmd.position.x + cmd.boxSize.x * 0.5f - blockW
+                                               : cmd.position.x - blockW * 0.5f;
+    float top = cmd.vAlign == VAlign::Top      ? cmd.position.y + cmd.boxSize.y * 0.5f
+                : cmd.vAlign == VAlign::Bottom ? cmd.position.y - cmd.boxSize.y * 0.5f + blockH
+                                               : cmd.position.y + blockH * 0.5f;
+    Vec2 corner = LogicalToWindow(viewport, {left, top});
+    SDL_FRect dst{corner.x - label->outline, corner.y - label->outline, static_cast<float>(label->width),
+                  static_cast<float>(label->height)};
+    SDL_SetTextureAlphaMod(label->texture, Byte(master));
+    if (std::fmod(cmd.rotation, 360.f) == 0) {
+        dst.x = std::round(dst.x);  // whole pixels keep unrotated text crisp
+        dst.y = std::round(dst.y);
+        SDL_RenderCopyF(m.renderer, label->texture, nullptr, &dst);
+    } else {
+        Vec2 pivot = LogicalToWindow(viewport, cmd.position);
+        SDL_FPoint center{pivot.x - dst.x, pivot.y - dst.y};
+        SDL_RenderCopyExF(m.renderer, label->texture, nullptr, &dst, -cmd.rotation, &center, SDL_FLIP_NONE);
+    }
+}
+
+std::string FindDefaultFont() {
+    namespace fs = std::filesystem;
+    std::string found;
+    if (std::FILE* pipe = popen("fc-match -f '%{file}' 'DejaVu Sans' 2>/dev/null", "r")) {
+        char buffer[4096];
+        std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+        pclose(pipe);
+        found.assign(buffer, n);
+        while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
+    }
+    std::error_code ec;
+    if (!found.empty() && fs::is_regular_file(found, ec)) return found;
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/FieldTraits.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/TextMeasurer.h"
+
+namespace engine {
+
+void Text::Describe(FieldTable& t) {
+    Graphic::Describe(t);
+    t.Add("text", &Text::text);
+    t.Add("fontSize", &Text::fontSize);
+    t.Add("hAlign", &Text::hAlign);
+    t.Add("vAlign", &Text::vAlign);
+    t.Add("wrap", &Text::wrap);
+    t.Add("overflow", &Text::overflow);
+    t.Add("maxVisibleLines", &Text::maxVisibleLines);
+    t.Add("outlineWidth", &Text::outlineWidth);
+    t.Add("outlineColor", &Text::outlineColor);
+}
+
+const std::vector<std::string>& Text::VisibleLines(const TextMeasurer& m, Vec2 box) const {
+    Cache& c = _cache;
+    if (c.text == text && c.fontSize == fontSize && c.width == box.x && c.height == box.y && c.wrap == wrap &&
+        c.overflow == overflow && c.maxLines == maxVisibleLines && c.measurer == &m)
+        return c.lines;
+    c.text = text;
+    c.fontSize = fontSize;
+    c.width = box.x;
+    c.height = box.y;
+    c.wrap = wrap;
+    c.overflow = overflow;
+    c.maxLines = maxVisibleLines;
+    c.measurer = &m;
+    c.lines = WrapText(m, text, fontSize, box.x, wrap);
+    size_t keep = c.lines.size();
+    if (maxVisibleLines > 0) keep = std::min(keep, static_cast<size_t>(maxVisibleLines));
+    if (overflow != TextOverflow::Overflow) {
+        float lh = m.LineHeight(fontSize);
+        size_t fit = lh > 0 ? static_cast<size_t>(std::floor((box.y + 0.01f) / lh)) : keep;
+        keep = std::min(keep, std::max<size_t>(fit, 1));
+    }
+    bool cut = keep < c.lines.size();
+    c.lines.resize(keep);
+    if (overflow == TextOverflow::Ellipsis) {
+        if (cut && !c.lines.empty()) c.lines.back() = EllipsizeLine(m, c.lines.back(), fontSize, box.x, true);
+        for (auto& l : c.lines) l = EllipsizeLine(m, l, fontSize, box.x, false);
+    }
+    c.joined.clear();
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        if (i) c.joined += '\n';
+        c.joined += c.lines[i];
+    }
+    return c.lines;
+}
+
+std::vector<std::string> Text::VisibleLines() const {
+    auto* rt = GetComponent<RectTransform>();
+    Vec2 box = rt ? rt->rect().size() : Vec2{};
+    return VisibleLines(MeasurerOf(runtime()), box);
+}
+
+float Text::PreferredHeight() const {
+    auto* rt = GetComponent<RectTransform>();
+    const TextMeasurer& m = MeasurerOf(runtime());
+    float w = rt ? rt->rect().width : 0;
+    return static_cast<float>(WrapText(m, text, fontSize, w, wrap).size()) * m.LineHeight(fontSize);
+}
+
+void Text::Paint(DrawList& list, const PaintContext& ctx) const {
+    if (text.empty() || fontSize <= 0 || !ctx.measurer) return;
+    Color c = color * ctx.tint;
+    if (c.a <= 0.001f) return;
+    const TextMeasurer& m = *ctx.measurer;
+    const auto& lines = VisibleLines(m, ctx.rect.size());
+    if (lines.empty()) return;
+    ScreenQuad sq = ToScreenQuad(ctx.toScreen, ctx.rect);
+    if (ctx.clip) {
+        // The block of lines as it sits in the box (it may run past the box when it overflows).
+        float widest = 0;
+        for (auto& l : lines) widest = std::max(widest, m.LineWidth(l, fontSize));
+        float h = static_cast<float>(lines.size()) * m.LineHeight(fontSize);
+        const UiRect& r = ctx.rect;
+        float x = hAlign == HAlign::Left ? r.x : hAlign == HAlign::Right ? r.x + r.width - widest
+                                                                          : r.center().x - widest * 0.5f;
+        float y = vAlign == VAlign::Bottom ? r.y : vAlign == VAlign::Top ? r.y + r.height - h : r.center().y - h * 0.5f;
+        UiRect block{std::min(x, r.x), std::min(y, r.y), 0, 0};
+        block.width = std::max(x + widest, r.x + r.width) - block.x;
+        block.height = std::max(y + h, r.y + r.height) - block.y;
+        if (!Overlaps(*ctx.clip, ScreenBounds(ctx.toScreen, block))) return;
+    }
+    TextCommand tc;
+    tc.text = _cache.joined;
+    tc.position = sq.center;
+    tc.boxSize = sq.size;
+    tc.fontSize = fontSize * sq.scaleY;
+    tc.color = c;
+    tc.hAlign = hAlign;
+    tc.vAlign = vAlign;
+    tc.wrap = false;
+    tc.maxLines = 0;
+    tc.outlineWidth = std::max(0.f, outlineWidth) * sq.scaleY;
+    tc.outlineColor = outlineColor;
+    tc.outlineColor.a *= c.a;
+    tc.rotation = sq.rotation;
+    tc.clip = ctx.clip;
+    list.Add(std::move(tc));
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// A user-interface text label: aligned in its rectangle, wrapped at its width, cut to a number of lines, with an
+// outline so white text reads on any background.
+#include <string>
+#include <vector>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+/// What happens to lines that do not fit the rectangle's height (or maxVisibleLines): Overflow draws them past the
+/// box, Truncate drops them (the first line always shows), Ellipsis drops them and ends the last shown line with
+/// "…" (a line too wide for an unwrapped box is shortened the same way).
+enum class TextOverflow { Overflow, Truncate, Ellipsis };
+
+class Text : public Graphic {
+public:
+    Text() { raycastTarget = false; }
+    static void Describe(FieldTable& t);
+
+    std::string text;
+    /// Em size, canvas pixels.
+    float fontSize = 36;
+    HAlign hAlign = HAlign::Center;
+    VAlign vAlign = VAlign::Middle;
+    /// Break lines at the rectangle's width.
+    bool wrap = true;
+    TextOverflow overflow = TextOverflow::Overflow;
+    /// Lines beyond this many are not shown; 0 = any number.
+    int maxVisibleLines = 0;
+    /// Canvas pixels; 0 = no outline.
+    float outlineWidth = 3;
+    Color outlineColor = Color::Bytes(27, 31, 59);
+
+    /// Appends the label (already broken into its visible lines), tinted and clipped.
+    void Paint(DrawList& list, const PaintContext& ctx) const override;
+    /// The lines shown in a rectangle of this size (canvas pixels), with the given metrics. Cached until the text,
+    /// the size, the box or the settings change.
+    const std::vector<std::string>& VisibleLines(const TextMeasurer& measurer, Vec2 boxSize) const;
+    /// The lines shown now, with the runtime's metrics and the current rectangle.
+    std::vector<std::string> VisibleLines() const;
+    /// Height of all wrapped lines at the current width, canvas pixels (for sizing rows and boxes).
+    float PreferredHeight() const;
+
+private:
+    struct Cache {
+        std::string text;
+        float fontSize = -1, width = -1, height = -1;
+        bool wrap = false;
+        TextOverflow overflow = TextOverflow::Overflow;
+        int maxLines = -1;
+        const TextMeasurer* measurer = nullptr;
+        std::vector<std::string> lines;
+        std::string joined;
+    };
+    mutable Cache _cache;
+};
+
+}  // namespace engine

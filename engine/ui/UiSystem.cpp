@@ -1,0 +1,399 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/InputQueue.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextMeasurer.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+
+namespace engine {
+
+namespace {
+
+/// Child indices from the scene root down to the object (a root's index among the scene's roots first).
+std::vector<size_t> HierarchyPath(const GameObject& go) {
+    std::vector<size_t> path;
+    const GameObject* g = &go;
+    while (g) {
+        const GameObject* p = g->parent();
+        const auto& siblings = p ? p->children() : g->scene().Roots();
+        auto it = std::find(siblings.begin(), siblings.end(), g);
+        path.push_back(static_cast<size_t>(it - siblings.begin()));
+        g = p;
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+template <class T>
+T* FindUp(GameObject* go) {
+    for (GameObject* g = go; g; g = g->parent())
+        for (auto* c : g->GetComponents<T>())
+            if (c->enabled()) return c;
+    return nullptr;
+}
+
+bool Near(float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.f, std::fabs(a)); }
+
+}  // namespace
+
+UiSystem::UiSystem(Runtime& rt) : _rt(rt) {
+    if (auto* r = rt.GetService<Renderer>()) r->AddOverlayPainter([this](DrawList& list) { Paint(list); });
+}
+
+UiSystem* UiSystem::Of(const Runtime& rt) { return rt.GetService<UiSystem>(); }
+
+Button* UiSystem::PressedButton() const { return _down && !_dragging ? _pressButton.get() : nullptr; }
+
+void UiSystem::Layout() {
+    LayoutPass();
+    // Scroll views whose content changed size are brought back within bounds, then laid out again.
+    bool moved = false;
+    if (Scene* scene = _rt.activeScene())
+        for (auto* sr : scene->FindObjectsOfType<ScrollRect>())
+            if (sr->enabled() && !(_dragging && _pressScroll == sr)) moved = sr->Clamp() || moved;
+    if (moved) LayoutPass();
+    _dirty = false;
+}
+
+void UiSystem::LayoutPass() {
+    _batches.clear();
+    _order.clear();
+    _clippers.clear();
+    _visit = 0;
+    Scene* scene = _rt.activeScene();
+    if (!scene) return;
+    for (auto* sr : scene->FindObjectsOfType<ScrollRect>(true))
+        if (sr->enabled())
+            if (RectTransform* v = sr->ViewportRect()) _clippers.insert(&v->gameObject());
+    std::vector<std::pair<std::vector<size_t>, Canvas*>> roots;
+    for (auto* c : scene->FindObjectsOfType<Canvas>(true))
+        if (c->isRootCanvas()) roots.push_back({HierarchyPath(c->gameObject()), c});
+    std::sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [path, c] : roots) LayoutCanvas(*c);
+    std::stable_sort(_batches.begin(), _batches.end(), [](const Batch& a, const Batch& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.visit < b.visit;
+    });
+    for (auto& b : _batches) _order.insert(_order.end(), b.nodes.begin(), b.nodes.end());
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas) {
+    GameObject& go = canvas.gameObject();
+    // The root canvas is placed on the screen (overlay) or over the camera's view, one canvas pixel per screen pixel.
+    Vec3 pos = go.position();
+    Vec3 wantPos{kScreenWidth * 0.5f, kScreenHeight * 0.5f, pos.z};
+    float scale = 1.f;
+    if (const Camera* cam = canvas.EventCamera()) {
+        Vec3 cp = cam->gameObject().position();
+        wantPos = {cp.x, cp.y, pos.z};
+        scale = 1.f / cam->PixelsPerUnit();
+    }
+    if (!Near(pos.x, wantPos.x) || !Near(pos.y, wantPos.y)) go.SetPosition(wantPos);
+    if (go.rotation() != 0) go.SetRotation(0);
+    Vec3 ps = go.parent() ? go.parent()->lossyScale() : Vec3::One();
+    auto safe = [](float a, float b) { return std::fabs(b) < 1e-9f ? a : a / b; };
+    Vec3 wantScale{safe(scale, ps.x), safe(scale, ps.y), go.localScale().z};
+    Vec3 ls = go.localScale();
+    if (!Near(ls.x, wantScale.x) || !Near(ls.y, wantScale.y)) go.SetLocalScale(wantScale);
+    if (auto* rt = go.GetComponent<RectTransform>()) {
+        rt->_anchorMin = rt->_anchorMax = rt->_pivot = {0.5f, 0.5f};
+        rt->_anchoredPosition = {};
+        rt->_sizeDelta = Canvas::kScreenRect.size();
+    }
+    Batch b;
+    b.canvas = &canvas;
+    b.order = canvas.sortingOrder;
+    b.visit = _visit++;
+    _batches.push_back(std::move(b));
+    Inherited in;
+    in.active = go.activeInHierarchy() && canvas.enabled();
+    in.batch = _batches.size() - 1;
+    Visit(go, Canvas::kScreenRect, canvas.WorldToScreen() * (go.parent() ? go.parent()->WorldMatrix() : Affine{}), in,
+          true);
+}
+
+void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& parentScreen, Inherited in, bool isRoot) {
+    RectTransform* rt = go.GetComponent<RectTransform>();
+    UiRect rect = isRoot ? Canvas::kScreenRect : UiRect{};
+    if (!isRoot) {
+        if (auto* vlg = go.GetComponent<VerticalLayoutGroup>(); vlg && vlg->enabled()) vlg->Arrange();
+        if (rt) {
+            Vec3 lp = go.localPosition();
+            Vec2 pivotPos = rt->PivotPositionIn(parentRect);
+            if (rt->_hasWritten && (lp.x != rt->_lastWritten.x || lp.y != rt->_lastWritten.y)) {
+                // Game code moved the transform since the last layout: the move sticks.
+                rt->_anchoredPosition += Vec2{lp.x, lp.y} - pivotPos;
+                pivotPos = {lp.x, lp.y};
+            }
+            rect = rt->ResolveRect(parentRect);
+            if (lp.x != pivotPos.x || lp.y != pivotPos.y) go.SetLocalPosition({pivotPos.x, pivotPos.y, lp.z});
+            rt->_lastWritten = pivotPos;
+            rt->_hasWritten = true;
+        }
+    } else if (auto* vlg = go.GetComponent<VerticalLayoutGroup>(); vlg && vlg->enabled()) {
+        vlg->Arrange();
+    }
+    if (auto* slider = go.GetComponent<Slider>()) slider->UpdateVisuals();
+
+    Affine toScreen = parentScreen * go.LocalMatrix();
+    in.active = in.active && go.activeSelf();
+    for (auto* cg : go.GetComponents<CanvasGroup>()) {
+        if (!cg->enabled()) continue;
+        if (cg->ignoreParentGroups) {
+            in.alpha = 1;
+            in.blocks = true;
+        }
+        in.alpha *= std::clamp(cg->alpha, 0.f, 1.f);
+        in.blocks = in.blocks && cg->blocksRaycasts;
+    }
+    if (!isRoot)
+        if (auto* nested = go.GetComponent<Canvas>(); nested && nested->overrideSorting) {
+            Batch b;
+            b.canvas = nested;
+            b.order = nested->sortingOrder;
+            b.visit = _visit;
+            _batches.push_back(std::move(b));
+            in.batch = _batches.size() - 1;
+            in.active = in.active && nested->enabled();
+        }
+    ++_visit;
+    if (in.active) _batches[in.batch].nodes.push_back({&go, rt, toScreen, rect, in.alpha, in.blocks, in.clip});
+
+    Inherited childIn = in;
+    if (rt && (_clippers.count(&go) || go.GetComponent<RectMask2D>())) {
+        LogicalRect own = ScreenBounds(toScreen, rect);
+        childIn.clip = in.clip ? Intersect(*in.clip, own) : own;
+    }
+    // Children may be re-parented by a layout step; walk a copy.
+    std::vector<GameObject*> children = go.children();
+    for (GameObject* ch : children) Visit(*ch, rect, toScreen, childIn, false);
+}
+
+void UiSystem::EnsureLayout() {
+    if (_dirty) Layout();
+}
+
+std::vector<GameObject*> UiSystem::DrawOrder() const {
+    std::vector<GameObject*> out;
+    out.reserve(_order.size());
+    for (auto& n : _order) out.push_back(n.go);
+    return out;
+}
+
+void UiSystem::Paint(DrawList& list) {
+    Layout();
+    Scene* scene = _rt.activeScene();
+    if (!scene || _order.empty()) return;
+    // The state looks of buttons on their target graphics.
+    std::unordered_map<const Graphic*, Color> tints;
+    Button* pressed = PressedButton();
+    for (auto* b : scene->FindObjectsOfType<Button>()) {
+        if (!b->enabled()) continue;
+        Graphic* g = b->TargetGraphic();
+        if (!g) continue;
+        if (!b->IsInteractable()) tints[g] = b->disabledColor;
+        else if (b == pressed) tints[g] = b->pressedColor;
+    }
+    const TextMeasurer& measurer = MeasurerOf(_rt);
+    for (const Node& n : _order) {
+        for (auto& c : n.go->components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (!g || !g->enabled()) continue;
+            PaintContext ctx;
+            ctx.toScreen = n.toScreen;
+            ctx.rect = n.rect;
+            ctx.tint = Color(1, 1, 1, n.alpha);
+            if (auto it = tints.find(g); it != tints.end()) ctx.tint = ctx.tint * it->second;
+            ctx.clip = n.clip;
+            ctx.measurer = &measurer;
+            g->Paint(list, ctx);
+        }
+    }
+}
+
+UiSystem::Hit UiSystem::Raycast(Vec2 p) {
+    EnsureLayout();
+    for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
+        const Node& n = *it;
+        if (!n.blocks) continue;
+        if (n.clip && !n.clip->Contains(p)) continue;
+        const Affine& m = n.toScreen;
+        if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) continue;
+        Vec3 local = m.Inverse().Apply({p.x, p.y, 0});
+        if (!n.rect.Contains({local.x, local.y})) continue;
+        const auto& comps = n.go->components();
+        for (auto c = comps.rbegin(); c != comps.rend(); ++c) {
+            if (auto* g = dynamic_cast<Graphic*>(c->get())) {
+                if (g->enabled() && g->raycastTarget) return {n.go, g};
+            } else if (auto* sr = dynamic_cast<ScrollRect*>(c->get())) {
+                if (sr->enabled()) return {n.go, sr};
+            }
+        }
+    }
+    return {};
+}
+
+void UiSystem::ResetPointer() {
+    _down = false;
+    _dragging = false;
+    _pressButton.Reset();
+    _pressScroll.Reset();
+    _pressSlider.Reset();
+    _frameDrag = 0;
+}
+
+void UiSystem::OnSceneLoaded(Scene&) {
+    ResetPointer();
+    _dirty = true;
+}
+
+void UiSystem::OnInput() {
+    std::vector<PointerEvent> events;
+    if (auto* q = _rt.Get<InputQueue>()) events = q->Drain();
+    Layout();
+    for (auto& e : events) HandleEvent(e);
+    StepScrolling(_rt.time().unscaledDeltaTime);
+}
+
+void UiSystem::HandleEvent(const PointerEvent& e) {
+    switch (e.kind) {
+        case PointerEvent::Kind::Press: {
+            ResetPointer();
+            Hit hit = Raycast(e.position);
+            _down = true;
+            _pressPos = e.position;
+            if (!hit) return;
+            _pressButton = FindUp<Button>(hit.object);
+            _pressScroll = FindUp<ScrollRect>(hit.object);
+            Slider* slider = FindUp<Slider>(hit.object);
+            if (slider && slider->interactable && slider->IsActiveAndEnabled()) {
+                _pressSlider = slider;
+                SlideTo(*slider, e.position);
+            }
+            if (ScrollRect* sr = _pressScroll.get()) sr->StopMovement();
+            return;
+        }
+        case PointerEvent::Kind::Move: {
+            if (!_down) return;
+            if (Slider* s = _pressSlider.get()) {
+                SlideTo(*s, e.position);
+                return;
+            }
+            ScrollRect* sr = _pressScroll.get();
+            if (!sr || !sr->content) return;
+            if (!_dragging) {
+                if (Vec2::Distance(e.position, _pressPos) < dragThreshold) return;
+                _dragging = true;
+                RectTransform* c = sr->content.get();
+                GameObject* parent = c->gameObject().parent();
+                Canvas* canvas = CanvasOf(c->gameObject());
+                Affine parentWorld = parent ? parent->WorldMatrix() : Affine{};
+                Affine toScreen = (canvas ? canvas->rootCanvas()->WorldToScreen() : Affine{}) * parentWorld;
+                _dragScreenToParent = toScreen.Inverse();
+                _dragStartAnchored = c->anchoredPosition();
+                _dragStartLocalY = _dragScreenToParent.Apply({_pressPos.x, _pressPos.y, 0}).y;
+            }
+            DragTo(e.position);
+            return;
+        }
+        case PointerEvent::Kind::Release: {
+            if (!_down) return;
+            bool wasDrag = _dragging;
+            Ref<Button> pressed = _pressButton;
+            Ref<ScrollRect> scroll = _pressScroll;
+            _down = false;
+            _dragging = false;
+            _pressSlider.Reset();
+            if (!wasDrag) {
+                Hit hit = Raycast(e.position);
+                Button* b = hit ? FindUp<Button>(hit.object) : nullptr;
+                if (b && pressed == b && b->IsInteractable()) {
+                    b->Click();
+                    _dirty = true;
+                }
+            } else if (ScrollRect* sr = scroll.get(); sr && !sr->inertia) {
+                sr->StopMovement();
+            }
+            _pressButton.Reset();
+            _pressScroll.Reset();
+            return;
+        }
+        case PointerEvent::Kind::Wheel: {
+            Hit hit = Raycast(e.position);
+            ScrollRect* sr = hit ? FindUp<ScrollRect>(hit.object) : nullptr;
+            if (!sr || e.wheel == 0) return;
+            sr->StopMovement();
+            // A turn up (away from the player) brings the top of the list into view.
+            sr->ScrollBy(-e.wheel * sr->scrollSensitivity);
+            _dirty = true;
+            return;
+        }
+    }
+}
+
+void UiSystem::DragTo(Vec2 p) {
+    ScrollRect* sr = _pressScroll.get();
+    RectTransform* c = sr ? sr->content.get() : nullptr;
+    if (!c) return;
+    float y = _dragScreenToParent.Apply({p.x, p.y, 0}).y;
+    float before = c->anchoredPosition().y;
+    c->SetAnchoredPosition({c->anchoredPosition().x, _dragStartAnchored.y + (y - _dragStartLocalY)});
+    sr->Clamp();
+    _frameDrag += c->anchoredPosition().y - before;
+    _dirty = true;
+}
+
+void UiSystem::SlideTo(Slider& slider, Vec2 p) {
+    RectTransform* area = nullptr;
+    if (RectTransform* f = slider.fillRect.get())
+        if (GameObject* fp = f->gameObject().parent()) area = fp->GetComponent<RectTransform>();
+    if (!area) area = slider.GetComponent<RectTransform>();
+    if (!area) return;
+    Vec2 local;
+    if (!ScreenPointToLocalPointInRectangle(*area, p, EventCameraOf(area->gameObject()), local)) return;
+    UiRect r = area->rect();
+    if (r.width <= 0) return;
+    slider.SetNormalizedValue((local.x - r.x) / r.width);
+    _dirty = true;
+}
+
+void UiSystem::StepScrolling(float dt) {
+    Scene* scene = _rt.activeScene();
+    if (!scene || dt <= 0) return;
+    ScrollRect* dragged = _dragging ? _pressScroll.get() : nullptr;
+    if (dragged) {
+        float v = _frameDrag / dt;
+        dragged->_velocity += (v - dragged->_velocity) * std::min(1.f, dt * 10.f);
+        _frameDrag = 0;
+    }
+    for (auto* sr : scene->FindObjectsOfType<ScrollRect>()) {
+        if (sr == dragged || sr->_velocity == 0) continue;
+        if (!sr->enabled() || !sr->inertia || !sr->content) {
+            sr->_velocity = 0;
+            continue;
+        }
+        sr->_velocity *= std::pow(std::clamp(sr->decelerationRate, 0.f, 1.f), dt);
+        if (std::fabs(sr->_velocity) < 1.f) {
+            sr->_velocity = 0;
+            continue;
+        }
+        float want = sr->_velocity * dt;
+        float before = sr->content->anchoredPosition().y;
+        sr->ScrollBy(want);
+        float moved = sr->content->anchoredPosition().y - before;
+        if (std::fabs(moved - want) > 1e-3f) sr->_velocity = 0;  // ran into an end
+        _dirty = true;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#pragma once
+// The user-interface service: lays out every canvas of the live scene, paints them after the world, finds the
+// topmost element under a point, and turns the frame's pointer events into clicks, drags, scrolls and slider moves.
+//
+// Frame order: in the input step the layout runs, then each queued press, move, release and wheel turn is handled
+// in order (a click's listeners run at once, and the layout is redone before the next event); scroll views glide
+// after the events. In the draw step the layout runs again and the canvases are painted by sorting order, then
+// hierarchy order, each object after its parent and before its later siblings.
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/DrawList.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Button;
+class Canvas;
+class Graphic;
+class ScrollRect;
+class Slider;
+struct PointerEvent;
+
+class UiSystem : public Service {
+public:
+    /// Hooks the painter into the runtime's Renderer (add the Renderer first).
+    explicit UiSystem(Runtime& rt);
+
+    /// The runtime's user-interface service, or null.
+    static UiSystem* Of(const Runtime& rt);
+
+    /// Moves a pointer this many logical pixels from its press before a scroll view takes it as a drag.
+    float dragThreshold = 12.f;
+
+    /// Resolves every rectangle of the live scene's canvases now (also run in the input and draw steps).
+    void Layout();
+    /// Lays out and appends every canvas's draw commands.
+    void Paint(DrawList& list);
+
+    /// The topmost element that catches taps at a logical screen point.
+    struct Hit {
+        GameObject* object = nullptr;
+        Component* element = nullptr;  ///< the image, label or scroll view that caught it
+        explicit operator bool() const { return object != nullptr; }
+    };
+    /// Finds the topmost element catching taps at a logical screen point (from the current layout).
+    Hit Raycast(Vec2 screenPoint);
+    /// Handles one pointer event now, as the input step does.
+    void HandleEvent(const PointerEvent& event);
+    /// True between a handled press and its release.
+    bool IsPointerDown() const { return _down; }
+    /// The button a held press is on (null when none, or when the press turned into a drag).
+    Button* PressedButton() const;
+
+    /// The objects drawn this frame, in paint order (from the last layout).
+    std::vector<GameObject*> DrawOrder() const;
+
+    void OnInput() override;
+    void OnSceneLoaded(Scene&) override;
+
+private:
+    struct Node {
+        GameObject* go = nullptr;
+        RectTransform* rt = nullptr;
+        Affine toScreen;
+        UiRect rect;
+        float alpha = 1;
+        bool blocks = true;
+        std::optional<LogicalRect> clip;
+    };
+    struct Batch {
+        Canvas* canvas = nullptr;
+        int order = 0;
+        size_t visit = 0;
+        std::vector<Node> nodes;
+    };
+    struct Inherited {
+        float alpha = 1;
+        bool blocks = true;
+        bool active = true;
+        std::optional<LogicalRect> clip;
+        size_t batch = 0;
+    };
+    void LayoutPass();
+    void LayoutCanvas(Canvas& canvas);
+    void Visit(GameObject& go, const UiRect& parentRect, const Affine& parentScreen, Inherited in, bool isRoot);
+    void EnsureLayout();
+    void StepScrolling(float dt);
+    void DragTo(Vec2 screenPoint);
+    void SlideTo(Slider& slider, Vec2 screenPoint);
+    void ResetPointer();
+
+    Runtime& _rt;
+    std::vector<Batch> _batches;
+    std::vector<Node> _order;  // every batch's nodes in paint order
+    std::unordered_set<const GameObject*> _clippers;
+    size_t _visit = 0;
+    bool _dirty = true;
+
+    // The pointer.
+    bool _down = false;
+    bool _dragging = false;
+    Vec2 _pressPos{};
+    Ref<Button> _pressButton;
+    Ref<ScrollRect> _pressScroll;
+    Ref<Slider> _pressSlider;
+    Vec2 _dragStartAnchored{};
+    float _dragStartLocalY = 0;
+    Affine _dragScreenToParent;
+    float _frameDrag = 0;  // content movement during this frame's events, parent pixels
+};
+
+}  // namespace engine
