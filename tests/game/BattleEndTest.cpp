@@ -162,10 +162,13 @@ TEST(BattleEnd, NoDeckActiveMeansNoOfferBoard) {
     ASSERT_TRUE(StepUntil(*rt, [&] { return b.board.activeSelf(); }, 10));
     b.ui.OnOfferedCardClicked("");  // a slot naming no hero only closes the board
     ASSERT_TRUE(StepUntil(*rt, [&] { return !b.board.activeSelf(); }, 60));
+    testing_support::Step(*rt);
     EXPECT_EQ(rt->time().timeScale, 1.f);
     Kill(b, 1);
-    testing_support::Step(*rt, 3);
-    EXPECT_TRUE(rt->log().Contains(engine::LogLevel::Info, "RoguelikeManager: Running roguelike options for wave 1"));
+    EXPECT_TRUE(StepUntil(*rt, [&] {
+        return rt->log().Contains(engine::LogLevel::Info, "RoguelikeManager: Running roguelike options for wave 1");
+    }, 60));
+    testing_support::Step(*rt);
     EXPECT_FALSE(b.board.activeSelf()) << "nobody to offer anything to";
     EXPECT_EQ(rt->time().timeScale, 1.f) << "the battle goes on at once";
     EXPECT_EQ(b.gm.pauseDepth(), 0);
