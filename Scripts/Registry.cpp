@@ -8,6 +8,7 @@
 #include "Scripts/EnemySO.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HeroSO.h"
+#include "Scripts/HeroSpriteUpdater.h"
 #include "Scripts/Level.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingScene.h"
@@ -17,6 +18,7 @@
 #include "Scripts/UIManager.h"
 #include "Scripts/Wave.h"
 #include "engine/core/Registry.h"
+#include "engine/ui/ButtonMethods.h"
 
 namespace game {
 
@@ -72,6 +74,9 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     // The battle.
     r.RegisterComponent<GameManager>("GameManager");
     r.RegisterComponent<RoguelikeManager>("RoguelikeManager");
+    r.RegisterComponent<HeroSpriteUpdater>("HeroSpriteUpdater");
+    engine::ButtonMethods::Register<UIManager>("RestartGame", &UIManager::RestartGame);
+    engine::ButtonMethods::Register<UIManager>("OnClickContinue", &UIManager::OnClickContinue);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 // The battle's heads-up display: coins, gems, level, wave and health texts, the wave bar, the win, lose and offer boards.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,13 @@
 #include "engine/data/Assets.h"
 #include "engine/render/Sprite.h"
 #include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
+
+namespace engine {
+class Image;
+class Slider;
+class Text;
+}  // namespace engine
 
 namespace game {
 
@@ -22,12 +30,20 @@ public:
     engine::Ref<GameManager> gameManager;
     engine::Ref<RoguelikeManager> roguelikeManager;
     engine::Ref<engine::GameObject> bgObject;  // battle background, a world sprite
+    engine::Ref<engine::Text> coinsTxt;
+    engine::Ref<engine::Text> gemsTxt;
+    engine::Ref<engine::Text> levelTxt;
+    engine::Ref<engine::Text> waveTxt;
+    engine::Ref<engine::GameObject> slider;  // carries the wave progress bar
+    engine::Ref<engine::Text> healthTxt;
     engine::Ref<engine::GameObject> winBoard;
     engine::Ref<engine::GameObject> loseBoard;
     /// The offer panel; it counts as showing exactly while its own active flag is on.
     engine::Ref<engine::GameObject> roguelikeBoard;
+    engine::Ref<engine::Text> roguelikeText;  // the offer panel's title
     /// The offer slots in screen order; each has a button on itself and an image on itself or a descendant.
     std::vector<engine::Ref<engine::GameObject>> offeredCardSlots;
+    std::vector<engine::Ref<engine::Text>> offeredCardSlotTxt;  // caption under each slot, same indexes
     engine::Asset<engine::Sprite> emptyOfferedSprite;  // shown for an offer without artwork
     float panelTweenTime = 0.5f;  // real seconds of a panel's show animation
     float bounceScale = 1.2f;     // overshoot scale of a panel being shown
@@ -78,15 +94,23 @@ public:
     /// The slot tapped last on the current board, -1 when none.
     int selectedRoguelikeIndex() const { return _selectedOfferedIndex; }
 
-    /// Shows (flag on at once) or hides (flag off when the hide ends) a panel with real-time tweens.
-    void AnimatePanel(engine::GameObject* panel, bool show);
+    /// Shows (flag on at once) or hides (flag off when the hide ends) a panel with real-time tweens; returns the
+    /// scale tween's id.
+    int AnimatePanel(engine::GameObject* panel, bool show);
+    /// Waits seconds of real time, then shows the panel.
     engine::Routine ShowPanelAfterDelay(engine::Ref<engine::GameObject> panel, float seconds);
 
 private:
     void InitPanelState(engine::GameObject* panel);
     void ForceAnimatorsUnscaled(engine::GameObject* root);
     void ScaleBackgroundSpriteToFullScreen();
+    int ScaleUnscaled(engine::GameObject& target, engine::Vec3 to, float duration, engine::Ease ease);
+    int ValueUnscaled(engine::GameObject& target, float from, float to, float duration, std::function<void(float)> onUpdate);
+    /// The first image on the slot itself or on its descendants whose own flag is on.
+    static engine::Image* SlotImage(engine::GameObject& slot);
+    void OnSlotTapped(int index, const std::string& deckName);
 
+    engine::Ref<engine::Slider> _sliderComponent;
     int _selectedOfferedIndex = -1;
     bool _offerTapTaken = false;  // the current showing of the offer board has had its one tap
 };
