@@ -15,7 +15,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Text.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiHarness.h"
 
 namespace battle_test {
 
@@ -43,22 +45,55 @@ inline std::string WaveJson(int count, bool offer = false, const std::string& op
     return s + "}";
 }
 
-/// The battle scene around the given levels JSON array.
+/// The battle scene around the given levels JSON array: a HUD canvas with its labels, bar and three boards.
 inline std::string BattleScene(const std::string& levels) {
+    auto rect = [](const char* pos, const char* size) {
+        return std::string(R"({"type": "RectTransform", "anchoredPosition": )") + pos + R"(, "sizeDelta": )" + size + "}";
+    };
+    auto label = [&](const char* name, const char* id, const char* pos) {
+        return std::string(R"({"name": ")") + name + R"(", "id": ")" + id + R"(", "components": [)" +
+               rect(pos, "[400, 60]") + R"(, {"type": "Text", "text": "-"}]})";
+    };
+    auto slot = [&](int i, const char* pos) {
+        std::string n = std::to_string(i);
+        return R"({"name": "Slot)" + n + R"(", "id": "s)" + n + R"(", "components": [)" + rect(pos, "[200, 280]") +
+               R"(, {"type": "Image"}, {"type": "Button"}], "children": [{"name": "Caption", "id": "c)" + n +
+               R"(", "components": [)" + rect("[0, -170]", "[240, 50]") + R"(, {"type": "Text"}]}]})";
+    };
     return R"({"objects": [
-    {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
     {"name": "Levels", "id": "lm", "components": [{"type": "LevelManager", "levels": )" +
            levels + R"(}]},
     {"name": "Enemies", "id": "enemies"},
     {"name": "Area", "id": "area", "components": [{"type": "SpriteRenderer"}]},
     {"name": "HUD", "id": "hud", "components": [{"type": "UIManager", "gameManager": "#gm", "roguelikeManager": "#rm",
+        "bgObject": "#area", "coinsTxt": "#coins", "gemsTxt": "#gems", "levelTxt": "#level", "waveTxt": "#wave",
+        "slider": "#bar", "healthTxt": "#health", "roguelikeText": "#title",
         "roguelikeBoard": "#board", "winBoard": "#win", "loseBoard": "#lose", "offeredCardSlots": ["#s0", "#s1", "#s2"],
-        "emptyOfferedSprite": "sprite:ui/slot_empty"}],
-     "children": [
-        {"name": "Board", "id": "board", "active": false, "children": [
-            {"name": "Slot0", "id": "s0"}, {"name": "Slot1", "id": "s1"}, {"name": "Slot2", "id": "s2"}]},
-        {"name": "Win", "id": "win", "active": false},
-        {"name": "Lose", "id": "lose", "active": false}]},
+        "offeredCardSlotTxt": ["#c0", "#c1", "#c2"], "emptyOfferedSprite": "sprite:ui/slot_empty"}]},
+    {"name": "Canvas", "components": [)" +
+           rect("[0, 0]", "[1080, 1920]") + R"(, {"type": "Canvas"}], "children": [
+        )" + label("Coins", "coins", "[-300, 900]") + ", " + label("Gems", "gems", "[300, 900]") + ", " +
+           label("Level", "level", "[0, 900]") + ", " + label("Wave", "wave", "[0, 820]") + ", " +
+           label("Health", "health", "[-300, 820]") + R"(,
+        {"name": "Bar", "id": "bar", "components": [)" +
+           rect("[0, 760]", "[400, 30]") + R"(, {"type": "Slider", "fillRect": "#fill"}], "children": [
+            {"name": "Fill", "id": "fill", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+                "anchorMax": [0, 1], "sizeDelta": [0, 0]}, {"type": "Image"}]}]},
+        {"name": "Board", "id": "board", "active": false, "components": [)" +
+           rect("[0, 0]", "[1080, 1920]") + R"(, {"type": "Image", "color": "#00000080"}], "children": [
+            )" + label("Title", "title", "[0, 400]") + ", " + slot(0, "[-300, 0]") + ", " + slot(1, "[0, 0]") + ", " +
+           slot(2, "[300, 0]") + R"(]},
+        {"name": "Win", "id": "win", "active": false, "components": [)" +
+           rect("[0, 0]", "[800, 600]") + R"(, {"type": "Image"}], "children": [
+            {"name": "Next", "id": "next", "components": [)" +
+           rect("[0, -100]", "[300, 100]") + R"(, {"type": "Image"},
+                {"type": "Button", "onClick": [{"target": "#hud", "method": "UIManager.RestartGame"}]}]}]},
+        {"name": "Lose", "id": "lose", "active": false, "components": [)" +
+           rect("[0, 0]", "[800, 600]") + R"(, {"type": "Image"}], "children": [
+            {"name": "Continue", "id": "continue", "components": [)" +
+           rect("[0, -100]", "[300, 100]") + R"(, {"type": "Image"},
+                {"type": "Button", "onClick": [{"target": "#hud", "method": "UIManager.OnClickContinue"}]}]}]}]},
     {"name": "Decks", "children": [
         {"name": "InventorHolder", "children": [{"name": "InventorDeck", "id": "dInv",
             "components": [{"type": "CardDeckAnimator", "deckType": "Inventor"}]}]},
@@ -94,6 +129,9 @@ inline std::unique_ptr<engine::Runtime> MakeBattleRuntime(uint64_t seed = 7) {
     return rt;
 }
 
+/// The text a label of the scene shows.
+inline std::string LabelText(const engine::Ref<engine::Text>& label) { return label ? label->text : "<missing>"; }
+
 struct Battle {
     engine::Runtime& rt;
     game::GameManager& gm;
@@ -103,6 +141,8 @@ struct Battle {
     engine::GameObject& board;
 
     game::CardDeckAnimator& deck(int i) const { return *gm.cardDeckAnimators[i].get(); }
+    engine::GameObject& slot(int i) const { return *ui.offeredCardSlots[i].get(); }
+    std::string caption(int i) const { return LabelText(ui.offeredCardSlotTxt[i]); }
 };
 
 /// Loads the battle scene (the controller wakes and chooses its level).
@@ -156,12 +196,23 @@ inline std::vector<engine::GameObject*> UnitRoots(game::GameManager& gm) {
     return out;
 }
 
-/// Ends the hero pick by choosing a hero and steps until the board has closed.
-inline void PickHero(Battle& b, const std::string& hero) {
-    ASSERT_TRUE(StepUntil(b.rt, [&] { return b.board.activeSelf(); }, 10));
-    b.ui.OnOfferedCardClicked(hero);
+/// Taps offer slot i with an injected press and release, as a player would.
+inline void TapSlot(Battle& b, int i) { ASSERT_TRUE(testing_support::Tap(b.rt, b.slot(i))); }
+
+/// Steps until the offer board has closed and one more frame (the waiter resumes after the board's flag is off).
+inline void WaitBoardClosed(Battle& b) {
     ASSERT_TRUE(StepUntil(b.rt, [&] { return !b.board.activeSelf(); }, 120));
     testing_support::Step(b.rt);
+}
+
+/// Ends the hero pick by tapping the slot of a hero (0 Inventor, 1 Wizard) and waits for the board to close.
+inline void PickHero(Battle& b, const std::string& hero) {
+    ASSERT_TRUE(StepUntil(b.rt, [&] { return b.board.activeSelf(); }, 10));
+    testing_support::Step(b.rt, 30);  // the board has come in
+    int index = hero == "Inventor" ? 0 : hero == "Wizard" ? 1 : 2;
+    ASSERT_EQ(b.caption(index), hero);
+    TapSlot(b, index);
+    WaitBoardClosed(b);
 }
 
 /// Kills n live units through ApplyDamage and steps until the controller has counted them.
