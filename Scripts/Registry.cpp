@@ -10,16 +10,20 @@
 #include "Scripts/DamageText.h"
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemySO.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/HeroSO.h"
+#include "Scripts/HeroSpriteUpdater.h"
 #include "Scripts/Level.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingScene.h"
 #include "Scripts/LobbyManager.h"
 #include "Scripts/RockBedManager.h"
+#include "Scripts/RoguelikeManager.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/UIManager.h"
 #include "Scripts/Wave.h"
 #include "engine/core/Registry.h"
+#include "engine/ui/ButtonMethods.h"
 
 namespace game {
 
@@ -78,6 +82,12 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<UIManager>("UIManager");
     r.RegisterComponent<DamageText>("DamageText");
     r.RegisterComponent<RockBedManager>("RockBedManager");
+    // The battle.
+    r.RegisterComponent<GameManager>("GameManager");
+    r.RegisterComponent<RoguelikeManager>("RoguelikeManager");
+    r.RegisterComponent<HeroSpriteUpdater>("HeroSpriteUpdater");
+    engine::ButtonMethods::Register<UIManager>("RestartGame", &UIManager::RestartGame);
+    engine::ButtonMethods::Register<UIManager>("OnClickContinue", &UIManager::OnClickContinue);
 }
 
 }  // namespace game

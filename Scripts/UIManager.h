@@ -1,23 +1,118 @@
 #pragma once
 // The battle's heads-up display: coins, gems, level, wave and health texts, the wave bar, the win, lose and offer boards.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Scripts/Wave.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/data/Assets.h"
+#include "engine/render/Sprite.h"
+#include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
+
+namespace engine {
+class Image;
+class Slider;
+class Text;
+}  // namespace engine
 
 namespace game {
+
+class GameManager;
+class RoguelikeManager;
 
 class UIManager : public engine::Component {
 public:
     static void Describe(engine::FieldTable& t);
 
+    engine::Ref<GameManager> gameManager;
+    engine::Ref<RoguelikeManager> roguelikeManager;
+    engine::Ref<engine::GameObject> bgObject;  // battle background, a world sprite
+    engine::Ref<engine::Text> coinsTxt;
+    engine::Ref<engine::Text> gemsTxt;
+    engine::Ref<engine::Text> levelTxt;
+    engine::Ref<engine::Text> waveTxt;
+    engine::Ref<engine::GameObject> slider;  // carries the wave progress bar
+    engine::Ref<engine::Text> healthTxt;
+    engine::Ref<engine::GameObject> winBoard;
+    engine::Ref<engine::GameObject> loseBoard;
     /// The offer panel; it counts as showing exactly while its own active flag is on.
     engine::Ref<engine::GameObject> roguelikeBoard;
+    engine::Ref<engine::Text> roguelikeText;  // the offer panel's title
+    /// The offer slots in screen order; each has a button on itself and an image on itself or a descendant.
+    std::vector<engine::Ref<engine::GameObject>> offeredCardSlots;
+    std::vector<engine::Ref<engine::Text>> offeredCardSlotTxt;  // caption under each slot, same indexes
+    engine::Asset<engine::Sprite> emptyOfferedSprite;  // shown for an offer without artwork
+    float panelTweenTime = 0.5f;  // real seconds of a panel's show animation
+    float bounceScale = 1.2f;     // overshoot scale of a panel being shown
+    float squashScale = 0.85f;    // scale a panel is shown from and hidden to
     /// Where a killed unit's coins fly: the coins' canvas, the container they fly in, and the coin bar they reach.
     engine::Ref<engine::GameObject> coinCanvas;
     engine::Ref<engine::GameObject> coinFlyContainer;
     engine::Ref<engine::GameObject> coinBarRect;
 
+    void Start() override;
+
     /// The coin label shows amt in plain decimal digits.
     void SetCoins(int amt);
+    /// The gem label shows amt in plain decimal digits.
+    void SetGems(int amt);
+    /// The level caption.
+    void SetLevelText(const std::string& t);
+    /// The wave caption.
+    void SetWaveText(const std::string& t);
+    /// The fortress health label.
+    void SetHealthText(const std::string& t);
+    /// The wave progress bar, v clamped to 0..1.
+    void SetSliderValue(float v);
+    /// The offer board's title.
+    void SetRougelikeText(const std::string& text);
+    /// Shows or hides the win board (real-time animation).
+    void SetWinBoardActive(bool a);
+    /// Shows or hides the lose board (real-time animation).
+    void SetLoseBoardActive(bool a);
+    /// Shows the win board after seconds of real time.
+    void ShowWinAfterDelay(float seconds);
+    /// Shows the lose board after seconds of real time.
+    void ShowLoseAfterDelay(float seconds);
+    /// Leaves the battle for the lobby: time and audio restart, boards hidden at once.
+    void OnClickContinue();
+    /// The next level (the game manager's restart).
+    void RestartGame();
+    /// Shows or hides the offer board; showing forgets the last tapped slot.
+    void SetRougelikeBoardActive(bool active);
+    /// Fills the offer slots from the roguelike manager's current options; surplus slots are hidden.
+    void ShowRoguelikeOptions();
+    /// Fills one offer slot: picture, caption, and the tap handler.
+    void SetRoguelikeOption(int index, const RoguelikeOption& option);
+    /// Hides every offer slot that shows no picture.
+    void DisableSlotsWithoutImage();
+    /// A tap on an offer slot naming deckName: activates that deck, saves its key, closes the board.
+    void OnOfferedCardClicked(const std::string& deckName);
+    /// The slot tapped last on the current board, -1 when none.
+    int selectedRoguelikeIndex() const { return _selectedOfferedIndex; }
+
+    /// Shows (flag on at once) or hides (flag off when the hide ends) a panel with real-time tweens; returns the
+    /// scale tween's id.
+    int AnimatePanel(engine::GameObject* panel, bool show);
+    /// Waits seconds of real time, then shows the panel.
+    engine::Routine ShowPanelAfterDelay(engine::Ref<engine::GameObject> panel, float seconds);
+
+private:
+    void InitPanelState(engine::GameObject* panel);
+    void ForceAnimatorsUnscaled(engine::GameObject* root);
+    void ScaleBackgroundSpriteToFullScreen();
+    int ScaleUnscaled(engine::GameObject& target, engine::Vec3 to, float duration, engine::Ease ease);
+    int ValueUnscaled(engine::GameObject& target, float from, float to, float duration, std::function<void(float)> onUpdate);
+    /// The first image on the slot itself or on its descendants whose own flag is on.
+    static engine::Image* SlotImage(engine::GameObject& slot);
+    void OnSlotTapped(int index, const std::string& deckName);
+
+    engine::Ref<engine::Slider> _sliderComponent;
+    int _selectedOfferedIndex = -1;
+    bool _offerTapTaken = false;  // the current showing of the offer board has had its one tap
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "Scripts/AutoPlayer.h"
 #include "Scripts/Registry.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/core/Boot.h"
@@ -214,6 +215,9 @@ int main(int argc, char** argv) {
             rt->Provide<engine::AudioOut>(std::shared_ptr<engine::AudioOut>(audio, [](engine::AudioOut*) {}));
     }
 
+    if (!o.autoplay.empty())
+        rt->AddService(std::make_unique<game::AutoPlayer>(
+            *rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested()) {

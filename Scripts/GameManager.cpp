@@ -1,0 +1,491 @@
+#include "Scripts/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Scripts/CardDeckAnimator.h"
+#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/RoguelikeManager.h"
+#include "Scripts/UIManager.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/FieldTraits.h"
+#include "engine/core/Runtime.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace game {
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Routine;
+
+void GameManager::Describe(engine::FieldTable& t) {
+    t.Add("levelManager", &GameManager::levelManager);
+    t.Add("uIManager", &GameManager::uIManager);
+    t.Add("roguelikeManager", &GameManager::roguelikeManager);
+    t.Add("cardDeckAnimators", &GameManager::cardDeckAnimators);
+    t.Add("enemyParent", &GameManager::enemyParent);
+    t.Add("enemySpawnY", &GameManager::enemySpawnY);
+    t.Add("enemySpawnXMin", &GameManager::enemySpawnXMin);
+    t.Add("enemySpawnXMax", &GameManager::enemySpawnXMax);
+    t.Add("checkInterval", &GameManager::checkInterval);
+    t.Add("checkIntervalGroup", &GameManager::checkIntervalGroup);
+    t.Add("IntervalWave", &GameManager::IntervalWave);
+    t.Add("health", &GameManager::health);
+    t.Add("spawnZStart", &GameManager::spawnZStart);
+    t.Add("spawnZStep", &GameManager::spawnZStep);
+    t.Add("_areaSprites", &GameManager::_areaSprites);
+    t.Add("AreaImage", &GameManager::AreaImage);
+    t.Add("mainCam", &GameManager::mainCam);
+}
+
+engine::Prefs& GameManager::prefs() const { return *runtime().Get<engine::Prefs>(); }
+
+namespace {
+/// The deck holder: the parent object switched on and off with the deck, if there is one.
+GameObject* HolderOf(CardDeckAnimator& deck) { return deck.gameObject().parent(); }
+
+void SwitchDeckOn(CardDeckAnimator& deck) {
+    if (GameObject* holder = HolderOf(deck); holder && !holder->activeSelf()) holder->SetActive(true);
+    if (!deck.gameObject().activeSelf()) deck.gameObject().SetActive(true);
+    deck.ResumeFiring();
+}
+
+void SwitchDeckOff(CardDeckAnimator& deck) {
+    deck.PauseFiring();
+    if (deck.gameObject().activeSelf()) deck.gameObject().SetActive(false);
+    if (GameObject* holder = HolderOf(deck); holder && holder->activeSelf()) holder->SetActive(false);
+}
+}  // namespace
+
+// ---- Set-up, hero pick, pause ----------------------------------------------------------------------------------
+
+void GameManager::Awake() { _currentLevelIndex = ResolveCurrentLevelIndex(); }
+
+int GameManager::ResolveCurrentLevelIndex() {
+    LevelManager* lm = levelManager.get();
+    if (!lm) return 0;
+    lm->PrepareLevels();
+    if (lm->levels.empty()) return 0;
+    auto& p = prefs();
+    const char* key = p.HasKey(PrefNextLevelIndex) ? PrefNextLevelIndex : PrefMatchIndex;
+    int v = p.GetInt(key, 0);
+    if (v < 0) return 0;
+    return std::min(v, static_cast<int>(lm->levels.size()) - 1);
+}
+
+void GameManager::Start() {
+    mainCam = engine::MainCamera(scene());
+    if (engine::Camera* cam = mainCam.get()) cam->transparencySortAxis = {0, 0, 1};
+
+    auto& p = prefs();
+    if (UIManager* ui = uIManager.get()) {
+        ui->SetCoins(p.GetInt(PrefGold, 0));
+        ui->SetHealthText(std::to_string(health));
+        ui->SetWinBoardActive(false);
+        ui->SetLoseBoardActive(false);
+    }
+    if (engine::SpriteRenderer* area = AreaImage.get()) {
+        // An arena index outside the backgrounds shows arena 0's.
+        int a = p.GetInt(PrefArenaIndex, 0);
+        if (a < 0 || a >= static_cast<int>(_areaSprites.size())) a = 0;
+        if (!_areaSprites.empty()) area->sprite = _areaSprites[a];
+    }
+    DeactivateAllDecks();
+    StartRoutine(InitialHeroSelectionAndThenStart());
+}
+
+Routine GameManager::InitialHeroSelectionAndThenStart() {
+    RoguelikeManager* rm = roguelikeManager.get();
+    UIManager* ui = uIManager.get();
+    std::vector<RoguelikeOption> options;
+    if (rm) {
+        rm->InitializeHeroSelection();
+        options = rm->GetUnlockedHeroOptions();
+    }
+    if (ui) {
+        ui->SetRougelikeText("Pick a hero");
+        for (size_t i = 0; i < options.size() && i < ui->offeredCardSlots.size(); ++i)
+            ui->SetRoguelikeOption(static_cast<int>(i), options[i]);
+        ui->DisableSlotsWithoutImage();
+        ui->SetRougelikeBoardActive(true);
+    }
+    PauseGameForRoguelike();
+    co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
+        GameManager* g = self.get();
+        if (!g) return false;
+        UIManager* u = g->uIManager.get();
+        GameObject* board = u ? u->roguelikeBoard.get() : nullptr;
+        return !board || !board->activeSelf();
+    });
+    ResumeGameAfterRoguelike();
+    ActivateDecksFromPrefs();
+    StartRoutine(RunLevel());
+}
+
+void GameManager::DeactivateAllDecks() {
+    for (auto& ref : cardDeckAnimators)
+        if (CardDeckAnimator* deck = ref.get()) SwitchDeckOff(*deck);
+}
+
+void GameManager::ActivateDecksFromPrefs() {
+    auto& p = prefs();
+    for (size_t i = 0; i < cardDeckAnimators.size() && i < 3; ++i) {
+        CardDeckAnimator* deck = cardDeckAnimators[i].get();
+        if (!deck) continue;
+        if (p.GetInt(DeckActiveKeys[i], 0) == 1) SwitchDeckOn(*deck);
+        else SwitchDeckOff(*deck);
+    }
+}
+
+void GameManager::ActivateDeckAnimatorParent(int index) {
+    if (index < 0 || index >= static_cast<int>(cardDeckAnimators.size())) return;
+    if (CardDeckAnimator* deck = cardDeckAnimators[index].get()) SwitchDeckOn(*deck);
+}
+
+void GameManager::PauseGameForRoguelike() {
+    if (_pauseDepth++ != 0) return;
+    for (auto& ref : cardDeckAnimators)
+        if (CardDeckAnimator* deck = ref.get()) deck->PauseFiring();
+    runtime().time().timeScale = 0;
+    engine::SetAudioPaused(runtime(), true);
+}
+
+void GameManager::ResumeGameAfterRoguelike() {
+    _pauseDepth = std::max(0, _pauseDepth - 1);
+    if (_pauseDepth > 0) return;
+    runtime().time().timeScale = 1;
+    engine::SetAudioPaused(runtime(), false);
+    for (auto& ref : cardDeckAnimators)
+        if (CardDeckAnimator* deck = ref.get(); deck && deck->gameObject().activeInHierarchy()) deck->ResumeFiring();
+}
+
+void GameManager::OnDestroy() {
+    if (_subscribed) {
+        _enemyDestroyedSub.Reset();
+        _subscribed = false;
+    }
+}
+
+// ---- Level run and waves ---------------------------------------------------------------------------------------
+
+Routine GameManager::RunLevel() {
+    LevelManager* lm = levelManager.get();
+    if (!lm || _currentLevelIndex < 0 || _currentLevelIndex >= static_cast<int>(lm->levels.size()) ||
+        lm->levels[_currentLevelIndex].waves.empty()) {
+        runtime().log().Error("[GameManager] No level with waves to play at index " +
+                              std::to_string(_currentLevelIndex));
+        co_return;
+    }
+    std::vector<Wave> waves = lm->levels[_currentLevelIndex].waves;
+    const int n = static_cast<int>(waves.size());
+    _waveRoots.assign(n, Ref<GameObject>());
+    _waveCountsDeclared.assign(n, 0);
+    _cumuCounts.assign(n, 0);
+    _waveSpawnFinished.assign(n, false);
+    _waveSpawned.assign(n, false);
+    _roguelikeShown.assign(n, false);
+    _totalEnemies = 0;
+    _totalKills = 0;
+
+    for (int w = 0; w < n; ++w) {
+        int d = waves[w].DeclaredCount();
+        _waveCountsDeclared[w] = d;
+        _totalEnemies += d;
+        _cumuCounts[w] = d + (w > 0 ? _cumuCounts[w - 1] : 0);
+        GameObject* root = scene().CreateObject("Wave " + std::to_string(w + 1), enemyParent.get());
+        root->SetLocalPosition({0, 0, 0});
+        _waveRoots[w] = root;
+    }
+    _levelRunning = true;
+
+    const int nextLevel = prefs().GetInt(PrefNextLevelIndex, 0);
+    if (UIManager* ui = uIManager.get()) {
+        ui->SetLevelText("Lvl " + std::to_string(nextLevel + 1));
+        ui->SetWaveText("Wave " + std::to_string(n > 0 ? 1 : 0) + "/" + std::to_string(n));
+        ui->SetSliderValue(0);
+    }
+    if (!_subscribed) {
+        _enemyDestroyedSub = EnemyBehaviour::OnEnemyDestroyed(runtime()).Subscribe(
+            [self = Ref<GameManager>(this)](EnemyBehaviour& eb) {
+                if (GameManager* g = self.get()) g->HandleEnemyDestroyed(&eb);
+            });
+        _subscribed = true;
+    }
+
+    co_await SpawnWave(0, _waveCountsDeclared[0], waves[0], _waveRoots[0]);
+    _waveSpawnFinished[0] = true;
+    _waveSpawned[0] = true;
+    StartRoutine(MidpointSpawnCoordinator(waves));
+    runtime().log().Info(std::string("RoguelikeBool: ") + (waves[0].RoguelikeBool ? "True" : "False"));
+    StartRoutine(RoguelikeCoordinator(waves));
+
+    co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
+        GameManager* g = self.get();
+        return g && (g->_loseStarted || g->_totalKills >= g->_totalEnemies);
+    });
+    // A battle already lost is not won as well.
+    if (_loseStarted) co_return;
+
+    // The win path.
+    _winStarted = true;
+    AdvanceProgressOnWin();
+    BumpNextLevelIndexAfterWin();
+    co_await engine::WaitRealSeconds(IntervalWave);
+    runtime().time().timeScale = 0;
+    engine::SetAudioPaused(runtime(), true);
+    if (auto* analytics = runtime().Get<engine::Analytics>())
+        analytics->GameFinished(true, 30, prefs().GetInt(PrefNextLevelIndex, 0));
+    if (UIManager* ui = uIManager.get()) ui->SetWinBoardActive(true);
+    AwardGold(30);
+}
+
+Routine GameManager::SpawnWave(int wi, int enemiesThis, Wave wave, Ref<GameObject> waveRoot) {
+    // The spawn queue interleaves the kinds: pass r takes every entry whose count is above r.
+    std::vector<engine::Asset<EnemySO>> queue;
+    for (int r = 0; static_cast<int>(queue.size()) < enemiesThis; ++r) {
+        bool appended = false;
+        for (auto& entry : wave.enemies) {
+            if (entry.count > r) {
+                queue.push_back(entry.enemy);
+                appended = true;
+            }
+        }
+        if (!appended) break;
+    }
+    std::vector<float> xs = GenerateShuffledXPositions(enemySpawnXMin, enemySpawnXMax, enemiesThis);
+
+    for (size_t i = 0; i < queue.size(); ++i) {
+        EnemySO* record = queue[i].get();
+        if (!record || !record->enemyTemplate) {
+            runtime().log().Error("[SpawnWave] Missing enemy record or template at queue index " + std::to_string(i) +
+                                  " of wave " + std::to_string(wi + 1));
+            continue;
+        }
+        // The queue never outgrows the declared count, so every queued unit has its own point.
+        const float x = i < xs.size() ? xs[i] : (enemySpawnXMin + enemySpawnXMax) / 2;
+        while (!IsSpawnPositionClear(x)) co_await engine::WaitSeconds(checkIntervalGroup);
+
+        const float z = spawnZStart + spawnZStep * static_cast<float>(_spawnSequenceIndex);
+        _spawnSequenceIndex += 1;
+        GameObject* parent = waveRoot.get();
+        GameObject* unit = scene().Instantiate(*record->enemyTemplate.root, {x, enemySpawnY, z}, 0, parent);
+        EnemyBehaviour* eb = unit->GetComponentInChildren<EnemyBehaviour>(true);
+        if (!eb) {
+            runtime().log().Error("[SpawnWave] Enemy template " + record->enemyTemplate.path +
+                                  " has no EnemyBehaviour");
+            continue;
+        }
+        eb->health = record->health;
+        eb->attack = record->attack;
+        eb->moveSpeed = record->moveSpeed;
+        eb->rewardGold = record->rewardedGold;
+        eb->onFortressDamage = [self = Ref<GameManager>(this)](int amount) {
+            if (GameManager* g = self.get()) g->TakeDamage(amount);
+        };
+        co_await engine::WaitSeconds(checkInterval);
+    }
+}
+
+std::vector<float> GameManager::GenerateShuffledXPositions(float min, float max, int count) {
+    std::vector<float> xs;
+    if (count <= 0) return xs;
+    if (count == 1) {
+        xs.push_back((min + max) / 2);
+        return xs;
+    }
+    const float step = (max - min) / static_cast<float>(count - 1);
+    for (int k = 0; k < count; ++k) xs.push_back(min + step * static_cast<float>(k));
+    auto& rng = runtime().random();
+    for (int k = 0; k < count; ++k) std::swap(xs[k], xs[rng.Range(k, count)]);
+    return xs;
+}
+
+bool GameManager::IsSpawnPositionClear(float x) const {
+    GameObject* parent = enemyParent.get();
+    if (!parent) return true;
+    for (GameObject* waveRoot : parent->children())
+        for (GameObject* unit : waveRoot->children()) {
+            engine::Vec3 p = unit->position();
+            if (std::fabs(p.x - x) < 0.5f && std::fabs(p.y - enemySpawnY) < 0.5f) return false;
+        }
+    return true;
+}
+
+Routine GameManager::MidpointSpawnCoordinator(std::vector<Wave> waves) {
+    const int n = static_cast<int>(waves.size());
+    for (int wi = 0; wi + 1 < n; ++wi) {
+        const int nextLevel = prefs().GetInt(PrefNextLevelIndex, 0);
+        runtime().log().Info("Wawe " + std::to_string(nextLevel) + " " + std::to_string(wi));
+        checkInterval = (nextLevel >= 4 && wi + 1 >= 7) ? 0.6f : 1.0f;
+        co_await engine::WaitRealSeconds(0);
+        co_await engine::WaitUntil([self = Ref<GameManager>(this), wi] {
+            GameManager* g = self.get();
+            return g && g->_waveSpawnFinished[wi];
+        });
+        runtime().log().Info("WaveIsFullyDeadByCumulative: ");
+        if (_waveSpawned[wi + 1]) continue;
+        _waveSpawned[wi + 1] = true;
+        co_await SpawnWave(wi + 1, _waveCountsDeclared[wi + 1], waves[wi + 1], _waveRoots[wi + 1]);
+        _waveSpawnFinished[wi + 1] = true;
+    }
+}
+
+void GameManager::HandleEnemyDestroyed(EnemyBehaviour* eb) {
+    if (!eb) return;
+    _totalKills += 1;
+    AwardGold(eb->rewardGold);
+    UpdateWaveUIFromTotals();
+}
+
+void GameManager::AwardGold(int amount) {
+    auto& p = prefs();
+    int g = p.GetInt(PrefGold, 0) + amount;
+    p.SetInt(PrefGold, g);
+    p.Save();
+    if (UIManager* ui = uIManager.get()) ui->SetCoins(g);
+}
+
+bool GameManager::WaveIsFullyDeadByCumulative(int waveIndex) const {
+    if (waveIndex < 0 || waveIndex >= static_cast<int>(_cumuCounts.size())) return false;
+    return _totalKills >= _cumuCounts[waveIndex];
+}
+
+void GameManager::UpdateWaveUIFromTotals() {
+    const int n = static_cast<int>(_cumuCounts.size());
+    int c = 0;
+    while (c < n && _totalKills >= _cumuCounts[c]) ++c;
+    const int a = n == 0 ? 0 : std::min(std::max(c + 1, 1), n);
+    float p = 1;
+    if (c < n) {
+        const int previous = c > 0 ? _cumuCounts[c - 1] : 0;
+        const int m = std::max(1, _waveCountsDeclared[c]);
+        p = std::clamp(static_cast<float>(std::max(0, _totalKills - previous)) / static_cast<float>(m), 0.f, 1.f);
+    }
+    if (UIManager* ui = uIManager.get()) {
+        ui->SetWaveText("Wave " + std::to_string(a) + "/" + std::to_string(n));
+        ui->SetSliderValue(p);
+    }
+}
+
+// ---- Battle end and progression --------------------------------------------------------------------------------
+
+void GameManager::ShowHealth() {
+    if (UIManager* ui = uIManager.get()) ui->SetHealthText(std::to_string(health));
+}
+
+void GameManager::TakeDamage(int amount) {
+    health = std::max(0, health - amount);
+    ShowHealth();
+}
+
+void GameManager::HealFortress(int amount) {
+    if (amount <= 0) return;
+    health = std::max(0, health + amount);
+    ShowHealth();
+}
+
+void GameManager::Update() {
+    // Once the win path has begun, a loss does not start.
+    if (health <= 0 && !_loseStarted && !_winStarted) {
+        _loseStarted = true;
+        health = 0;
+        if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+        StartRoutine(LoseSequence());
+    }
+}
+
+Routine GameManager::LoseSequence() {
+    co_await engine::WaitRealSeconds(2);
+    runtime().time().timeScale = 0;
+    engine::SetAudioPaused(runtime(), true);
+    if (auto* analytics = runtime().Get<engine::Analytics>())
+        analytics->GameFinished(false, 30, prefs().GetInt(PrefNextLevelIndex, 0));
+    if (UIManager* ui = uIManager.get()) ui->SetLoseBoardActive(true);
+    SetEnabled(false);
+}
+
+Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
+    const int n = static_cast<int>(waves.size());
+    for (int wi = 0; wi + 1 < n; ++wi) {
+        co_await engine::WaitUntil([self = Ref<GameManager>(this), wi] {
+            GameManager* g = self.get();
+            return g && g->WaveIsFullyDeadByCumulative(wi);
+        });
+        if (_roguelikeShown[wi]) continue;
+        _roguelikeShown[wi] = true;
+        if (!waves[wi].RoguelikeBool) continue;
+        // No offer opens over the end of the battle.
+        if (BattleOver()) co_return;
+        PauseGameForRoguelike();
+        if (RoguelikeManager* rm = roguelikeManager.get()) co_await rm->RunRoguelike(wi + 1, waves[wi].roguelikeOptions);
+        co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
+            GameManager* g = self.get();
+            if (!g) return false;
+            UIManager* u = g->uIManager.get();
+            GameObject* board = u ? u->roguelikeBoard.get() : nullptr;
+            return !board || !board->activeSelf();
+        });
+        // The battle ended while the board showed: its end state keeps time stopped.
+        if (_loseStarted || _winStarted) co_return;
+        ResumeGameAfterRoguelike();
+        ActivateDecksFromPrefs();
+    }
+}
+
+void GameManager::AdvanceProgressOnWin() {
+    auto& p = prefs();
+    const int a = p.GetInt(PrefArenaIndex, 0);
+    const int m = p.GetInt(PrefMatchIndex, 0);
+    const int t = p.GetInt(PrefBattlesTotal, 10);
+    if (m + 1 < std::max(1, t)) {
+        p.SetInt(PrefMatchIndex, m + 1);
+        p.SetInt(PrefArenaIndex, a);
+    } else {
+        p.SetInt(PrefArenaIndex, std::max(0, a + 1));
+        p.SetInt(PrefMatchIndex, 0);
+    }
+    p.SetInt(PrefBattlesCompleted, p.GetInt(PrefBattlesCompleted, 0) + 1);
+    p.Save();
+}
+
+void GameManager::BumpNextLevelIndexAfterWin() {
+    LevelManager* lm = levelManager.get();
+    if (!lm || lm->levels.empty()) return;
+    auto& p = prefs();
+    p.SetInt(PrefNextLevelIndex, p.GetInt(PrefNextLevelIndex, 0) + 1);
+    p.Save();
+}
+
+void GameManager::NextLevel() {
+    if (_subscribed) {
+        _enemyDestroyedSub.Reset();
+        _subscribed = false;
+    }
+    auto& p = prefs();
+    p.SetInt(PrefNextLevelIndex, p.GetInt(PrefNextLevelIndex, 0) + 1);
+    ResetRunPrefs();
+    ResetCardSessionLevelsToOne();
+    p.Save();
+    runtime().LoadScene(scene().buildIndex);
+}
+
+void GameManager::ResetRunPrefs() {
+    auto& p = prefs();
+    for (const char* k : DeckActiveKeys) p.SetInt(k, 0);
+    for (const char* k : HeroKeys) p.SetInt(k, 0);
+}
+
+void GameManager::ResetCardSessionLevelsToOne() {
+    RoguelikeManager* rm = roguelikeManager.get();
+    if (!rm) return;
+    for (auto* list : {&rm->inventorCards, &rm->wizardCards, &rm->samuraiCards})
+        for (auto& card : *list)
+            if (card) card->sessionLevel = 1;
+}
+
+}  // namespace game

@@ -1,0 +1,146 @@
+#pragma once
+// The battle scene's controller: chooses the level, runs the hero pick, spawns the waves, counts kills and gold,
+// pauses for offers after marked waves, and ends the battle lost or won with the progress it earns.
+#include <vector>
+
+#include "Scripts/Wave.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/data/Assets.h"
+#include "engine/render/Sprite.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+class Camera;
+class SpriteRenderer;
+class Prefs;
+}  // namespace engine
+
+namespace game {
+
+class CardDeckAnimator;
+class EnemyBehaviour;
+class LevelManager;
+class RoguelikeManager;
+class UIManager;
+
+class GameManager : public engine::Component {
+public:
+    static void Describe(engine::FieldTable& t);
+
+    static constexpr const char* PrefNextLevelIndex = "NextLevelIndex";
+    static constexpr const char* PrefArenaIndex = "Arena_Index";
+    static constexpr const char* PrefMatchIndex = "Arena_Match_Index";
+    static constexpr const char* PrefBattlesCompleted = "battlesCompleted";
+    static constexpr const char* PrefBattlesTotal = "battlesTotal";
+    static constexpr const char* PrefGold = "gold";
+    /// Deck keys of the running battle, in deck order (Inventor, Wizard, Samurai).
+    static constexpr const char* DeckActiveKeys[3] = {"Deck_Inventor_Active", "Deck_Wizard_Active",
+                                                      "Deck_Samurai_Active"};
+    /// Hero keys of the running battle, in deck order.
+    static constexpr const char* HeroKeys[3] = {"Hero_Inventor", "Hero_Wizard", "Hero_Samurai"};
+
+    engine::Ref<LevelManager> levelManager;
+    engine::Ref<UIManager> uIManager;
+    engine::Ref<RoguelikeManager> roguelikeManager;
+    std::vector<engine::Ref<CardDeckAnimator>> cardDeckAnimators;  // index 0 Inventor, 1 Wizard, 2 Samurai
+    engine::Ref<engine::GameObject> enemyParent;                   // parent of the wave roots
+    float enemySpawnY = 3.5f;                                      // world units
+    float enemySpawnXMin = -1.5f;
+    float enemySpawnXMax = 1.5f;
+    float checkInterval = 0.1f;       // scaled seconds after each spawned unit; rewritten before later waves
+    float checkIntervalGroup = 0.1f;  // scaled seconds between two tests of a blocked spawn point
+    float IntervalWave = 0.1f;        // real seconds between the last kill and the win board
+    int health = 100;                 // fortress health
+    float spawnZStart = 0.84f;        // Z of the battle's first unit
+    float spawnZStep = 0.01f;         // Z added per spawned unit
+    std::vector<engine::Asset<engine::Sprite>> _areaSprites;  // battle-field background per arena
+    engine::Ref<engine::SpriteRenderer> AreaImage;
+    engine::Ref<engine::Camera> mainCam;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    /// The level to play from "NextLevelIndex" (or "Arena_Match_Index" while it was never written), clamped to the
+    /// level list.
+    int ResolveCurrentLevelIndex();
+    /// Switches every deck off and pauses its firing.
+    void DeactivateAllDecks();
+    /// Switches each deck on or off by its deck key.
+    void ActivateDecksFromPrefs();
+    /// Switches one deck (0 Inventor, 1 Wizard, 2 Samurai) on with its holder and resumes its firing.
+    void ActivateDeckAnimatorParent(int index);
+    /// Nested pause: the first stops time, pauses audio and suspends every deck's firing.
+    void PauseGameForRoguelike();
+    /// Undoes one pause; the one that reaches depth 0 restarts time, audio and the active decks.
+    void ResumeGameAfterRoguelike();
+
+    /// Fortress damage from a unit's strike (health points); never below 0.
+    void TakeDamage(int amount);
+    /// Heals the fortress by amount (health points; nothing for 0 or less), without a cap.
+    void HealFortress(int amount);
+    /// Restarts the battle scene for the next level (the HUD's next-level button).
+    void NextLevel();
+
+    /// Evenly spaced points from min to max (world units), shuffled with the game's random stream.
+    std::vector<float> GenerateShuffledXPositions(float min, float max, int count);
+    /// False while a unit root stands within 0.5 world units of (x, enemySpawnY) on both axes.
+    bool IsSpawnPositionClear(float x) const;
+    /// True once the kills reach the declared count of waves 0..waveIndex together.
+    bool WaveIsFullyDeadByCumulative(int waveIndex) const;
+    /// Adds gold, saves it and shows the new total.
+    void AwardGold(int amount);
+    /// Counts a removed unit: gold reward, wave caption and bar.
+    void HandleEnemyDestroyed(EnemyBehaviour* eb);
+    /// The wave caption and progress bar from the kill count.
+    void UpdateWaveUIFromTotals();
+
+    engine::Routine InitialHeroSelectionAndThenStart();
+    engine::Routine RunLevel();
+    engine::Routine SpawnWave(int wi, int enemiesThis, Wave wave, engine::Ref<engine::GameObject> waveRoot);
+    engine::Routine MidpointSpawnCoordinator(std::vector<Wave> waves);
+    engine::Routine RoguelikeCoordinator(std::vector<Wave> waves);
+    engine::Routine LoseSequence();
+
+    // Read-only views of the battle state.
+    int currentLevelIndex() const { return _currentLevelIndex; }
+    int pauseDepth() const { return _pauseDepth; }
+    bool loseStarted() const { return _loseStarted; }
+    bool winStarted() const { return _winStarted; }
+    int totalKills() const { return _totalKills; }
+    int totalEnemies() const { return _totalEnemies; }
+    const std::vector<engine::Ref<engine::GameObject>>& waveRoots() const { return _waveRoots; }
+    const std::vector<int>& cumuCounts() const { return _cumuCounts; }
+
+private:
+    void AdvanceProgressOnWin();
+    void BumpNextLevelIndexAfterWin();
+    void ResetRunPrefs();
+    void ResetCardSessionLevelsToOne();
+    /// The battle has reached its end (won or lost): no offer opens and no pause is undone any more.
+    bool BattleOver() const { return _loseStarted || _winStarted || (_levelRunning && _totalKills >= _totalEnemies); }
+    engine::Prefs& prefs() const;
+    void ShowHealth();
+
+    int _currentLevelIndex = 0;
+    int _pauseDepth = 0;
+    bool _loseStarted = false;
+    bool _winStarted = false;
+    bool _levelRunning = false;
+    std::vector<engine::Ref<engine::GameObject>> _waveRoots;
+    std::vector<int> _waveCountsDeclared;
+    std::vector<int> _cumuCounts;
+    std::vector<bool> _waveSpawnFinished;
+    std::vector<bool> _waveSpawned;
+    std::vector<bool> _roguelikeShown;
+    int _totalEnemies = 0;
+    int _totalKills = 0;
+    bool _subscribed = false;
+    engine::Subscription _enemyDestroyedSub;
+    int _spawnSequenceIndex = 0;
+};
+
+}  // namespace game

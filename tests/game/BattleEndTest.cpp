@@ -1,0 +1,177 @@
+// The end of a battle: fortress damage and healing, the loss, the win with its progress, the restart, and which of
+// them may follow another.
+#include <gtest/gtest.h>
+
+#include "engine/analytics/Analytics.h"
+#include "tests/game/BattleFixture.h"
+
+using namespace battle_test;
+using namespace game;
+
+namespace {
+
+const std::string kTwoWaves = "[{\"waves\": [" + WaveJson(1) + ", " + WaveJson(1) + "]}]";
+
+const std::vector<engine::AnalyticsEvent>& Events(engine::Runtime& rt) {
+    return dynamic_cast<engine::MemoryAnalytics*>(rt.Get<engine::Analytics>())->Events();
+}
+
+TEST(BattleEnd, WinAdvancesTheArenaProgress) {
+    struct Case {
+        int match, total, arena;
+        bool totalAbsent;
+        int wantMatch, wantArena;
+    };
+    const Case cases[] = {
+        {8, 10, 0, false, 9, 0},
+        {9, 10, 0, false, 0, 1},
+        {3, 0, 2, false, 0, 3},  // no matches: every win moves on
+        {0, 1, 2, false, 0, 3},
+        {4, 0, 0, true, 5, 0},   // absent total reads 10
+    };
+    for (const auto& c : cases) {
+        auto rt = MakeBattleRuntime();
+        auto& p = *rt->Get<engine::Prefs>();
+        p.SetInt("Arena_Match_Index", c.match);
+        if (!c.totalAbsent) p.SetInt("battlesTotal", c.total);
+        p.SetInt("Arena_Index", c.arena);
+        p.SetInt("battlesCompleted", 4);
+        p.SetInt("NextLevelIndex", 0);
+        Battle b = LoadBattle(*rt, kTwoWaves);
+        PickHero(b, "Wizard");
+        Kill(b, 2);
+        ASSERT_TRUE(StepUntil(*rt, [&] { return b.gm.winStarted(); }, 5));
+        EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), c.wantMatch) << "match " << c.match << " of " << c.total;
+        EXPECT_EQ(p.GetInt("Arena_Index", -1), c.wantArena) << "match " << c.match << " of " << c.total;
+        EXPECT_EQ(p.GetInt("battlesCompleted", -1), 5);
+        EXPECT_EQ(p.GetInt("NextLevelIndex", -1), 1);
+        EXPECT_EQ(p.PendingCount(), 0) << "saved";
+    }
+}
+
+TEST(BattleEnd, WinBoardAfterTheIntervalThenThirtyGoldAndRestartRaisesTheLevelOnceMore) {
+    auto rt = MakeBattleRuntime();
+    auto& p = *rt->Get<engine::Prefs>();
+    p.SetInt("NextLevelIndex", 2);
+    p.SetInt("gold", 100);
+    Battle b = LoadBattle(*rt, kTwoWaves);
+    PickHero(b, "Wizard");
+    Kill(b, 2);
+    ASSERT_TRUE(StepUntil(*rt, [&] { return b.gm.winStarted(); }, 5));
+    EXPECT_EQ(p.GetInt("gold", 0), 104) << "two kills of 2 gold";
+    EXPECT_EQ(p.GetInt("NextLevelIndex", 0), 3);
+    EXPECT_FALSE(b.ui.winBoard->activeSelf());
+    ASSERT_TRUE(StepUntil(*rt, [&] { return b.ui.winBoard->activeSelf(); }, 30));
+    EXPECT_EQ(rt->time().timeScale, 0.f);
+    EXPECT_TRUE(engine::IsAudioPaused(*rt));
+    EXPECT_EQ(p.GetInt("gold", 0), 134);
+    ASSERT_EQ(Events(*rt).size(), 1u);
+    EXPECT_EQ(Events(*rt)[0].name, "game_finished");
+    EXPECT_TRUE(Events(*rt)[0].won);
+    EXPECT_EQ(Events(*rt)[0].score, 30);
+    EXPECT_EQ(Events(*rt)[0].level, 3) << "the raised counter: the level just won, one-based";
+    EXPECT_FALSE(b.ui.loseBoard->activeSelf());
+
+    CardSO* dagger = rt->assets().Find<CardSO>("card", "wiz_dagger");
+    dagger->sessionLevel = 4;
+    const auto listeners = EnemyBehaviour::OnEnemyDestroyed(*rt).ListenerCount();
+    b.ui.RestartGame();
+    EXPECT_EQ(EnemyBehaviour::OnEnemyDestroyed(*rt).ListenerCount(), listeners - 1);
+    EXPECT_EQ(p.GetInt("NextLevelIndex", 0), 4);
+    for (const char* k : {"Deck_Inventor_Active", "Deck_Wizard_Active", "Deck_Samurai_Active", "Hero_Inventor",
+                          "Hero_Wizard", "Hero_Samurai"})
+        EXPECT_EQ(p.GetInt(k, -1), 0) << k;
+    EXPECT_EQ(dagger->sessionLevel, 1);
+    EXPECT_EQ(p.PendingCount(), 0);
+    engine::Scene* before = rt->activeScene();
+    testing_support::Step(*rt);
+    EXPECT_NE(rt->activeScene(), before) << "the battle scene is loaded again";
+    EXPECT_EQ(rt->activeScene()->name(), "Game");
+}
+
+TEST(BattleEnd, LossIsDetectedOnceAndShowsTheBoardTwoRealSecondsLater) {
+    auto rt = MakeBattleRuntime();
+    auto& p = *rt->Get<engine::Prefs>();
+    p.SetInt("NextLevelIndex", 5);
+    p.SetInt("gold", 10);
+    Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(3) + "]}]");
+    PickHero(b, "Wizard");
+    b.gm.TakeDamage(30);
+    EXPECT_EQ(b.gm.health, 70);
+    b.gm.TakeDamage(150);
+    EXPECT_EQ(b.gm.health, 0);
+    EXPECT_FALSE(b.gm.loseStarted()) << "seen by the next frame's check";
+    testing_support::Step(*rt);
+    EXPECT_TRUE(b.gm.loseStarted());
+    b.gm.HealFortress(50);  // healing does not undo a detected loss
+    testing_support::Step(*rt);
+    // Two real seconds, whatever the time scale.
+    rt->time().timeScale = 0.25f;
+    testing_support::Step(*rt, 60 * 2 - 4);
+    EXPECT_FALSE(b.ui.loseBoard->activeSelf());
+    EXPECT_TRUE(Events(*rt).empty());
+    testing_support::Step(*rt, 4);
+    EXPECT_TRUE(b.ui.loseBoard->activeSelf());
+    EXPECT_EQ(rt->time().timeScale, 0.f);
+    ASSERT_EQ(Events(*rt).size(), 1u);
+    EXPECT_FALSE(Events(*rt)[0].won);
+    EXPECT_EQ(Events(*rt)[0].score, 30);
+    EXPECT_EQ(Events(*rt)[0].level, 5) << "the zero-based counter";
+    EXPECT_FALSE(b.gm.enabled()) << "the controller's per-frame check is off";
+    EXPECT_EQ(p.GetInt("NextLevelIndex", 0), 5);
+    EXPECT_EQ(p.GetInt("gold", 0), 10);
+
+    // Units removed after the loss still count, but the lost battle is not won.
+    Kill(b, 3);
+    testing_support::Step(*rt, 60);
+    EXPECT_FALSE(b.gm.winStarted());
+    EXPECT_FALSE(b.ui.winBoard->activeSelf());
+    EXPECT_EQ(Events(*rt).size(), 1u);
+    EXPECT_EQ(p.GetInt("NextLevelIndex", 0), 5);
+}
+
+TEST(BattleEnd, NoLossStartsOnceTheWinPathHasBegun) {
+    auto rt = MakeBattleRuntime();
+    Battle b = LoadBattle(*rt, kTwoWaves);
+    PickHero(b, "Wizard");
+    Kill(b, 2);
+    ASSERT_TRUE(StepUntil(*rt, [&] { return b.gm.winStarted(); }, 5));
+    b.gm.TakeDamage(500);
+    testing_support::Step(*rt, 200);
+    EXPECT_FALSE(b.gm.loseStarted());
+    EXPECT_FALSE(b.ui.loseBoard->activeSelf());
+    EXPECT_TRUE(b.ui.winBoard->activeSelf());
+    EXPECT_EQ(Events(*rt).size(), 1u);
+}
+
+TEST(BattleEnd, HealingHasNoCapAndIgnoresNothingAmounts) {
+    auto rt = MakeBattleRuntime();
+    Battle b = LoadBattle(*rt, kTwoWaves);
+    b.gm.health = 40;
+    b.gm.HealFortress(250);
+    EXPECT_EQ(b.gm.health, 290);
+    b.gm.HealFortress(0);
+    b.gm.HealFortress(-20);
+    EXPECT_EQ(b.gm.health, 290);
+}
+
+TEST(BattleEnd, NoDeckActiveMeansNoOfferBoard) {
+    auto rt = MakeBattleRuntime();
+    std::string levels = "[{\"waves\": [" + WaveJson(1, true) + ", " + WaveJson(1) + "]}]";
+    Battle b = LoadBattle(*rt, levels);
+    ASSERT_TRUE(StepUntil(*rt, [&] { return b.board.activeSelf(); }, 10));
+    b.ui.OnOfferedCardClicked("");  // a slot naming no hero only closes the board
+    ASSERT_TRUE(StepUntil(*rt, [&] { return !b.board.activeSelf(); }, 60));
+    testing_support::Step(*rt);
+    EXPECT_EQ(rt->time().timeScale, 1.f);
+    Kill(b, 1);
+    EXPECT_TRUE(StepUntil(*rt, [&] {
+        return rt->log().Contains(engine::LogLevel::Info, "RoguelikeManager: Running roguelike options for wave 1");
+    }, 60));
+    testing_support::Step(*rt);
+    EXPECT_FALSE(b.board.activeSelf()) << "nobody to offer anything to";
+    EXPECT_EQ(rt->time().timeScale, 1.f) << "the battle goes on at once";
+    EXPECT_EQ(b.gm.pauseDepth(), 0);
+}
+
+}  // namespace

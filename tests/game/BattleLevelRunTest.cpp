@@ -1,0 +1,144 @@
+// The level run: spawn points, the spawn queue held by a unit on the next point, depth stepping across waves, wave
+// pacing by level, kills and gold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/game/BattleFixture.h"
+
+using namespace battle_test;
+using namespace game;
+
+namespace {
+
+std::string LevelObject(std::initializer_list<int> counts) {
+    std::string s = R"({"waves": [)";
+    bool first = true;
+    for (int c : counts) {
+        s += std::string(first ? "" : ", ") + WaveJson(c);
+        first = false;
+    }
+    return s + "]}";
+}
+
+std::string Level(std::initializer_list<int> counts) {
+    std::string s = "[";
+    s += LevelObject(counts);
+    return s + "]";
+}
+
+TEST(BattleLevelRun, SpawnPointsAreEvenlySpacedAndShuffled) {
+    auto rt = MakeBattleRuntime();
+    Battle b = LoadBattle(*rt, Level({1}));
+    auto xs = b.gm.GenerateShuffledXPositions(-1.5f, 1.5f, 5);
+    std::vector<float> sorted = xs;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<float>{-1.5f, -0.75f, 0.f, 0.75f, 1.5f}));
+    bool shuffled = false;
+    for (int i = 0; i < 20 && !shuffled; ++i) shuffled = b.gm.GenerateShuffledXPositions(-1.5f, 1.5f, 5) != sorted;
+    EXPECT_TRUE(shuffled) << "the order is drawn";
+    EXPECT_EQ(b.gm.GenerateShuffledXPositions(-1.5f, 1.5f, 1), std::vector<float>{0.f});
+    EXPECT_TRUE(b.gm.GenerateShuffledXPositions(-1.5f, 1.5f, 0).empty());
+    EXPECT_TRUE(b.gm.GenerateShuffledXPositions(-1.5f, 1.5f, -2).empty());
+}
+
+TEST(BattleLevelRun, WavesSpawnUnderTheirRootsWithDepthSteppingAcrossTheBattle) {
+    auto rt = MakeBattleRuntime();
+    Battle b = LoadBattle(*rt, Level({2, 3}));
+    PickHero(b, "Wizard");
+    ASSERT_TRUE(StepUntil(*rt, [&] {
+        ClearSpawnLine(b.gm);
+        return UnitRoots(b.gm).size() == 5;
+    }));
+    ASSERT_EQ(b.gm.enemyParent->childCount(), 2u);
+    EXPECT_EQ(b.gm.enemyParent->GetChild(0)->name(), "Wave 1");
+    EXPECT_EQ(b.gm.enemyParent->GetChild(1)->name(), "Wave 2");
+    EXPECT_EQ(b.gm.enemyParent->GetChild(0)->childCount(), 2u);
+    auto units = UnitRoots(b.gm);
+    std::vector<float> waveTwoXs;
+    for (size_t n = 0; n < units.size(); ++n) {
+        EXPECT_NEAR(units[n]->position().z, 0.84f + 0.01f * static_cast<float>(n), 1e-5f) << "unit " << n;
+        auto* eb = units[n]->GetComponentInChildren<EnemyBehaviour>(true);
+        ASSERT_NE(eb, nullptr);
+        EXPECT_EQ(eb->health, 10);
+        EXPECT_EQ(eb->attack, 5);
+        EXPECT_EQ(eb->rewardGold, 2);
+        ASSERT_TRUE(eb->onFortressDamage) << "every unit strikes through the controller";
+        if (n >= 2) waveTwoXs.push_back(units[n]->position().x);
+    }
+    std::sort(waveTwoXs.begin(), waveTwoXs.end());
+    EXPECT_EQ(waveTwoXs, (std::vector<float>{-1.5f, 0.f, 1.5f}));
+    EXPECT_EQ(b.gm.totalEnemies(), 5);
+    EXPECT_EQ(b.gm.cumuCounts(), (std::vector<int>{2, 5}));
+    auto* eb = units[0]->GetComponentInChildren<EnemyBehaviour>(true);
+    eb->onFortressDamage(eb->attack);
+    EXPECT_EQ(b.gm.health, 95);
+}
+
+TEST(BattleLevelRun, AUnitOnTheNextSpawnPointHoldsTheQueue) {
+    auto rt = MakeBattleRuntime();
+    Battle b = LoadBattle(*rt, Level({2}));
+    PickHero(b, "Inventor");
+    ASSERT_TRUE(StepUntil(*rt, [&] { return UnitRoots(b.gm).size() == 1; }));
+    engine::GameObject* first = UnitRoots(b.gm)[0];
+    const float next = -first->position().x;  // two units: the other end of the line
+    struct Place {
+        float dx, dy;
+        bool blocks;
+    };
+    for (const Place& p : {Place{0.f, 0.49f, true}, Place{0.49f, -0.3f, true}, Place{0.5f, 0.f, false}}) {
+        first->SetPosition({next + p.dx, b.gm.enemySpawnY + p.dy, first->position().z});
+        EXPECT_EQ(b.gm.IsSpawnPositionClear(next), !p.blocks) << p.dx << ", " << p.dy;
+    }
+    first->SetPosition({next + 0.2f, b.gm.enemySpawnY, 0});
+    testing_support::Step(*rt, 120);
+    EXPECT_EQ(UnitRoots(b.gm).size(), 1u) << "held back while the point is taken";
+    first->SetPosition({next, b.gm.enemySpawnY - 0.5f, 0});  // walked 0.5 down: free
+    ASSERT_TRUE(StepUntil(*rt, [&] { return UnitRoots(b.gm).size() == 2; }, 30));
+    EXPECT_FLOAT_EQ(UnitRoots(b.gm)[1]->position().x, next);
+}
+
+TEST(BattleLevelRun, LaterWavesWaitLongerAfterEachUnitAndFasterFromLevelFive) {
+    for (int level : {3, 4}) {
+        auto rt = MakeBattleRuntime();
+        rt->Get<engine::Prefs>()->SetInt("NextLevelIndex", level);
+        // Every level the same ten single-unit waves; the store picks the last.
+        std::string levels = "[";
+        for (int i = 0; i <= level; ++i) {
+            if (i) levels += ", ";
+            levels += LevelObject({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        }
+        levels += "]";
+        Battle b = LoadBattle(*rt, levels);
+        PickHero(b, "Wizard");
+        std::vector<double> spawnTimes;
+        ASSERT_TRUE(StepUntil(*rt, [&] {
+            ClearSpawnLine(b.gm);
+            while (spawnTimes.size() < UnitRoots(b.gm).size()) spawnTimes.push_back(rt->time().time);
+            return spawnTimes.size() == 10;
+        }, 2000));
+        for (int w = 0; w + 1 < 10; ++w) {
+            double want = w == 0 ? 0.1 : (level >= 4 && w >= 7 ? 0.6 : 1.0);
+            EXPECT_NEAR(spawnTimes[w + 1] - spawnTimes[w], want, 3.5 / 60) << "level " << level << " wave " << w + 1;
+        }
+        EXPECT_TRUE(rt->log().Contains(engine::LogLevel::Info, "Wawe " + std::to_string(level) + " 8"));
+        EXPECT_TRUE(rt->log().Contains(engine::LogLevel::Info, "RoguelikeBool: False"));
+    }
+}
+
+TEST(BattleLevelRun, KillsAwardGoldAndWaveCountsSkipEmptyWaves) {
+    auto rt = MakeBattleRuntime();
+    rt->Get<engine::Prefs>()->SetInt("gold", 7);
+    Battle b = LoadBattle(*rt, Level({1, 0, 2}));
+    PickHero(b, "Wizard");
+    Kill(b, 1);
+    EXPECT_EQ(b.prefs.GetInt("gold", 0), 9);
+    EXPECT_TRUE(b.gm.WaveIsFullyDeadByCumulative(0));
+    EXPECT_TRUE(b.gm.WaveIsFullyDeadByCumulative(1)) << "an empty wave is cleared with the one before";
+    EXPECT_FALSE(b.gm.WaveIsFullyDeadByCumulative(2));
+    EXPECT_FALSE(b.gm.WaveIsFullyDeadByCumulative(3)) << "outside the waves";
+    EXPECT_FALSE(b.gm.WaveIsFullyDeadByCumulative(-1));
+}
+
+}  // namespace
