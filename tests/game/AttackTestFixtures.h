@@ -31,7 +31,7 @@ inline std::string EnemyJson(const EnemySpec& e) {
            Num(e.pos.y) + ", " + Num(e.pos.z) +
            R"(], "components": [{"type": "Rigidbody2D", "bodyType": "Dynamic", "gravityScale": 0}],
         "children": [{"name": "body_)" + e.id + R"(", "tag": "Enemy", "components": [
-            {"type": "EnemyBehaviour", "enemyObject": "#u_)" + e.id + R"(", "health": )" + std::to_string(e.health) +
+            {"type": "EnemyBehaviour", "enemyObject": "#u_)" + e.id + R"(", "moveSpeed": 0, "health": )" + std::to_string(e.health) +
            R"(},
             {"type": "Collider2D", "shape": "Circle", "radius": 0.25}]}]})";
 }
