@@ -13,6 +13,7 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/HeroSO.h"
 #include "Scripts/HeroSpriteUpdater.h"
+#include "Scripts/LeaderboardManager.h"
 #include "Scripts/Level.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingScene.h"
@@ -61,6 +62,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterRecord<CardKeyList>("CardKeyList");
     r.RegisterRecord<SoundManager::SoundData>("SoundData");
     r.RegisterRecord<EnemyBehaviour::IntRange>("IntRange");
+    r.RegisterRecord<LeaderboardItem>("LeaderboardItem");
+    r.RegisterRecord<LeaderboardData>("LeaderboardData");
 
     // Data assets, in the order they are read (cards before the heroes that list them).
     r.RegisterAssetFile<CardSO>("card", "cards.json");
@@ -73,6 +76,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<ButtonPulse>("ButtonPulse");
     r.RegisterComponent<LevelManager>("LevelManager");
     r.RegisterComponent<LobbyManager>("LobbyManager");
+    r.RegisterComponent<LeaderboardManager>("LeaderboardManager");
     r.RegisterComponent<CardDeckAnimator>("CardDeckAnimator");
     r.RegisterComponent<CardSlot>("CardSlot");
     r.RegisterComponent<Bullet>("Bullet");
