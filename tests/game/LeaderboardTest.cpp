@@ -8,6 +8,7 @@
 #include "Scripts/LeaderboardManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/support/Harness.h"
 
@@ -299,4 +300,40 @@ TEST(Leaderboard, RowsDriftAtTheIntervalWithoutGoingBelowZero) {
     EXPECT_EQ(b.label("Row0", "Text_Name (1)"), std::to_string(rows[0].cups));
     EXPECT_EQ(b.prefs().GetInt("youCups", -1), b.manager().youCups);
     EXPECT_EQ(b.prefs().PendingCount(), 0);
+}
+
+TEST(LeaderboardTemplate, TheRankingBoardFillsThePageAndEveryRowShowsItsRival) {
+    auto rt = testing_support::MakeGameRuntime(5);
+    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "Canvas", "components": [
+        {"type": "RectTransform", "sizeDelta": [1080, 1920]}, {"type": "Canvas"}],
+        "children": [{"name": "Page", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+            "children": [{"template": "lobby/ranking_board"}]}]}]})",
+                                      "Lobby");
+    testing_support::Step(*rt);
+    auto* m = rt->activeScene()->FindObjectOfType<LeaderboardManager>();
+    ASSERT_TRUE(m);
+    auto* rect = m->gameObject().GetComponent<engine::RectTransform>();
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->rect().size(), (engine::Vec2{1080, 1920}));
+
+    auto* content = m->content.get();
+    auto* you = m->youBoard.get();
+    ASSERT_TRUE(content && you);
+    ASSERT_EQ(m->lBoardItems.size(), 100u);
+    ASSERT_EQ(content->childCount(), 100u);
+    auto text = [](engine::GameObject& w, const char* path) {
+        engine::GameObject* go = w.FindPath(path);
+        return go && go->GetComponent<engine::Text>() ? go->GetComponent<engine::Text>()->text : std::string("<missing>");
+    };
+    for (size_t i = 0; i < 100; ++i) {
+        auto& w = *content->GetChild(i);
+        EXPECT_EQ(text(w, "Level/Text_Level"), std::to_string(i + 1));
+        EXPECT_EQ(text(w, "Text_Name"), m->lBoardItems[i].name);
+        EXPECT_EQ(text(w, "Text_Name (1)"), std::to_string(m->lBoardItems[i].cups));
+    }
+    EXPECT_EQ(text(*you, "Text_Name"), "You");
+    EXPECT_EQ(text(*you, "Text_Name (1)"), std::to_string(m->youCups));
+    EXPECT_GE(std::stoi(text(*you, "Level/Text_Level")), 51);
+    EXPECT_EQ(rt->log().Count(engine::LogLevel::Error), 0);
 }
