@@ -95,10 +95,10 @@ void LeaderboardManager::Describe(engine::FieldTable& t) {
 }
 
 std::vector<std::string> LeaderboardManager::DefaultNamePool() {
-    return {"Alice",  "Bob",    "Carol",  "Dave",  "Eve",    "Frank", "Grace", "Heidi",   "Ivan",   "Judy",
-            "Mallory", "Niaj",  "Olivia", "Peggy", "Quinn",  "Rupert", "Sybil", "Trent",  "Uma",    "Victor",
-            "Wendy",  "Xander", "Yvonne", "Zack",  "Arthur", "Bella", "Chloe", "Dexter",  "Elena",  "Felix",
-            "Gina",   "Hank",   "Isla",   "Jack",  "Kira",   "Liam",  "Mia",   "Noah",    "Olga",   "Paula"};
+    return {"Alice",   "Bob",    "Carol",  "Dave",  "Eve",    "Frank",  "Grace", "Heidi",  "Ivan",  "Judy",
+            "Mallory", "Niaj",   "Olivia", "Peggy", "Quinn",  "Rupert", "Sybil", "Trent",  "Uma",   "Victor",
+            "Wendy",   "Xander", "Yvonne", "Zack",  "Arthur", "Bella",  "Chloe", "Dexter", "Elena", "Felix",
+            "Gina",    "Hank",   "Isla",   "Jack",  "Kira",   "Liam",   "Mia",   "Noah",   "Olga",  "Paula"};
 }
 
 engine::Prefs& LeaderboardManager::prefs() const { return *runtime().Get<engine::Prefs>(); }

@@ -107,11 +107,11 @@ TEST(LeaderboardRecord, WritesCompactJsonInFieldOrderAndReadsItBack) {
 }
 
 TEST(LeaderboardRecord, UnreadableTextsAreRefused) {
-    for (const char* text : {"", "not json", "[]", "{}", R"({"items":5})", R"({"items":[3]})",
-                             R"({"items":[{"index":1,"name":"A"}]})", R"({"items":[{"index":1,"name":7,"cups":1}]})",
-                             R"({"items":[{"index":1,"name":"A","cups":1.5}]})",
-                             R"({"items":[{"index":1,"name":"A","cups":99999999999}]})",
-                             R"({"items":[{"index":1,"name":"A","cups":1}])"}) {
+    for (const char* text :
+         {"", "not json", "[]", "{}", R"({"items":5})", R"({"items":[3]})", R"({"items":[{"index":1,"name":"A"}]})",
+          R"({"items":[{"index":1,"name":7,"cups":1}]})", R"({"items":[{"index":1,"name":"A","cups":1.5}]})",
+          R"({"items":[{"index":1,"name":"A","cups":99999999999}]})",
+          R"({"items":[{"index":1,"name":"A","cups":1}])"}) {
         std::string why;
         EXPECT_FALSE(LeaderboardData::FromJson(text, &why)) << text;
         EXPECT_FALSE(why.empty()) << text;
@@ -176,11 +176,12 @@ TEST(Leaderboard, StoredBoardOfTheRightSizeIsLoaded) {
 
 TEST(Leaderboard, UnusableStoredTextIsReplacedByANewBoard) {
     const std::string fiveRows = StoredText(Rows({1, 2, 3, 4, 5}));
-    for (const std::string& text : {std::string("{\"items\":[{\"index\":1,"), std::string("garbage"),
-                                    std::string("{\"rows\":[]}"), fiveRows}) {
+    for (const std::string& text :
+         {std::string("{\"items\":[{\"index\":1,"), std::string("garbage"), std::string("{\"rows\":[]}"), fiveRows}) {
         Board b(4, 4, 100, 7, [&](engine::Prefs& p) { p.SetString("leaderboard", text); });
         auto& log = b.rt->log();
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[LeaderboardManager] Stored leaderboard discarded")) << text;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "[LeaderboardManager] Stored leaderboard discarded"))
+            << text;
         EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "No saved leaderboard—generating fake data:")) << text;
         EXPECT_EQ(b.manager().lBoardItems.size(), 4u);
         EXPECT_EQ(b.stored().items.size(), 4u) << text;
@@ -324,7 +325,8 @@ TEST(LeaderboardTemplate, TheRankingBoardFillsThePageAndEveryRowShowsItsRival) {
     ASSERT_EQ(content->childCount(), 100u);
     auto text = [](engine::GameObject& w, const char* path) {
         engine::GameObject* go = w.FindPath(path);
-        return go && go->GetComponent<engine::Text>() ? go->GetComponent<engine::Text>()->text : std::string("<missing>");
+        return go && go->GetComponent<engine::Text>() ? go->GetComponent<engine::Text>()->text
+                                                      : std::string("<missing>");
     };
     for (size_t i = 0; i < 100; ++i) {
         auto& w = *content->GetChild(i);
