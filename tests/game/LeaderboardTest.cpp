@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiHarness.h"
 
 using namespace game;
 using nlohmann::json;
@@ -338,4 +339,13 @@ TEST(LeaderboardTemplate, TheRankingBoardFillsThePageAndEveryRowShowsItsRival) {
     EXPECT_EQ(text(*you, "Text_Name (1)"), std::to_string(m->youCups));
     EXPECT_GE(std::stoi(text(*you, "Level/Text_Level")), 51);
     EXPECT_EQ(rt->log().Count(engine::LogLevel::Error), 0);
+
+    // The list scrolls under a drag; the player's row stays pinned where it was.
+    const auto youBefore = testing_support::ScreenRectOf(*rt, *you);
+    const float listBefore = content->GetComponent<engine::RectTransform>()->anchoredPosition().y;
+    testing_support::Drag(*rt, {540, 900}, {540, 1300});
+    EXPECT_GT(content->GetComponent<engine::RectTransform>()->anchoredPosition().y, listBefore + 300);
+    const auto youAfter = testing_support::ScreenRectOf(*rt, *you);
+    EXPECT_EQ(youAfter.y, youBefore.y);
+    EXPECT_EQ(youAfter.h, youBefore.h);
 }
