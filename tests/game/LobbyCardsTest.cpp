@@ -179,7 +179,7 @@ TEST(LobbyCards, UpgradeCostsBaseTimesLevel) {
         EXPECT_EQ(l.Gold(), c.gold - c.price) << c.base;
         EXPECT_EQ(l.prefs().GetInt("wiz_dagger_level", 0), c.level + 1) << c.base;
         EXPECT_EQ(View(l, "wiz_dagger").level, std::to_string(c.level + 1)) << c.base;
-        EXPECT_EQ(l.Messages().back(), "-" + std::to_string(c.price) + "  \u2022  Level Up!");
+        EXPECT_EQ(l.Messages().back(), game::LobbyManager::TransactionText("Level Up!", -c.price));
         EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Dont Upgrade"));
     }
 }
