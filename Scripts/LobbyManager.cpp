@@ -214,12 +214,10 @@ void LobbyManager::Spend(int amount) {
 void LobbyManager::BumpScale(GameObject& go, float peak, float half) {
     auto& tweens = engine::Tweens::Of(*this);
     Ref<GameObject> target = &go;
-    tweens.Scale(go, {peak, peak, peak}, half)
-        .SetEase(engine::Ease::OutQuad)
-        .OnComplete([this, target, half] {
-            if (GameObject* g = target.get())
-                engine::Tweens::Of(*this).Scale(*g, {1, 1, 1}, half).SetEase(engine::Ease::InQuad);
-        });
+    tweens.Scale(go, {peak, peak, peak}, half).SetEase(engine::Ease::OutQuad).OnComplete([this, target, half] {
+        if (GameObject* g = target.get())
+            engine::Tweens::Of(*this).Scale(*g, {1, 1, 1}, half).SetEase(engine::Ease::InQuad);
+    });
 }
 
 void LobbyManager::PopOpen(GameObject* object) {
@@ -273,11 +271,11 @@ void LobbyManager::ShowMessage(const std::string& message, engine::Color color, 
         return;
     }
     std::string text = message;
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
 
     engine::RectTransform* parent = MessageParent(overrideParent);
-    GameObject* instance =
-        scene().Instantiate(*messageTemplate.root, parent ? &parent->gameObject() : nullptr);
+    GameObject* instance = scene().Instantiate(*messageTemplate.root, parent ? &parent->gameObject() : nullptr);
     engine::RectTransform& rect = engine::EnsureRectTransform(*instance);
     if (parent) instance->SetParent(&parent->gameObject(), false);
     rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
@@ -312,9 +310,11 @@ void LobbyManager::ShowMessage(const std::string& message, engine::Color color, 
         if (GameObject* go = inst.get()) go->SetLocalScale({s, s, s});
     });
     const float delay = std::max(0.f, messageFadeIn + messageHold);
-    tweens.Value(*instance, 1.f, 0.f, std::max(0.01f, messageFadeOut), [g](float v) {
-              if (engine::CanvasGroup* cg = g.get()) cg->alpha = v;
-          })
+    tweens
+        .Value(*instance, 1.f, 0.f, std::max(0.01f, messageFadeOut),
+               [g](float v) {
+                   if (engine::CanvasGroup* cg = g.get()) cg->alpha = v;
+               })
         .SetDelay(delay)
         .OnComplete([this, inst] {
             if (GameObject* go = inst.get()) scene().Destroy(*go);
@@ -363,17 +363,23 @@ void LobbyManager::OnClickAdvanceMatch() {
 
 std::vector<Ref<UICard>>* LobbyManager::CardsOf(const std::string& hero) {
     switch (HeroPosition(hero)) {
-        case 0: return &inventorCards;
-        case 1: return &wizardCards;
-        default: return &samuraiCards;
+        case 0:
+            return &inventorCards;
+        case 1:
+            return &wizardCards;
+        default:
+            return &samuraiCards;
     }
 }
 
 std::vector<int>* LobbyManager::UnlockPricesOf(const std::string& hero) {
     switch (HeroPosition(hero)) {
-        case 0: return &inventorUnlockPrices;
-        case 1: return &wizardUnlockPrices;
-        default: return &samuraiUnlockPrices;
+        case 0:
+            return &inventorUnlockPrices;
+        case 1:
+            return &wizardUnlockPrices;
+        default:
+            return &samuraiUnlockPrices;
     }
 }
 
@@ -510,7 +516,8 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
                     BuyUpgrade(hero, index, price, level, btnRef);
                 });
             else
-                button->AddListener(*this, [this, hero, index, price, btnRef] { BuyUnlock(hero, index, price, btnRef); });
+                button->AddListener(*this,
+                                    [this, hero, index, price, btnRef] { BuyUnlock(hero, index, price, btnRef); });
         }
     }
     FocusButton(heroesButtonImage.get());
@@ -593,9 +600,7 @@ void LobbyManager::UpgradeCard(const std::string& hero, int index) {
 
 // ---- Arenas and matches ----------------------------------------------------------------------------------------
 
-int LobbyManager::ArenaCount() const {
-    return matchesPerArena.empty() ? 1 : static_cast<int>(matchesPerArena.size());
-}
+int LobbyManager::ArenaCount() const { return matchesPerArena.empty() ? 1 : static_cast<int>(matchesPerArena.size()); }
 
 int LobbyManager::ArenaIndex() {
     const int r = prefs().GetInt(PrefArenaIndex, 0);
@@ -677,7 +682,8 @@ void LobbyManager::SetProgress(int arenaIdx, int matchIdx) {
 }
 
 void LobbyManager::UpdateArenaProgressText() {
-    const std::string text = std::to_string(MatchIndex() + 1) + "/" + std::to_string(MatchesTotalForArena(ArenaIndex()));
+    const std::string text =
+        std::to_string(MatchIndex() + 1) + "/" + std::to_string(MatchesTotalForArena(ArenaIndex()));
     for (auto& ref : areaTxt) {
         engine::Text* label = ref.get();
         if (!label) break;

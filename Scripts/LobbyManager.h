@@ -63,7 +63,7 @@ public:
     float messageFadeOut = 0.35f;  // seconds
 
     // Arenas and matches.
-    std::vector<int> matchesPerArena{10};  // matches in each arena; its length is the number of arenas
+    std::vector<int> matchesPerArena{10};      // matches in each arena; its length is the number of arenas
     std::vector<int> levelOrderByGlobalMatch;  // level index announced for each global match number
 
     // Page pop.
@@ -187,7 +187,8 @@ public:
     // Saved progress.
     static std::string UnlockKey(const std::string& k) { return CardKeys::UnlockKey(k); }
     static std::string LevelKey(const std::string& k) { return CardKeys::LevelKey(k); }
-    /// The first card of each hero unlocked at level 1 or more; other cards get explicit 0s only where nothing is stored.
+    /// The first card of each hero unlocked at level 1 or more; other cards get explicit 0s only where nothing is
+    /// stored.
     void EnsureDefaults_OnlyFirstUnlocked();
     /// Arena, match and battle counters written where absent.
     void EnsureProgressDefaults();

@@ -131,11 +131,9 @@ void TutorialManager::PopClose(GameObject* object, float duration) {
     auto& tweens = engine::Tweens::Of(*this);
     tweens.Cancel(*object);
     Ref<GameObject> target = object;
-    tweens.Scale(*object, {0, 0, 0}, std::max(0.01f, duration))
-        .SetEase(engine::Ease::InBack)
-        .OnComplete([target] {
-            if (GameObject* go = target.get()) go->SetActive(false);
-        });
+    tweens.Scale(*object, {0, 0, 0}, std::max(0.01f, duration)).SetEase(engine::Ease::InBack).OnComplete([target] {
+        if (GameObject* go = target.get()) go->SetActive(false);
+    });
 }
 
 void TutorialManager::OnHandButtonClick(int index) {

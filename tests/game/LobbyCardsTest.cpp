@@ -12,8 +12,8 @@ using lobby_test::Lobby;
 
 namespace {
 
-const char* kAllCards[] = {"inv_bee",  "inv_cog",   "inv_sword", "inv_bomb",  "wiz_dagger", "wiz_stone",
-                           "wiz_ring", "wiz_feather", "sam_knife", "sam_hammer", "sam_arrow", "sam_shuriken"};
+const char* kAllCards[] = {"inv_bee",  "inv_cog",     "inv_sword", "inv_bomb",   "wiz_dagger", "wiz_stone",
+                           "wiz_ring", "wiz_feather", "sam_knife", "sam_hammer", "sam_arrow",  "sam_shuriken"};
 
 /// What one card widget shows after the page was drawn.
 struct CardView {
@@ -30,8 +30,11 @@ CardView View(const Lobby& l, const std::string& key) {
     auto* ui = card.GetComponent<game::UICard>();
     engine::GameObject* btn = ui->upgradeBtn.get();
     auto* group = btn->GetComponent<engine::CanvasGroup>();
-    return {ui->lockIcon->activeSelf(), ui->lvlTxt->gameObject().activeSelf(), ui->lvlTxt->text,
-            game::LobbyManager::FindLabelOnButton(btn)->text, btn->GetComponent<engine::Button>()->interactable,
+    return {ui->lockIcon->activeSelf(),
+            ui->lvlTxt->gameObject().activeSelf(),
+            ui->lvlTxt->text,
+            game::LobbyManager::FindLabelOnButton(btn)->text,
+            btn->GetComponent<engine::Button>()->interactable,
             group ? group->alpha : 1.f};
 }
 
@@ -54,7 +57,8 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), 0);
     EXPECT_EQ(p.GetInt("battlesTotal", -1), l.lobby().matchesPerArena[0]);
     EXPECT_EQ(p.GetInt("battlesCompleted", -1), 0);
-    for (const char* absent : {"gold", "NextLevelIndex", "gems", "TutorialStart"}) EXPECT_FALSE(p.HasKey(absent)) << absent;
+    for (const char* absent : {"gold", "NextLevelIndex", "gems", "TutorialStart"})
+        EXPECT_FALSE(p.HasKey(absent)) << absent;
     EXPECT_EQ(p.PendingCount(), 0);  // everything written was saved
 
     auto* analytics = dynamic_cast<engine::MemoryAnalytics*>(l.rt->Get<engine::Analytics>());
@@ -119,7 +123,8 @@ TEST(LobbyDefaults, ArenaOutsideTheListReadsAndWritesZero) {
         auto rt = testing_support::MakeGameRuntime(1);
         rt->Get<engine::Prefs>()->SetInt("Arena_Index", stored);
         testing_support::LoadFixtureScene(
-            *rt, R"({"objects": [{"name": "lobby", "components": [{"type": "LobbyManager", "matchesPerArena": [3, 3, 3]}]}]})");
+            *rt,
+            R"({"objects": [{"name": "lobby", "components": [{"type": "LobbyManager", "matchesPerArena": [3, 3, 3]}]}]})");
         EXPECT_EQ(rt->Get<engine::Prefs>()->GetInt("Arena_Index", -5), 0) << stored;  // corrected when created
         EXPECT_TRUE(rt->log().Contains(engine::LogLevel::Info, "ArenaIndex0"));
     }
@@ -204,7 +209,7 @@ TEST(LobbyCards, RefusalsWriteNothing) {
 
     // By position: too little gold, an index off the list, an unknown hero's list, an already unlocked card.
     auto& lobby = l.lobby();
-    lobby.UnlockCard("Samurai", 3);  // 350
+    lobby.UnlockCard("Samurai", 3);   // 350
     lobby.UpgradeCard("Samurai", 0);  // 100
     lobby.UnlockCard("Samurai", 4);
     lobby.UnlockCard("Samurai", -1);

@@ -47,7 +47,8 @@ struct ProgressFixture {
     std::string LastMessage() const {
         std::string text;
         for (engine::GameObject* go : rt->activeScene()->AllObjects())
-            if (go->name() == "message" && !go->IsDestroying()) text = go->GetComponentInChildren<engine::Text>(true)->text;
+            if (go->name() == "message" && !go->IsDestroying())
+                text = go->GetComponentInChildren<engine::Text>(true)->text;
         return text;
     }
 };
@@ -70,7 +71,8 @@ TEST(LobbyProgress, AdvanceAcrossArenaBoundaries) {
              Case{"[3, 5]", 0, 2, "3/3", {1, 0}, 3, 5, "1/5", next},
              Case{"[3, 5]", 1, 4, "5/5", {0, 0}, 0, 3, "1/3", loop},
              Case{"[3, 5]", 0, 0, "1/3", {0, 1}, 1, 3, "2/3", nullptr},
-             Case{"[10]", 0, 25, "10/10", {0, 0}, 0, 10, "1/10", loop},  // a stored match past the arena reads as its last
+             Case{"[10]", 0, 25, "10/10", {0, 0}, 0, 10, "1/10", loop},  // a stored match past the arena reads as its
+                                                                         // last
              Case{"[0, 5]", 0, 0, "1/1", {1, 0}, 0, 5, "1/5", next},     // an arena of 0 matches counts as one
          }) {
         ProgressFixture f(c.matches, c.arena, c.match);
@@ -89,8 +91,9 @@ TEST(LobbyProgress, AdvanceAcrossArenaBoundaries) {
         if (c.logLine) {
             EXPECT_TRUE(f.rt->log().Contains(engine::LogLevel::Info, c.logLine));
         }
-        EXPECT_EQ(f.rt->log().Contains(engine::LogLevel::Info, next) + f.rt->log().Contains(engine::LogLevel::Info, loop),
-                  c.logLine ? 1 : 0);
+        EXPECT_EQ(
+            f.rt->log().Contains(engine::LogLevel::Info, next) + f.rt->log().Contains(engine::LogLevel::Info, loop),
+            c.logLine ? 1 : 0);
     }
     ProgressFixture f("[3, 5]", 0, 2);
     f.lobby().AdvanceMatchProgress();
@@ -132,8 +135,7 @@ TEST(LobbyProgress, AnnouncedLevel) {
         int level;
     };
     for (const Case& c : {Case{"[3, 5]", 1, 2, "[11, 8, 13]", 13},  // global match 5 is past the table: its last entry
-                          Case{"[3, 5]", 0, 1, "[11, 8, 13]", 8},
-                          Case{"[10]", 0, 2, "[]", 2},               // no table: the match
+                          Case{"[3, 5]", 0, 1, "[11, 8, 13]", 8}, Case{"[10]", 0, 2, "[]", 2},  // no table: the match
                           Case{"[3, 5]", 1, 0, "[0, 0, 0, -4]", 0}}) {  // a negative entry gives 0
         ProgressFixture f(c.matches, c.arena, c.match, c.order);
         EXPECT_EQ(f.lobby().ComputeAndStoreNextLevelIndex(), c.level) << c.order;

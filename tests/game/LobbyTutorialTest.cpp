@@ -64,8 +64,8 @@ TEST(LobbyTutorial, NothingShowsOutsideItsLevels) {
         EXPECT_EQ(Read(l), Only(-1));
         EXPECT_FALSE(l.prefs().HasKey("TutorialStart"));
         EXPECT_FALSE(l.tutorial()->IsGuiding());
-        EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info,
-                                         "Current Level: " + std::to_string(std::max(0, c.nextLevel))));
+        EXPECT_TRUE(
+            l.rt->log().Contains(engine::LogLevel::Info, "Current Level: " + std::to_string(std::max(0, c.nextLevel))));
     }
 }
 
