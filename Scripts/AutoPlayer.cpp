@@ -1,5 +1,7 @@
 #include "Scripts/AutoPlayer.h"
 
+#include "Scripts/LobbyManager.h"
+#include "Scripts/TutorialManager.h"
 #include "Scripts/UIManager.h"
 #include "engine/input/InputQueue.h"
 #include "engine/tween/Tween.h"
@@ -17,13 +19,16 @@ void AutoPlayer::OnSceneLoaded(engine::Scene&) {
     _watched.Reset();
     _tapped.Reset();
     _stillSince = -1;
+    _lobbyTarget.Reset();
+    _lobbyStillSince = -1;
+    _lobbyPlayPressed = false;
 }
 
 void AutoPlayer::OnDraw() {
     engine::Scene* scene = _rt.activeScene();
     if (!scene) return;
     if (UIManager* ui = scene->FindObjectOfType<UIManager>()) PlayBattle(*ui);
-    // The lobby's play button joins here once the lobby has its controller.
+    if (LobbyManager* lobby = scene->FindObjectOfType<LobbyManager>()) PlayLobby(*lobby);
 }
 
 bool AutoPlayer::Settled(GameObject& panel) {
@@ -88,6 +93,51 @@ void AutoPlayer::PlayBattle(UIManager& ui) {
         return;
     }
     _watched.Reset();
+}
+
+}  // namespace game
+
+namespace game {
+
+bool AutoPlayer::LobbyTargetSettled(GameObject& target) {
+    const double now = _rt.time().unscaledTime;
+    bool still = target.activeInHierarchy();
+    // The target may pulse by itself; what matters is that its page has stopped moving.
+    for (GameObject* g = target.parent(); g && still; g = g->parent()) still = !engine::Tweens::Of(_rt).IsTweening(*g);
+    if (_lobbyTarget.get() != &target || !still) {
+        _lobbyTarget = &target;
+        _lobbyStillSince = still ? now : -1;
+        return false;
+    }
+    if (_lobbyStillSince < 0) _lobbyStillSince = now;
+    return now - _lobbyStillSince >= thinkTime;
+}
+
+void AutoPlayer::PlayLobby(LobbyManager& lobby) {
+    if (_lobbyPlayPressed) return;
+    GameObject* target = nullptr;
+    bool isPlay = false;
+    if (TutorialManager* tutorial = TutorialManager::Instance(_rt); tutorial && tutorial->IsGuiding()) {
+        // Between two steps no hand shows: wait for the next one.
+        if (engine::Button* marked = tutorial->MarkedButton()) {
+            target = &marked->gameObject();
+            // A step may mark the play button itself.
+            isPlay = FindBoundButton(*target, "LobbyManager.OnClickStartButton") == marked;
+        }
+    } else {
+        for (GameObject* root : lobby.scene().Roots())
+            if (engine::Button* play = FindBoundButton(*root, "LobbyManager.OnClickStartButton")) {
+                target = &play->gameObject();
+                break;
+            }
+        isPlay = true;
+    }
+    if (!target || !LobbyTargetSettled(*target)) return;
+    if (!TapObject(*target)) return;
+    // Read the next target afresh: the tap changes the page.
+    _lobbyTarget.Reset();
+    _lobbyStillSince = -1;
+    if (isPlay) _lobbyPlayPressed = true;
 }
 
 }  // namespace game

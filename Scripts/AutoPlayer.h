@@ -13,6 +13,7 @@ class Button;
 
 namespace game {
 
+class LobbyManager;
 class UIManager;
 
 class AutoPlayer : public engine::Service {
@@ -44,12 +45,20 @@ private:
     /// The first active button under root whose scene binding names this method ("UIManager.RestartGame").
     static engine::Button* FindBoundButton(engine::GameObject& root, const std::string& method);
 
+    // The lobby: the tutorial's marked buttons and the Samurai popup's close button, then the play button.
+    void PlayLobby(LobbyManager& lobby);
+    /// True once the object has been shown, with nothing on it or above it tweening, for thinkTime real seconds.
+    bool LobbyTargetSettled(engine::GameObject& target);
+
     engine::Runtime& _rt;
     Policy _policy;
     engine::Ref<engine::GameObject> _watched;  // the panel being read
     double _stillSince = -1;                   // real time at which it was first seen on and still
     engine::Ref<engine::GameObject> _tapped;   // the panel tapped in its current showing
     int _taps = 0;
+    engine::Ref<engine::GameObject> _lobbyTarget;  // the lobby button being read
+    double _lobbyStillSince = -1;                  // real time at which it was first seen still
+    bool _lobbyPlayPressed = false;                // the battle is on its way
 };
 
 }  // namespace game

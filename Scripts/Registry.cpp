@@ -21,6 +21,8 @@
 #include "Scripts/RockBedManager.h"
 #include "Scripts/RoguelikeManager.h"
 #include "Scripts/SoundManager.h"
+#include "Scripts/TutorialManager.h"
+#include "Scripts/UICard.h"
 #include "Scripts/UIManager.h"
 #include "Scripts/Wave.h"
 #include "engine/core/Registry.h"
@@ -92,6 +94,18 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<HeroSpriteUpdater>("HeroSpriteUpdater");
     engine::ButtonMethods::Register<UIManager>("RestartGame", &UIManager::RestartGame);
     engine::ButtonMethods::Register<UIManager>("OnClickContinue", &UIManager::OnClickContinue);
+    // The lobby.
+    r.RegisterComponent<UICard>("UICard");
+    r.RegisterComponent<TutorialManager>("TutorialManager");
+    engine::ButtonMethods::Register<LobbyManager>("ShowBattle", &LobbyManager::ShowBattle);
+    engine::ButtonMethods::Register<LobbyManager>("ShowRanking", &LobbyManager::ShowRanking);
+    engine::ButtonMethods::Register<LobbyManager>("ShowHeroes", &LobbyManager::ShowHeroes);
+    engine::ButtonMethods::Register<LobbyManager>("ShowHeroPage", &LobbyManager::ShowHeroPage);
+    engine::ButtonMethods::Register<LobbyManager>("OnClickStartButton", &LobbyManager::OnClickStartButton);
+    engine::ButtonMethods::Register<LobbyManager>("OnClickPlay", &LobbyManager::OnClickPlay);
+    engine::ButtonMethods::Register<LobbyManager>("OnClickResetProgress", &LobbyManager::OnClickResetProgress);
+    engine::ButtonMethods::Register<LobbyManager>("OnClickAdvanceMatch", &LobbyManager::OnClickAdvanceMatch);
+    engine::ButtonMethods::Register<TutorialManager>("GetSamuraiCard", &TutorialManager::GetSamuraiCard);
 }
 
 }  // namespace game

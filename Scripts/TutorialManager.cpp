@@ -1,0 +1,198 @@
+#include "Scripts/TutorialManager.h"
+
+#include <algorithm>
+
+#include "Scripts/SoundManager.h"
+#include "engine/core/FieldTraits.h"
+#include "engine/core/Runtime.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+
+namespace game {
+
+using engine::GameObject;
+using engine::Ref;
+
+namespace {
+/// The class-wide instance, kept per runtime.
+struct InstanceSlot {
+    Ref<TutorialManager> manager;
+};
+InstanceSlot& Slot(engine::Runtime& rt) {
+    if (!rt.Get<InstanceSlot>()) rt.Provide(std::make_shared<InstanceSlot>());
+    return *rt.Get<InstanceSlot>();
+}
+}  // namespace
+
+void TutorialManager::Describe(engine::FieldTable& t) {
+    t.Add("HandImages", &TutorialManager::HandImages);
+    t.Add("HandButtons", &TutorialManager::HandButtons);
+    t.Add("HandCanvases", &TutorialManager::HandCanvases);
+    t.Add("Panels", &TutorialManager::Panels);
+    t.Add("SamuraiCard", &TutorialManager::SamuraiCard);
+}
+
+TutorialManager* TutorialManager::Instance(engine::Runtime& rt) { return Slot(rt).manager.get(); }
+
+void TutorialManager::Awake() {
+    auto& slot = Slot(runtime());
+    TutorialManager* live = slot.manager.get();
+    if (live && live != this && !live->IsDestroying()) {
+        scene().Destroy(gameObject());
+        return;
+    }
+    slot.manager = Ref<TutorialManager>(this);
+}
+
+void TutorialManager::OnDestroy() {
+    auto& slot = Slot(runtime());
+    if (slot.manager.get() == this) slot.manager.Reset();
+}
+
+engine::Image* TutorialManager::PanelImage() const {
+    GameObject* panel = Panels.get();
+    return panel ? panel->GetComponent<engine::Image>() : nullptr;
+}
+
+void TutorialManager::HideBackdropAndHands() {
+    if (GameObject* panel = Panels.get()) panel->SetActive(false);
+    for (auto& hand : HandImages)
+        if (GameObject* h = hand.get()) h->SetActive(false);
+    for (auto& c : HandCanvases)
+        if (engine::Canvas* canvas = c.get()) canvas->sortingOrder = LoweredOrder;
+}
+
+void TutorialManager::Start() {
+    if (engine::Image* img = PanelImage()) PanelColor = img->color;
+    PanelActive(false);
+
+    auto& prefs = *runtime().Get<engine::Prefs>();
+    currentLevel = prefs.GetInt(PrefNextLevelIndex, 0);
+    runtime().log().Info("Current Level: " + std::to_string(currentLevel));
+
+    if (currentLevel == 7 && prefs.GetInt(PrefSamuraiOpenLevel, 0) == 0) {
+        if (GameObject* popup = SamuraiCard.get()) popup->SetActive(true);
+        PopupBounce(SamuraiCard.get(), 1.77f);
+        if (GameObject* panel = Panels.get()) panel->SetActive(true);
+        for (auto& hand : HandImages)
+            if (GameObject* h = hand.get()) h->SetActive(false);
+        for (auto& c : HandCanvases)
+            if (engine::Canvas* canvas = c.get()) canvas->sortingOrder = LoweredOrder;
+        SoundManager::PlayThrough(runtime(), SoundType::NewCard);
+        prefs.SetInt(PrefSamuraiOpenLevel, 1);
+        _popupOpen = true;
+        return;
+    }
+
+    if (GameObject* popup = SamuraiCard.get()) popup->SetActive(false);
+    if (prefs.GetInt(PrefTutorialFinish, 0) == 1 || currentLevel != 1) {
+        HideBackdropAndHands();
+        return;
+    }
+    if (GameObject* panel = Panels.get()) panel->SetActive(true);
+    prefs.SetInt(PrefTutorialStart, 1);
+    for (size_t i = 0; i < HandButtons.size(); ++i)
+        if (engine::Button* b = HandButtons[i].get()) {
+            const int step = static_cast<int>(i);
+            b->AddListener(*this, [this, step] { OnHandButtonClick(step); });
+        }
+    for (size_t i = 0; i < HandImages.size(); ++i)
+        if (GameObject* h = HandImages[i].get()) h->SetActive(i == 0);
+    for (size_t i = 0; i < HandCanvases.size(); ++i)
+        if (engine::Canvas* canvas = HandCanvases[i].get()) canvas->sortingOrder = i == 0 ? RaisedOrder : LoweredOrder;
+    _guiding = true;
+}
+
+void TutorialManager::PanelActive(bool active) {
+    GameObject* panel = Panels.get();
+    if (!panel) return;
+    engine::Image* img = PanelImage();
+    if (active) {
+        panel->SetActive(true);
+        if (img) img->color = engine::Color(0, 0, 0, 0);
+    } else {
+        if (img) img->color = PanelColor;
+        panel->SetActive(false);
+    }
+}
+
+void TutorialManager::PopupBounce(GameObject* object, float x) {
+    if (!object) return;
+    object->SetLocalScale({0, 0, 0});
+    object->SetActive(true);
+    engine::Tweens::Of(*this).Scale(*object, {x, x, x}, 1.f).SetEase(engine::Ease::OutBack);
+}
+
+void TutorialManager::PopClose(GameObject* object, float duration) {
+    if (!object) return;
+    auto& tweens = engine::Tweens::Of(*this);
+    tweens.Cancel(*object);
+    Ref<GameObject> target = object;
+    tweens.Scale(*object, {0, 0, 0}, std::max(0.01f, duration)).SetEase(engine::Ease::InBack).OnComplete([target] {
+        if (GameObject* go = target.get()) go->SetActive(false);
+    });
+}
+
+void TutorialManager::OnHandButtonClick(int index) {
+    runtime().log().Info("Clicked button " + std::to_string(index));
+    if (runtime().Get<engine::Prefs>()->GetInt(PrefTutorialFinish, 0) != 1 && currentLevel == 1)
+        engine::StartRoutine(WaitAndClose(index));
+}
+
+engine::Routine TutorialManager::WaitAndClose(int index) {
+    const int hands = static_cast<int>(HandImages.size());
+    if (index >= 0 && index < hands)
+        if (GameObject* h = HandImages[index].get()) h->SetActive(false);
+    runtime().log().Info("Button " + std::to_string(index) + " clicked");
+
+    if (index == 2) {
+        if (GameObject* panel = Panels.get()) panel->SetActive(true);
+        if (engine::Image* img = PanelImage()) img->color = engine::Color(0, 0, 0, 0);
+        co_await engine::WaitSeconds(2.f);
+        if (engine::Image* img = PanelImage()) img->color = PanelColor;
+    }
+    if (index == 4) {
+        if (GameObject* panel = Panels.get()) panel->SetActive(false);
+        for (auto& hand : HandImages)
+            if (GameObject* h = hand.get()) h->SetActive(false);
+        runtime().Get<engine::Prefs>()->SetInt(PrefTutorialFinish, 1);
+    } else if (index + 1 >= 0 && index + 1 < hands) {
+        if (GameObject* h = HandImages[index + 1].get()) h->SetActive(true);
+    }
+    CloseCanvases(index);
+}
+
+void TutorialManager::GetSamuraiCard() {
+    runtime().log().Info("Got Samurai Card");
+    PopClose(SamuraiCard.get(), 1.f);
+    if (GameObject* panel = Panels.get()) panel->SetActive(false);
+    _popupOpen = false;
+}
+
+void TutorialManager::CloseCanvases(int index) {
+    for (size_t i = 0; i < HandCanvases.size(); ++i)
+        if (engine::Canvas* canvas = HandCanvases[i].get())
+            canvas->sortingOrder = static_cast<int>(i) == index + 1 ? RaisedOrder : LoweredOrder;
+}
+
+bool TutorialManager::IsGuiding() const {
+    if (_popupOpen) return true;
+    return _guiding && runtime().Get<engine::Prefs>()->GetInt(PrefTutorialFinish, 0) != 1;
+}
+
+engine::Button* TutorialManager::MarkedButton() const {
+    if (_popupOpen) {
+        GameObject* popup = SamuraiCard.get();
+        return popup && popup->activeInHierarchy() ? popup->GetComponentInChildren<engine::Button>() : nullptr;
+    }
+    if (!IsGuiding()) return nullptr;
+    const size_t n = std::min(HandImages.size(), HandButtons.size());
+    for (size_t i = 0; i < n; ++i)
+        if (GameObject* h = HandImages[i].get(); h && h->activeSelf()) return HandButtons[i].get();
+    return nullptr;
+}
+
+}  // namespace game

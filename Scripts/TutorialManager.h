@@ -1,0 +1,82 @@
+#pragma once
+// The lobby tutorial: after the first battle a backdrop and a pointing hand walk the player through five marked
+// buttons; at level index 7 a popup shows the newly available Samurai once. It also lends its backdrop to the play
+// button, which shows it fully transparent so no tap gets through while the battle loads.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/routine/Routine.h"
+
+namespace engine {
+class Button;
+class Canvas;
+class Image;
+class Runtime;
+}  // namespace engine
+
+namespace game {
+
+class TutorialManager : public engine::Component {
+public:
+    static void Describe(engine::FieldTable& t);
+
+    static constexpr const char* PrefNextLevelIndex = "NextLevelIndex";
+    static constexpr const char* PrefTutorialStart = "TutorialStart";
+    static constexpr const char* PrefTutorialFinish = "TutorialFinish";
+    static constexpr const char* PrefSamuraiOpenLevel = "SamuraiOpenLevel";
+    /// Sorting order that raises a step's canvas above the backdrop, and the one that leaves it below.
+    static constexpr int RaisedOrder = 6;
+    static constexpr int LoweredOrder = 1;
+    static constexpr int StepCount = 5;
+
+    /// The live tutorial controller of the running lobby, or null.
+    static TutorialManager* Instance(engine::Runtime& rt);
+
+    int currentLevel = 0;  // "NextLevelIndex" as read at start
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Start() override;
+
+    /// True: shows the backdrop fully transparent; false: gives it its own colour back and hides it.
+    void PanelActive(bool active);
+    /// Pops an object in from scale 0 to scale x over 1 s (easeOutBack).
+    void PopupBounce(engine::GameObject* object, float x);
+    /// Shrinks an object to scale 0 over `duration` seconds (at least 0.01, easeInBack), then hides it.
+    void PopClose(engine::GameObject* object, float duration);
+    /// Click handler of step button `index`: completes that step while the guided visit runs.
+    void OnHandButtonClick(int index);
+    /// Completes a step: hides its hand, shows the next (step 2 first blocks taps for 2 s), finishes after step 4.
+    engine::Routine WaitAndClose(int index);
+    /// The Samurai popup's close button: shrinks the popup and hides the backdrop.
+    void GetSamuraiCard();
+    /// Raises the canvas of step index + 1 above the backdrop and lowers every other one.
+    void CloseCanvases(int index);
+
+    /// True while the guided visit or the Samurai popup waits for the player in this lobby visit.
+    bool IsGuiding() const;
+    /// The button the player is asked to press now (the popup's close button, or the step whose hand shows), or
+    /// null (none, or between steps).
+    engine::Button* MarkedButton() const;
+    /// The Samurai popup (for the built-in player, which waits for it to stand still).
+    engine::GameObject* SamuraiPopup() const { return SamuraiCard.get(); }
+
+private:
+    engine::Image* PanelImage() const;
+    void HideBackdropAndHands();
+
+    std::vector<engine::Ref<engine::GameObject>> HandImages;
+    std::vector<engine::Ref<engine::Button>> HandButtons;
+    std::vector<engine::Ref<engine::Canvas>> HandCanvases;
+    engine::Ref<engine::GameObject> Panels;       // the backdrop (carries an image)
+    engine::Ref<engine::GameObject> SamuraiCard;  // the Samurai popup
+    engine::Color PanelColor;                     // the backdrop's own colour, captured at start
+
+    bool _guiding = false;    // the guided visit runs in this lobby visit
+    bool _popupOpen = false;  // the Samurai popup waits for its close button
+};
+
+}  // namespace game

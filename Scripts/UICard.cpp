@@ -1,0 +1,14 @@
+#include "Scripts/UICard.h"
+
+#include "engine/core/FieldTraits.h"
+#include "engine/ui/Text.h"
+
+namespace game {
+
+void UICard::Describe(engine::FieldTable& t) {
+    t.Add("lockIcon", &UICard::lockIcon);
+    t.Add("lvlTxt", &UICard::lvlTxt);
+    t.Add("upgradeBtn", &UICard::upgradeBtn);
+}
+
+}  // namespace game

@@ -1,0 +1,254 @@
+// The lobby's first-run defaults and the heroes page: what each card shows, what it costs, and what a purchase
+// writes, including the refusals when the gold is short.
+#include <gtest/gtest.h>
+
+#include "engine/analytics/Analytics.h"
+#include "engine/audio/AudioOut.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "tests/game/LobbyFixture.h"
+
+using lobby_test::Lobby;
+
+namespace {
+
+const char* kAllCards[] = {"inv_bee",  "inv_cog",     "inv_sword", "inv_bomb",   "wiz_dagger", "wiz_stone",
+                           "wiz_ring", "wiz_feather", "sam_knife", "sam_hammer", "sam_arrow",  "sam_shuriken"};
+
+/// What one card widget shows after the page was drawn.
+struct CardView {
+    bool lockShown;
+    bool levelShown;
+    std::string level;
+    std::string price;
+    bool interactable;
+    float buttonAlpha;
+};
+
+CardView View(const Lobby& l, const std::string& key) {
+    engine::GameObject& card = l.Id("card_" + key);
+    auto* ui = card.GetComponent<game::UICard>();
+    engine::GameObject* btn = ui->upgradeBtn.get();
+    auto* group = btn->GetComponent<engine::CanvasGroup>();
+    return {ui->lockIcon->activeSelf(),
+            ui->lvlTxt->gameObject().activeSelf(),
+            ui->lvlTxt->text,
+            game::LobbyManager::FindLabelOnButton(btn)->text,
+            btn->GetComponent<engine::Button>()->interactable,
+            group ? group->alpha : 1.f};
+}
+
+engine::GameObject& ButtonOf(const Lobby& l, const std::string& key) {
+    return *l.Id("card_" + key).GetComponent<game::UICard>()->upgradeBtn.get();
+}
+
+}  // namespace
+
+TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
+    Lobby l;
+    auto& p = l.prefs();
+    for (const char* key : kAllCards) {
+        const std::string k = key;
+        const bool first = k == "inv_bee" || k == "wiz_dagger" || k == "sam_knife";
+        EXPECT_EQ(p.GetInt(k, -1), first ? 1 : 0) << k;
+        EXPECT_EQ(p.GetInt(k + "_level", -1), first ? 1 : 0) << k;
+    }
+    EXPECT_EQ(p.GetInt("Arena_Index", -1), 0);
+    EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), 0);
+    EXPECT_EQ(p.GetInt("battlesTotal", -1), l.lobby().matchesPerArena[0]);
+    EXPECT_EQ(p.GetInt("battlesCompleted", -1), 0);
+    for (const char* absent : {"gold", "NextLevelIndex", "gems", "TutorialStart"})
+        EXPECT_FALSE(p.HasKey(absent)) << absent;
+    EXPECT_EQ(p.PendingCount(), 0);  // everything written was saved
+
+    auto* analytics = dynamic_cast<engine::MemoryAnalytics*>(l.rt->Get<engine::Analytics>());
+    ASSERT_EQ(analytics->Events().size(), 1u);
+    EXPECT_EQ(analytics->Events()[0].name, "game_started");
+    EXPECT_EQ(analytics->Events()[0].level, 0);
+
+    EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, "0");
+    EXPECT_EQ(l.Id("areaTxt0").GetComponent<engine::Text>()->text, "1/10");
+    EXPECT_TRUE(l.Id("arena0").activeSelf());
+    EXPECT_FALSE(l.Id("arena1").activeSelf());
+
+    // Each hero page: the first card unlocked at level 1, the rest locked with their unlock prices.
+    for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
+        l.lobby().ShowHeroPage(hero);
+        const auto* keys = game::CardKeys::Find(l.lobby().cardPrefKeys, hero);
+        const char* prices[] = {"100", "150", "250", "350"};
+        for (int i = 0; i < 4; ++i) {
+            CardView v = View(l, (*keys)[i]);
+            EXPECT_EQ(v.lockShown, i != 0) << hero << i;
+            EXPECT_EQ(v.levelShown, i == 0) << hero << i;
+            EXPECT_EQ(v.price, prices[i]) << hero << i;  // the first card's button offers its upgrade
+        }
+        EXPECT_EQ(View(l, (*keys)[0]).level, "1");
+    }
+}
+
+TEST(LobbyDefaults, StoredValuesAreRepairedOnlyWhereTheRulesSay) {
+    Lobby l([](engine::Prefs& p) {
+        p.SetInt("wiz_dagger", 0);        // a first card locked: unlocked again
+        p.SetInt("wiz_dagger_level", 0);  // and raised to level 1
+        p.SetInt("inv_bee_level", 5);     // a first card's level is kept
+        p.SetInt("inv_cog", 1);           // a second card unlocked without a level: level 0
+        p.SetInt("sam_arrow", 7);         // stored values of other cards are never changed
+        p.SetInt("Arena_Index", 3);       // beyond the five arenas of the scene
+        p.SetInt("battlesTotal", 4);
+    });
+    auto& p = l.prefs();
+    EXPECT_EQ(p.GetInt("wiz_dagger", 0), 1);
+    EXPECT_EQ(p.GetInt("wiz_dagger_level", 0), 1);
+    EXPECT_EQ(p.GetInt("inv_bee_level", 0), 5);
+    EXPECT_EQ(p.GetInt("inv_cog", 0), 1);
+    EXPECT_EQ(p.GetInt("inv_cog_level", -1), 0);
+    EXPECT_EQ(p.GetInt("sam_arrow", 0), 7);
+    EXPECT_EQ(p.GetInt("Arena_Index", -1), 3);  // in range with five arenas
+    EXPECT_EQ(p.GetInt("battlesTotal", 0), 4);
+    EXPECT_TRUE(l.Id("arena3").activeSelf());
+
+    // Unlock key 1 with level 0 shows locked with its unlock price; buying it charges that price and sets level 1.
+    p.SetInt("gold", 400);
+    l.lobby().ShowHeroPage("Inventor");
+    CardView v = View(l, "inv_cog");
+    EXPECT_TRUE(v.lockShown);
+    EXPECT_EQ(v.price, "150");
+    ButtonOf(l, "inv_cog").GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(l.Gold(), 250);
+    EXPECT_EQ(p.GetInt("inv_cog_level", 0), 1);
+}
+
+TEST(LobbyDefaults, ArenaOutsideTheListReadsAndWritesZero) {
+    for (int stored : {-1, 7}) {
+        auto rt = testing_support::MakeGameRuntime(1);
+        rt->Get<engine::Prefs>()->SetInt("Arena_Index", stored);
+        testing_support::LoadFixtureScene(
+            *rt,
+            R"({"objects": [{"name": "lobby", "components": [{"type": "LobbyManager", "matchesPerArena": [3, 3, 3]}]}]})");
+        EXPECT_EQ(rt->Get<engine::Prefs>()->GetInt("Arena_Index", -5), 0) << stored;  // corrected when created
+        EXPECT_TRUE(rt->log().Contains(engine::LogLevel::Info, "ArenaIndex0"));
+    }
+}
+
+TEST(LobbyCards, PricesAffordabilityAndTheUnlockPurchase) {
+    Lobby l([](engine::Prefs& p) { p.SetInt("gold", 149); });
+    l.Tap("tabHeroes");
+    l.Tap("heroBtnInventor");
+    CardView cog = View(l, "inv_cog");
+    EXPECT_EQ(cog.price, "150");
+    EXPECT_FALSE(cog.interactable);
+    EXPECT_FLOAT_EQ(cog.buttonAlpha, 0.45f);
+    EXPECT_TRUE(View(l, "inv_bee").interactable);  // its upgrade costs 100
+    EXPECT_FLOAT_EQ(View(l, "inv_bee").buttonAlpha, 1.f);
+
+    // A tap on an unaffordable button does nothing at all.
+    testing_support::Tap(*l.rt, ButtonOf(l, "inv_cog"));
+    EXPECT_EQ(l.Gold(), 149);
+    EXPECT_EQ(l.prefs().GetInt("inv_cog", 0), 0);
+
+    l.lobby().SetCoins(400);
+    l.lobby().ShowHeroPage("Inventor");
+    auto* out = dynamic_cast<engine::RecordingAudioOut*>(l.rt->Get<engine::AudioOut>());
+    const size_t before = out->Played().size();
+    ASSERT_TRUE(testing_support::Tap(*l.rt, ButtonOf(l, "inv_cog")));
+    EXPECT_EQ(l.Gold(), 250);
+    EXPECT_EQ(l.prefs().GetInt("inv_cog", 0), 1);
+    EXPECT_EQ(l.prefs().GetInt("inv_cog_level", 0), 1);
+    EXPECT_EQ(l.prefs().PendingCount(), 0);
+    EXPECT_EQ(l.Messages(), std::vector<std::string>{"-150  \u2022  Unlocked!"});
+    EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, "250");
+    ASSERT_GT(out->Played().size(), before);
+    EXPECT_NE(out->Played()[before].clipPath.find("upgrade.wav"), std::string::npos);
+    EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Upgrade"));
+
+    // The page is drawn again from the store: the card is now offered for its first upgrade.
+    cog = View(l, "inv_cog");
+    EXPECT_FALSE(cog.lockShown);
+    EXPECT_EQ(cog.level, "1");
+    EXPECT_EQ(cog.price, "100");
+}
+
+TEST(LobbyCards, UpgradeCostsBaseTimesLevel) {
+    struct Case {
+        int base, level, gold, price;
+    };
+    for (Case c : {Case{100, 3, 1000, 300}, Case{0, 3, 1000, 3}, Case{-20, 1, 50, 1}}) {
+        Lobby l([&](engine::Prefs& p) {
+            p.SetInt("gold", c.gold);
+            p.SetInt("wiz_dagger_level", c.level);
+        });
+        l.lobby().upgradePriceBase = c.base;
+        l.lobby().ShowHeroPage("Wizard");
+        EXPECT_EQ(View(l, "wiz_dagger").price, std::to_string(c.price)) << c.base;
+        ButtonOf(l, "wiz_dagger").GetComponent<engine::Button>()->Click();
+        EXPECT_EQ(l.Gold(), c.gold - c.price) << c.base;
+        EXPECT_EQ(l.prefs().GetInt("wiz_dagger_level", 0), c.level + 1) << c.base;
+        EXPECT_EQ(View(l, "wiz_dagger").level, std::to_string(c.level + 1)) << c.base;
+        EXPECT_EQ(l.Messages().back(), game::LobbyManager::TransactionText("Level Up!", -c.price));
+        EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Dont Upgrade"));
+    }
+}
+
+TEST(LobbyCards, RefusalsWriteNothing) {
+    Lobby l([](engine::Prefs& p) { p.SetInt("gold", 500); });
+    l.lobby().ShowHeroPage("Samurai");
+    engine::GameObject& hammer = ButtonOf(l, "sam_hammer");
+    // The page was drawn with enough gold; the gold drops before the tap (spent elsewhere).
+    l.prefs().SetInt("gold", 20);
+    hammer.GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(l.Gold(), 20);
+    EXPECT_EQ(l.prefs().GetInt("sam_hammer", 0), 0);
+    EXPECT_EQ(l.Messages(), std::vector<std::string>{"Not enough coins!"});
+    auto* label = l.rt->activeScene()->FindObject("message")->GetComponentInChildren<engine::Text>(true);
+    EXPECT_EQ(label->color, game::LobbyManager::redWarn);
+    EXPECT_FLOAT_EQ(hammer.localScale().x, 1.f);  // the pulse starts from 1
+    l.Seconds(0.05f);
+    EXPECT_GT(hammer.localScale().x, 1.f);
+    l.Seconds(0.2f);
+    EXPECT_FLOAT_EQ(hammer.localScale().x, 1.f);
+
+    // By position: too little gold, an index off the list, an unknown hero's list, an already unlocked card.
+    auto& lobby = l.lobby();
+    lobby.UnlockCard("Samurai", 3);   // 350
+    lobby.UpgradeCard("Samurai", 0);  // 100
+    lobby.UnlockCard("Samurai", 4);
+    lobby.UnlockCard("Samurai", -1);
+    lobby.UpgradeCard("Wizard", 1);  // locked: not upgraded
+    lobby.UnlockCard("Samurai", 0);  // already unlocked (and free): not bought again
+    EXPECT_EQ(l.Gold(), 20);
+    EXPECT_EQ(l.prefs().GetInt("sam_shuriken", 0), 0);
+    EXPECT_EQ(l.prefs().GetInt("sam_knife_level", 0), 1);
+    EXPECT_EQ(l.prefs().GetInt("wiz_stone_level", 0), 0);
+    EXPECT_EQ(l.Messages().size(), 3u);  // one per refusal for gold, none for the others
+
+    // Out of range reads price at the unaffordable sentinel.
+    EXPECT_EQ(lobby.GetUnlockPrice("Inventor", 4), 999999);
+    EXPECT_EQ(lobby.GetUnlockPrice("Inventor", -1), 999999);
+}
+
+TEST(LobbyCards, FreeUnlocksAndRepairedPriceLists) {
+    Lobby l;
+    auto& lobby = l.lobby();
+    lobby.wizardUnlockPrices = {0, -5, 0, 40};
+    lobby.inventorUnlockPrices = {10, 20, 30};
+    lobby.samuraiUnlockPrices = {50, 60, 70, 80};
+    lobby.EnsurePriceArrays();
+    EXPECT_EQ(lobby.wizardUnlockPrices, (std::vector<int>{0, 0, 0, 40}));
+    EXPECT_EQ(lobby.inventorUnlockPrices, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(lobby.samuraiUnlockPrices, (std::vector<int>{0, 60, 70, 80}));
+
+    lobby.UnlockCard("Wizard", 1);  // free: no gold needed, nothing spent, the label alone
+    EXPECT_EQ(l.prefs().GetInt("wiz_stone", 0), 1);
+    EXPECT_EQ(l.prefs().GetInt("wiz_stone_level", 0), 1);
+    EXPECT_EQ(l.Gold(), 0);
+    EXPECT_EQ(l.Messages(), std::vector<std::string>{"Unlocked!"});
+    EXPECT_EQ(lobby.ActivePage(), l.Id("pageWizard").GetComponent<engine::RectTransform>());
+}
+
+TEST(LobbyCards, SamuraiButtonOpensFromLevelIndexSeven) {
+    for (int level : {6, 7}) {
+        Lobby l([&](engine::Prefs& p) { p.SetInt("NextLevelIndex", level); });
+        EXPECT_EQ(l.Id("heroBtnSamurai").GetComponent<engine::Button>()->interactable, level == 7) << level;
+        EXPECT_EQ(l.Id("samuraiBG").activeSelf(), level != 7) << level;
+    }
+}

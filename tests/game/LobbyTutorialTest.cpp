@@ -1,0 +1,204 @@
+// The lobby tutorial: the guided visit after the first battle, the Samurai popup at level index 7, and the built-in
+// player walking the lobby into the battle.
+#include <gtest/gtest.h>
+
+#include "Scripts/AutoPlayer.h"
+#include "engine/audio/AudioOut.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "tests/game/LobbyFixture.h"
+
+using lobby_test::Lobby;
+
+namespace {
+
+const char* kStepButtons[] = {"tabHeroes", "heroBtnInventor", "tabRanking", "tabBattle", "play0"};
+
+/// Which hands show, and which step canvases are raised above the backdrop.
+struct Steps {
+    std::vector<bool> hands;
+    std::vector<int> orders;
+    bool operator==(const Steps&) const = default;
+};
+
+Steps Read(const Lobby& l) {
+    Steps s;
+    for (int i = 0; i < 5; ++i) {
+        s.hands.push_back(l.Id("hand" + std::to_string(i)).activeSelf());
+        s.orders.push_back(l.Id(kStepButtons[i]).GetComponent<engine::Canvas>()->sortingOrder);
+    }
+    return s;
+}
+
+/// Hand `step` shown and its canvas raised (-1: none).
+Steps Only(int step) {
+    Steps s;
+    for (int i = 0; i < 5; ++i) {
+        s.hands.push_back(i == step);
+        s.orders.push_back(i == step ? 6 : 1);
+    }
+    return s;
+}
+
+std::ostream& operator<<(std::ostream& os, const Steps& s) {
+    for (size_t i = 0; i < s.hands.size(); ++i) os << (s.hands[i] ? "H" : "-") << s.orders[i] << " ";
+    return os;
+}
+
+}  // namespace
+
+TEST(LobbyTutorial, NothingShowsOutsideItsLevels) {
+    struct Case {
+        int nextLevel;  // -1: never written
+        int finished;
+    };
+    for (Case c : {Case{-1, 0}, Case{0, 0}, Case{2, 0}, Case{1, 1}, Case{8, 0}}) {
+        Lobby l([&](engine::Prefs& p) {
+            if (c.nextLevel >= 0) p.SetInt("NextLevelIndex", c.nextLevel);
+            if (c.finished) p.SetInt("TutorialFinish", 1);
+        });
+        SCOPED_TRACE(c.nextLevel);
+        EXPECT_FALSE(l.Id("backdrop").activeSelf());
+        EXPECT_FALSE(l.Id("samuraiCard").activeSelf());
+        EXPECT_EQ(Read(l), Only(-1));
+        EXPECT_FALSE(l.prefs().HasKey("TutorialStart"));
+        EXPECT_FALSE(l.tutorial()->IsGuiding());
+        EXPECT_TRUE(
+            l.rt->log().Contains(engine::LogLevel::Info, "Current Level: " + std::to_string(std::max(0, c.nextLevel))));
+    }
+}
+
+TEST(LobbyTutorial, GuidedVisitWalksFiveStepsAndEndsForGood) {
+    Lobby l([](engine::Prefs& p) { p.SetInt("NextLevelIndex", 1); });
+    engine::GameObject& backdrop = l.Id("backdrop");
+    auto* backdropImage = backdrop.GetComponent<engine::Image>();
+    const engine::Color own = backdropImage->color;
+    EXPECT_GT(own.a, 0.5f);
+    EXPECT_TRUE(backdrop.activeSelf());
+    EXPECT_EQ(l.prefs().GetInt("TutorialStart", 0), 1);
+    EXPECT_EQ(Read(l), Only(0));
+
+    // A button that is not marked lies under the backdrop: the tap does nothing.
+    l.Tap("tabRanking");
+    EXPECT_FALSE(l.Id("rankingBoard").activeSelf());
+    EXPECT_EQ(Read(l), Only(0));
+
+    l.Tap("tabHeroes");  // the marked button works as usual and moves the tutorial on
+    EXPECT_TRUE(l.Id("heroesBoard").activeSelf());
+    EXPECT_EQ(Read(l), Only(1));
+    EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Clicked button 0"));
+    EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Button 0 clicked"));
+    l.Seconds(0.4f);
+    l.Tap("heroBtnInventor");
+    EXPECT_TRUE(l.Id("pageInventor").activeSelf());
+    EXPECT_EQ(Read(l), Only(2));
+
+    // Step 2: the backdrop turns clear (still taking taps) for 2 s, then hand 3 shows.
+    l.Tap("tabRanking");
+    EXPECT_TRUE(backdrop.activeSelf());
+    EXPECT_EQ(backdropImage->color, engine::Color(0, 0, 0, 0));
+    EXPECT_EQ(Read(l).hands, Only(-1).hands);
+    EXPECT_EQ(l.tutorial()->MarkedButton(), nullptr);
+    l.Seconds(1.9f);
+    EXPECT_EQ(backdropImage->color.a, 0);
+    l.Seconds(0.15f);
+    EXPECT_EQ(backdropImage->color, own);
+    EXPECT_EQ(Read(l), Only(3));
+    EXPECT_EQ(l.tutorial()->MarkedButton(), l.Id("tabBattle").GetComponent<engine::Button>());
+
+    l.Tap("tabBattle");
+    EXPECT_EQ(Read(l), Only(4));
+    l.Tap("play0");
+    EXPECT_FALSE(backdrop.activeSelf());
+    EXPECT_EQ(Read(l), Only(-1));
+    EXPECT_EQ(l.prefs().GetInt("TutorialFinish", 0), 1);
+    EXPECT_FALSE(l.tutorial()->IsGuiding());
+    l.Seconds(0.75f);
+    EXPECT_EQ(l.rt->activeScene()->name(), "Game");
+
+    l.Enter();  // back from the battle with the same level index: nothing shows again
+    EXPECT_FALSE(l.Id("backdrop").activeSelf());
+    EXPECT_EQ(Read(l), Only(-1));
+}
+
+TEST(LobbyTutorial, StepsOutOfOrderAndAnUnfinishedVisitStartsOver) {
+    Lobby l([](engine::Prefs& p) { p.SetInt("NextLevelIndex", 1); });
+    l.tutorial()->OnHandButtonClick(3);  // any step may be pressed while the tutorial runs
+    EXPECT_EQ(Read(l).hands, (std::vector<bool>{true, false, false, false, true}));
+    l.tutorial()->OnHandButtonClick(9);  // no such step: nothing to show or hide
+    EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Button 9 clicked"));
+    EXPECT_EQ(l.prefs().GetInt("TutorialFinish", 0), 0);
+
+    l.Enter();  // left unfinished: shown again from step 0
+    EXPECT_TRUE(l.Id("backdrop").activeSelf());
+    EXPECT_EQ(Read(l), Only(0));
+    l.tutorial()->OnHandButtonClick(4);
+    EXPECT_EQ(l.prefs().GetInt("TutorialFinish", 0), 1);
+    l.tutorial()->OnHandButtonClick(0);  // finished: presses no longer do anything
+    EXPECT_EQ(Read(l), Only(-1));
+}
+
+TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
+    Lobby l([](engine::Prefs& p) { p.SetInt("NextLevelIndex", 7); });
+    engine::GameObject& popup = l.Id("samuraiCard");
+    EXPECT_TRUE(popup.activeSelf());
+    EXPECT_TRUE(l.Id("backdrop").activeSelf());
+    EXPECT_GT(l.Id("backdrop").GetComponent<engine::Image>()->color.a, 0.5f);
+    EXPECT_EQ(Read(l), Only(-1));
+    EXPECT_EQ(l.prefs().GetInt("SamuraiOpenLevel", 0), 1);
+    EXPECT_FALSE(l.prefs().HasKey("TutorialStart"));
+    auto* out = dynamic_cast<engine::RecordingAudioOut*>(l.rt->Get<engine::AudioOut>());
+    bool newCard = false;
+    for (auto& p : out->Played()) newCard |= p.clipPath.find("new_card.wav") != std::string::npos;
+    EXPECT_TRUE(newCard);
+    EXPECT_LT(popup.localScale().x, 0.2f);  // bouncing in from 0
+    l.Seconds(1.05f);
+    EXPECT_NEAR(popup.localScale().x, 1.77f, 1e-3f);
+
+    l.Tap("samuraiClose");
+    EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Got Samurai Card"));
+    EXPECT_FALSE(l.Id("backdrop").activeSelf());
+    EXPECT_TRUE(popup.activeSelf());  // shrinking
+    l.Seconds(1.05f);
+    EXPECT_FALSE(popup.activeSelf());
+    EXPECT_FALSE(l.tutorial()->IsGuiding());
+
+    l.Enter();
+    EXPECT_FALSE(l.Id("samuraiCard").activeSelf());
+    EXPECT_FALSE(l.Id("backdrop").activeSelf());
+}
+
+TEST(LobbyTutorial, OneControllerPerScene) {
+    auto rt = testing_support::MakeGameRuntime(1);
+    testing_support::LoadFixtureScene(*rt, R"({"objects": [
+        {"name": "first", "components": [{"type": "TutorialManager"}]},
+        {"name": "second", "components": [{"type": "TutorialManager"}]}]})");
+    EXPECT_EQ(&game::TutorialManager::Instance(*rt)->gameObject(), rt->activeScene()->FindObject("first"));
+    EXPECT_TRUE(rt->activeScene()->FindObject("second")->IsDestroying());
+    testing_support::Step(*rt);  // a controller without a backdrop or steps starts quietly
+    rt->activeScene()->FindObjectOfType<game::TutorialManager>()->PanelActive(true);
+}
+
+TEST(LobbyAutoplay, FollowsTheTutorialOrClosesThePopupThenStartsTheBattle) {
+    for (int level : {1, 7}) {
+        SCOPED_TRACE(level);
+        Lobby l([&](engine::Prefs& p) { p.SetInt("NextLevelIndex", level); });
+        auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::First));
+        int frames = 0;
+        while (l.rt->activeScene()->name() == "Lobby" && frames < 1200) {
+            l.rt->Step();
+            ++frames;
+        }
+        ASSERT_EQ(l.rt->activeScene()->name(), "Game");
+        if (level == 1) {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Button " + std::to_string(i) + " clicked"));
+            EXPECT_EQ(l.prefs().GetInt("TutorialFinish", 0), 1);
+            EXPECT_EQ(player.tapCount(), 5);  // the last step is the play button: pressed once
+        } else {
+            EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Got Samurai Card"));
+            EXPECT_EQ(player.tapCount(), 2);
+        }
+    }
+}
