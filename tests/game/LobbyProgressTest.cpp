@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "Scripts/LeaderboardManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "tests/game/LobbyFixture.h"
@@ -236,6 +237,10 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
     EXPECT_EQ(color("tabBattle"), LobbyManager::focusedColor);
     l.Tap("tabRanking");
     EXPECT_TRUE(l.Id("rankingBoard").activeSelf());
+    // The ranking page carries the leaderboard, which fills its rows the first time the page opens.
+    auto* board = l.Id("rankingBoard").GetComponentInChildren<game::LeaderboardManager>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_GE(board->YouRank(), 51);
     EXPECT_FALSE(l.Id("arena0").activeSelf());
     EXPECT_EQ(color("tabRanking"), LobbyManager::focusedColor);
     EXPECT_EQ(color("tabBattle"), LobbyManager::normalColor);
