@@ -11,10 +11,13 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LobbyManager.h"
+#include "Scripts/UIManager.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputQueue.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -69,6 +72,26 @@ TEST(RealBattle, TheBuiltInPlayerWinsTheFirstBattleAndGoesOnToTheNextLevel) {
     for (int i = 0; i < 5 * 60 && rt->activeScene() == before; ++i) testing_support::Step(*rt);
     EXPECT_EQ(rt->activeScene()->name(), "Game");
     EXPECT_EQ(prefs.GetInt("NextLevelIndex", 0), 2);
+}
+
+TEST(RealBattle, AHeroPickOfTwoShowsThemSideBySideInTheMiddleOfTheBoard) {
+    auto rt = FirstRunBattle(7, game::AutoPlayer::Policy::First);
+    // The first battle offers the Inventor and the Wizard.
+    rt->LoadSceneNow("Game");
+    testing_support::Step(*rt, 40);
+    auto* ui = rt->activeScene()->FindObjectOfType<game::UIManager>();
+    ASSERT_TRUE(ui->roguelikeBoard->activeSelf());
+    engine::UiSystem::Of(*rt)->Layout();
+    std::vector<float> centres;
+    for (auto& slot : ui->offeredCardSlots)
+        if (slot->activeInHierarchy()) {
+            engine::LogicalRect r = engine::ScreenRectOf(*slot->GetComponent<engine::RectTransform>());
+            centres.push_back(r.x + r.w / 2);
+        }
+    ASSERT_EQ(centres.size(), 2u);
+    const engine::LogicalRect board = engine::ScreenRectOf(*ui->roguelikeBoard->GetComponent<engine::RectTransform>());
+    EXPECT_NEAR((centres[0] + centres[1]) / 2, board.x + board.w / 2, 1.0f);
+    EXPECT_GT(centres[1] - centres[0], board.w / 5) << "apart, not on top of one another";
 }
 
 TEST(RealBattle, EveryLevelPlaysWithoutErrorsUnderTheRandomPlayer) {
