@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/support/Harness.h"
+#include "tests/support/UiHarness.h"
 
 namespace {
 
@@ -44,34 +45,43 @@ bool Finished(engine::Runtime& rt) {
     return std::any_of(ev.begin(), ev.end(), [](const engine::AnalyticsEvent& e) { return e.name == "game_finished"; });
 }
 
-TEST(RealBattle, TheBuiltInPlayerWinsTheFirstBattleAndGoesOnToTheNextLevel) {
-    auto rt = FirstRunBattle(7, game::AutoPlayer::Policy::First);
-    auto& prefs = *rt->Get<engine::Prefs>();
-    rt->LoadSceneNow("Game");
-    std::set<uint64_t> attacks;
-    int goldSteps = 0, lastGold = prefs.GetInt("gold", 0);
-    int frames = 0;
-    for (; frames < 60 * 60 && !Finished(*rt); ++frames) {
-        testing_support::Step(*rt);
-        for (auto* b : rt->activeScene()->FindObjectsOfType<game::Bullet>()) attacks.insert(b->ListingSeq());
-        const int g = prefs.GetInt("gold", 0);
-        if (g > lastGold) ++goldSteps;
-        lastGold = g;
-    }
-    ASSERT_TRUE(Finished(*rt)) << "no end after " << frames << " frames";
-    EXPECT_TRUE(Events(*rt).back().won);
-    EXPECT_GT(attacks.size(), 20u) << "the deck fires volleys";
-    EXPECT_GT(goldSteps, 20) << "gold rises coin by coin and kill by kill";
-    EXPECT_GT(prefs.GetInt("gold", 0), 30);
-    EXPECT_EQ(prefs.GetInt("NextLevelIndex", 0), 1);
-    EXPECT_EQ(prefs.GetInt("battlesCompleted", 0), 1);
-    EXPECT_EQ(rt->log().Count(engine::LogLevel::Error), 0);
+TEST(RealBattle, TheFirstBattleIsWonWithEitherStartingHeroAndThePlayerGoesOnToTheNextLevel) {
+    // The player picks the hero (slot 0 Inventor, 1 Wizard); the built-in player then takes the first offer and
+    // presses next level on the win board.
+    for (int heroSlot : {0, 1}) {
+        SCOPED_TRACE("hero slot " + std::to_string(heroSlot));
+        auto rt = FirstRunBattle(7, game::AutoPlayer::Policy::First);
+        auto& prefs = *rt->Get<engine::Prefs>();
+        rt->LoadSceneNow("Game");
+        testing_support::Step(*rt, 30);  // the board has come in; the built-in player is still reading it
+        auto* ui = rt->activeScene()->FindObjectOfType<game::UIManager>();
+        ASSERT_TRUE(testing_support::Tap(*rt, *ui->offeredCardSlots[heroSlot].get()));
+        std::set<uint64_t> attacks;
+        int goldSteps = 0, lastGold = prefs.GetInt("gold", 0);
+        int frames = 0;
+        for (; frames < 60 * 60 && !Finished(*rt); ++frames) {
+            testing_support::Step(*rt);
+            for (auto* b : rt->activeScene()->FindObjectsOfType<game::Bullet>()) attacks.insert(b->ListingSeq());
+            const int g = prefs.GetInt("gold", 0);
+            if (g > lastGold) ++goldSteps;
+            lastGold = g;
+        }
+        ASSERT_TRUE(Finished(*rt)) << "no end after " << frames << " frames";
+        EXPECT_TRUE(Events(*rt).back().won);
+        EXPECT_EQ(prefs.GetInt(heroSlot == 0 ? "Deck_Inventor_Active" : "Deck_Wizard_Active", 0), 1);
+        EXPECT_GT(attacks.size(), 20u) << "the deck fires volleys";
+        EXPECT_GT(goldSteps, 20) << "gold rises coin by coin and kill by kill";
+        EXPECT_GT(prefs.GetInt("gold", 0), 30);
+        EXPECT_EQ(prefs.GetInt("NextLevelIndex", 0), 1);
+        EXPECT_EQ(prefs.GetInt("battlesCompleted", 0), 1);
+        EXPECT_EQ(rt->log().Count(engine::LogLevel::Error), 0);
 
-    // The win board's next level reloads the battle one level further on.
-    auto* before = rt->activeScene();
-    for (int i = 0; i < 5 * 60 && rt->activeScene() == before; ++i) testing_support::Step(*rt);
-    EXPECT_EQ(rt->activeScene()->name(), "Game");
-    EXPECT_EQ(prefs.GetInt("NextLevelIndex", 0), 2);
+        // The win board's next level reloads the battle one level further on.
+        auto* before = rt->activeScene();
+        for (int i = 0; i < 5 * 60 && rt->activeScene() == before; ++i) testing_support::Step(*rt);
+        EXPECT_EQ(rt->activeScene()->name(), "Game");
+        EXPECT_EQ(prefs.GetInt("NextLevelIndex", 0), 2);
+    }
 }
 
 TEST(RealBattle, AHeroPickOfTwoShowsThemSideBySideInTheMiddleOfTheBoard) {
