@@ -3,6 +3,7 @@
 #include "Scripts/BeeBullet.h"
 #include "Scripts/Bullet.h"
 #include "Scripts/ButtonPulse.h"
+#include "Scripts/CenteredRow.h"
 #include "Scripts/CardDeckAnimator.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/CardSO.h"
@@ -76,6 +77,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     // Components.
     r.RegisterComponent<LoadingScene>("LoadingScene");
     r.RegisterComponent<ButtonPulse>("ButtonPulse");
+    r.RegisterComponent<CenteredRow>("CenteredRow");
     r.RegisterComponent<LevelManager>("LevelManager");
     r.RegisterComponent<LobbyManager>("LobbyManager");
     r.RegisterComponent<LeaderboardManager>("LeaderboardManager");

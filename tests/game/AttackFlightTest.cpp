@@ -45,13 +45,15 @@ TEST(AttackFlight, EveryAttackReachesALoneEnemyAndDealsItsHits) {
 
 TEST(AttackFlight, MainStoneDealsTheAreaDamageOnceAfterTheEffectDelaySideStonesNone) {
     // Three stones (level 2) lob toward the middle of the nearest two; only the main stone hurts, once, everyone
-    // within 1.5 of its landing point, including a unit that walked in during the flight.
-    auto rt = MakeBattle({{"near1", {-0.3f, 1}}, {"near2", {0.3f, 1}}, {"far", {3, 1}}, {"walker", {-2.6f, 1}}});
+    // within 1.5 of its landing point, including a unit that walked down into it during the flight (units keep
+    // their x, so it comes from above).
+    auto rt = MakeBattle({{"near1", {-0.3f, 1}}, {"near2", {0.3f, 1}}, {"far", {3, 1}}, {"walker", {-1.0f, 4}}});
     game::CardSO& card = Card(*rt, "wiz_stone");
     card.sessionLevel = 2;
     Bullet::Fire(*rt->activeScene(), card, kDeck);
     testing_support::Step(*rt, 30);
     Unit(*rt, "walker")->SetPosition({-1.0f, 1, 0});
+    ASSERT_FLOAT_EQ(Unit(*rt, "walker")->position().x, -1.0f);
     // The main stone lands after 1.4 s (frame 85); its effect of 1 s delays the damage by 0.3 s (to frame 103).
     testing_support::Step(*rt, 100 - 30);
     EXPECT_EQ(Health(*rt, "near1"), kHealth);
@@ -83,9 +85,13 @@ TEST(AttackFlight, CogPiercesEachEnemyOncePerCog) {
     }
     EXPECT_EQ(kHealth - Health(*rt, "rider"), card.baseDmg) << "one hit from the cog it rode with";
     ASSERT_TRUE(second);
+    // A unit holds its own x, so the rider is held at one point ahead of the second cog while it passes.
     Vec3 heading{second->direction().x, second->direction().y, 0};
-    Unit(*rt, "rider")->SetPosition(second->gameObject().position() + heading * 0.5f);
-    testing_support::Step(*rt, 10);
+    const Vec3 ahead = second->gameObject().position() + heading * 0.5f;
+    for (int i = 0; i < 10; ++i) {
+        Unit(*rt, "rider")->SetPosition(ahead);
+        testing_support::Step(*rt);
+    }
     EXPECT_EQ(kHealth - Health(*rt, "rider"), 2 * card.baseDmg);
 }
 

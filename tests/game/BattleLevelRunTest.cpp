@@ -77,26 +77,31 @@ TEST(BattleLevelRun, WavesSpawnUnderTheirRootsWithDepthSteppingAcrossTheBattle) 
 }
 
 TEST(BattleLevelRun, AUnitOnTheNextSpawnPointHoldsTheQueue) {
+    // Two waves of one unit each spawn at the middle of the line; a unit holds its own x, so the first one, standing
+    // still, keeps the point taken until it moves down.
     auto rt = MakeBattleRuntime();
-    Battle b = LoadBattle(*rt, Level({2}));
+    Battle b = LoadBattle(*rt, Level({1, 1}));
     PickHero(b, "Inventor");
     ASSERT_TRUE(StepUntil(*rt, [&] { return UnitRoots(b.gm).size() == 1; }));
     engine::GameObject* first = UnitRoots(b.gm)[0];
-    const float next = -first->position().x;  // two units: the other end of the line
+    ASSERT_FLOAT_EQ(first->position().x, 0.f);
+    const float y = b.gm.enemySpawnY;
     struct Place {
-        float dx, dy;
+        float x, dy;  // the point tested, the unit's height above the spawn line
         bool blocks;
     };
-    for (const Place& p : {Place{0.f, 0.49f, true}, Place{0.49f, -0.3f, true}, Place{0.5f, 0.f, false}}) {
-        first->SetPosition({next + p.dx, b.gm.enemySpawnY + p.dy, first->position().z});
-        EXPECT_EQ(b.gm.IsSpawnPositionClear(next), !p.blocks) << p.dx << ", " << p.dy;
+    for (const Place& p : {Place{0.49f, 0.f, true}, Place{-0.3f, 0.49f, true}, Place{-0.2f, -0.49f, true},
+                           Place{0.5f, 0.f, false}, Place{0.f, -0.5f, false}, Place{0.f, 0.5f, false}}) {
+        first->SetPosition({0, y + p.dy, first->position().z});
+        EXPECT_EQ(b.gm.IsSpawnPositionClear(p.x), !p.blocks) << p.x << ", " << p.dy;
     }
-    first->SetPosition({next + 0.2f, b.gm.enemySpawnY, 0});
+    first->SetPosition({0, y - 0.2f, first->position().z});
     testing_support::Step(*rt, 120);
     EXPECT_EQ(UnitRoots(b.gm).size(), 1u) << "held back while the point is taken";
-    first->SetPosition({next, b.gm.enemySpawnY - 0.5f, 0});  // walked 0.5 down: free
+    EXPECT_FLOAT_EQ(first->position().x, 0.f);
+    first->SetPosition({0, y - 0.5f, first->position().z});  // walked 0.5 down: free
     ASSERT_TRUE(StepUntil(*rt, [&] { return UnitRoots(b.gm).size() == 2; }, 30));
-    EXPECT_FLOAT_EQ(UnitRoots(b.gm)[1]->position().x, next);
+    EXPECT_FLOAT_EQ(UnitRoots(b.gm)[1]->position().x, 0.f);
 }
 
 TEST(BattleLevelRun, LaterWavesWaitLongerAfterEachUnitAndFasterFromLevelFive) {

@@ -1,0 +1,58 @@
+// The real battle scene at its fullest: the last level, every card at level 8, all three decks switched on, and
+// units and fortress too tough to fall, so every wave stays on the field and the decks never stop. One iteration
+// is one whole frame of the game: every update, routine and tween and the physics pass (nothing is drawn headless).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "Scripts/AutoPlayer.h"
+#include "Scripts/Bullet.h"
+#include "Scripts/CardKeys.h"
+#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/EnemySO.h"
+#include "Scripts/GameManager.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/InputQueue.h"
+#include "engine/prefs/Prefs.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+void BM_RealBattleFrame(benchmark::State& state) {
+    auto rt = testing_support::MakeGameRuntime(5);
+    auto& prefs = *rt->Get<engine::Prefs>();
+    for (const char* k : {"inv_bee", "inv_bomb", "inv_cog", "inv_sword", "wiz_dagger", "wiz_feather", "wiz_ring",
+                          "wiz_stone", "sam_arrow", "sam_hammer", "sam_knife", "sam_shuriken"}) {
+        prefs.SetInt(k, 1);
+        prefs.SetInt(std::string(k) + "_level", 8);
+    }
+    prefs.SetInt("NextLevelIndex", 7);
+    for (const char* kind : {"goblin", "skeleton", "orc", "knight", "brute"})
+        if (auto* e = rt->assets().Find<game::EnemySO>("enemy", kind)) e->health = 1000000000;
+    if (!rt->Get<engine::InputQueue>()) rt->Provide(std::make_shared<engine::InputQueue>());
+    rt->AddService(std::make_unique<game::AutoPlayer>(*rt, game::AutoPlayer::Policy::First));
+    rt->LoadSceneNow("Game");
+    auto* gm = rt->activeScene()->FindObjectOfType<game::GameManager>();
+    gm->health = 1000000000;
+    for (int i = 0; i < 120; ++i) rt->Step();  // the hero pick
+    for (int d = 0; d < 3; ++d) gm->ActivateDeckAnimatorParent(d);
+    for (int i = 0; i < 30 * 60; ++i) rt->Step();  // every wave on the field, the decks at full cycle
+
+    double worst = 0;
+    size_t attacks = 0, units = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        rt->Step();
+        worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        attacks += rt->activeScene()->FindObjectsOfType<game::Bullet>().size();
+        units += rt->activeScene()->FindObjectsOfType<game::EnemyBehaviour>().size();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["worst_us"] = worst;
+    state.counters["attacks"] = static_cast<double>(attacks) / n;
+    state.counters["units"] = static_cast<double>(units) / n;
+}
+BENCHMARK(BM_RealBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(1800);
+
+}  // namespace
