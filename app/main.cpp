@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/core/Boot.h"
@@ -234,6 +235,9 @@ int main(int argc, char** argv) {
         rt->Step();
         ++frame;
     }
+
+    // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
+    if (auto* prefs = rt->Get<engine::Prefs>()) prefs->Save();
 
     int code = 0;
     if (!o.screenshot.empty()) {

@@ -203,6 +203,16 @@ Prefs::OpenResult Prefs::TryOpen(std::string& reason) {
             _log.Warning("[Prefs] " + _path + " keeps journal mode " + mode + " (write-ahead log not available)");
     }
     {
+        // A file that came in another journal mode (made by the sqlite3 shell, say) has to be read once in the
+        // new mode: otherwise, after the integrity check above, the checkpoint at close reports "table is locked"
+        // when the visit saved nothing.
+        Statement version(_db, "PRAGMA schema_version");
+        if (!version.Ok()) return fail(version.rc, sqlite3_errmsg(_db));
+        while (version.Next()) {
+        }
+        if (version.rc != SQLITE_DONE) return fail(version.rc, sqlite3_errmsg(_db));
+    }
+    {
         Statement sync(_db, "PRAGMA synchronous=NORMAL");
         if (!sync.Ok()) return fail(sync.rc, sqlite3_errmsg(_db));
         sync.Next();

@@ -5,6 +5,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/data/Loader.h"
+#include "engine/prefs/Prefs.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;
@@ -169,6 +170,24 @@ TEST(CommandLine, HeadlessFramesUnknownFlagAndBrokenData) {
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --headless --frames 1 --save-dir " + save + " --data-dir " + data, &out), 2);
     EXPECT_NE(out.find("Lobby.json"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+TEST(CommandLine, QuittingKeepsWritesTheSceneHadNotSavedYet) {
+    // The Samurai popup writes its flag without saving; a quit right after must not show it again next time.
+    std::string save = testing_support::TempDir("quitsave");
+    {
+        engine::Log log;
+        log.SetEcho(false);
+        engine::Prefs prefs(log, save);
+        prefs.SetInt("NextLevelIndex", 7);
+        prefs.Save();
+    }
+    std::string out;
+    ASSERT_EQ(testing_support::RunCommand(std::string(DECKGUARD_BINARY) + " --headless --scene Lobby --frames 5 --save-dir " + save, &out), 0)
+        << out;
+    engine::Log log;
+    log.SetEcho(false);
+    EXPECT_EQ(engine::Prefs(log, save).GetInt("SamuraiOpenLevel"), 1);
 }
 
 }  // namespace

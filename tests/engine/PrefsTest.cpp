@@ -381,3 +381,27 @@ TEST_F(PrefsTest, AnEmptySaveFolderMeansMemoryOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store first made by a player's sqlite3 shell is in the rollback-journal mode; the game moves it to its
+// write-ahead log and closes it cleanly, with every save in the main file and no warning.
+TEST_F(PrefsTest, AStoreMadeByAToolOpensSavesAndClosesCleanly) {
+    fs::create_directories(dir);
+    Sql("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT, "
+        "CHECK ((int_value IS NULL) <> (text_value IS NULL)));"
+        "INSERT INTO prefs VALUES ('gold', 500, NULL);");
+    Open();  // a visit that saves nothing
+    {
+        auto prefs = Open();
+        EXPECT_EQ(prefs->GetInt("gold"), 500);
+        prefs->SetInt("gold", 520);
+        prefs->Save();
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_FALSE(fs::exists(dir / "progress.db-wal") && fs::file_size(dir / "progress.db-wal") > 0);
+    EXPECT_EQ(Open()->GetInt("gold"), 520);
+}
+
+}  // namespace
