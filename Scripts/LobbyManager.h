@@ -216,6 +216,14 @@ private:
     /// The card button's actions, with what they remember from the page draw.
     void BuyUnlock(const std::string& hero, int index, int price, engine::Ref<engine::GameObject> button);
     void BuyUpgrade(const std::string& hero, int index, int price, int level, engine::Ref<engine::GameObject> button);
+    /// The save key of card index of hero, or null for an unknown hero or an index outside its list.
+    const std::string* CardKeyAt(const std::string& hero, int index) const;
+    /// True when the coins cover price; else pulses button (when there is one), warns and returns false.
+    bool CheckCoins(int price, engine::GameObject* button);
+    /// Pays price, opens the card at level 1, saves and shows the purchase.
+    void CompleteUnlock(const std::string& hero, int index, const std::string& key, int price);
+    /// Pays price, stores newLevel for the card, saves and shows the purchase.
+    void CompleteUpgrade(const std::string& hero, int index, const std::string& key, int price, int newLevel);
     void FinishPurchase(const std::string& hero, int index, const char* label, int price);
     void BumpScale(engine::GameObject& go, float peak, float half);
     int ArenaCount() const;
