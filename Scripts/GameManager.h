@@ -124,6 +124,8 @@ private:
     bool BattleOver() const { return _loseStarted || _winStarted || (_levelRunning && _totalKills >= _totalEnemies); }
     engine::Prefs& prefs() const;
     void ShowHealth();
+    /// Waits until the HUD's roguelike board is closed, or there is no HUD or no board to wait for.
+    engine::Wait WaitForRoguelikeBoardClosed();
 
     int _currentLevelIndex = 0;
     int _pauseDepth = 0;
