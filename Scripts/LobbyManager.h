@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Scripts/CardKeys.h"
+#include "Scripts/ProgressKeys.h"
 #include "Scripts/UICard.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -23,17 +24,11 @@ class Text;
 
 namespace game {
 
-class LobbyManager : public engine::Component {
+class LobbyManager : public engine::Component, public ProgressKeys {
 public:
     static void Describe(engine::FieldTable& t);
 
-    static constexpr const char* PrefGold = "gold";
     static constexpr const char* PrefGems = "gems";
-    static constexpr const char* PrefArenaIndex = "Arena_Index";
-    static constexpr const char* PrefMatchIndex = "Arena_Match_Index";
-    static constexpr const char* PrefNextLevelIndex = "NextLevelIndex";
-    static constexpr const char* PrefBattlesCompleted = "battlesCompleted";
-    static constexpr const char* PrefBattlesTotal = "battlesTotal";
 
     // Pages and labels (scene).
     std::vector<engine::Ref<engine::GameObject>> arenaBoards;  // one board per arena, at the arena's position
