@@ -97,6 +97,43 @@ void SetChildActive(GameObject& go, const char* name, bool on) {
     if (GameObject* ch = go.FindChild(name)) ch->SetActive(on);
 }
 
+/// Where one clone of a volley starts (world units) and how long it waits before it flies (seconds).
+struct Spot {
+    Vec3 position;
+    float delay;
+};
+
+/// Three clones in a wedge about p: one ahead along fwd, two behind on either side, those a little later.
+std::vector<Spot> Wedge(Vec3 p, Vec3 fwd, Vec3 side) {
+    return {{p + fwd * 0.25f, 0.f}, {p - fwd * 0.35f + side * 0.21f, 0.08f}, {p - fwd * 0.35f - side * 0.21f, 0.08f}};
+}
+
+/// The formation of the dagger and blade volleys (3 to 6 clones): the wedge for three; else a pair ahead, a wider
+/// pair behind and the rest in a line trailing back, each later than the one before.
+std::vector<Spot> BladeFormation(int count, Vec3 p, Vec3 fwd, Vec3 side) {
+    if (count == 3) return Wedge(p, fwd, side);
+    std::vector<Spot> spots = {{p + fwd * 0.25f + side * 0.2f, 0.f},
+                               {p + fwd * 0.25f - side * 0.2f, 0.f},
+                               {p - fwd * 0.35f + side * 0.35f, 0.08f},
+                               {p - fwd * 0.35f - side * 0.35f, 0.08f}};
+    for (int i = 4; i < count; ++i)
+        spots.push_back({p - fwd * (0.35f + 0.1f * static_cast<float>(i)), 0.08f + 0.02f * static_cast<float>(i - 3)});
+    return spots;
+}
+
+/// Clone i of count in a fan about fwd: its heading turned spreadDeg per place from the middle one, its spawn point
+/// forwardSpacing further along that heading per place and sideSpacing along side per place from the middle.
+struct FanSlot {
+    Vec3 dir;
+    Vec3 spawn;
+};
+FanSlot Fan(Vec3 base, Vec3 fwd, Vec3 side, int i, int count, float spreadDeg, float forwardSpacing,
+            float sideSpacing) {
+    const float c = static_cast<float>(i) - static_cast<float>(count - 1) / 2.f;
+    const Vec3 dir = Norm(RotateZ(fwd, c * spreadDeg));
+    return {dir, base + dir * (forwardSpacing * static_cast<float>(i)) + side * (sideSpacing * c)};
+}
+
 }  // namespace
 
 void Bullet::Describe(engine::FieldTable& t) {
@@ -223,6 +260,17 @@ std::vector<Ref<GameObject>> Bullet::GetEnemyTargets(int count, Vec3 origin) con
 
 void Bullet::RetargetWhenNeeded(Ref<GameObject>& target) const {
     if (!Usable(target.get())) target = FindClosestEnemyTransform();
+}
+
+bool Bullet::HoldTarget(Ref<GameObject>& target) {
+    RetargetWhenNeeded(target);
+    if (target) return true;
+    DestroySelf();
+    return false;
+}
+
+bool Bullet::Reached(const GameObject& target, float radius) const {
+    return SqrDist(target.position(), gameObject().position()) <= radius * radius;
 }
 
 // Steering, facing and movement --------------------------------------------------------------------------------
@@ -353,7 +401,7 @@ Routine Bullet::MagicBallFlyRoutine(Ref<GameObject> target) {
         vel = dir * speed;
         self.SetPosition(self.position() + vel * dt);
         if (vel.SqrLength() > 0.0001f) Face(vel);
-        if (tg && SqrDist(tg->position(), self.position()) <= hitRadius * hitRadius) {
+        if (tg && Reached(*tg, hitRadius)) {
             if (auto* enemy = tg->GetComponent<EnemyBehaviour>()) enemy->ApplyDamage(_damage);
             SetChildActive(self, "hit", true);
             co_await WaitSeconds(0.1f);
@@ -381,10 +429,6 @@ Routine Bullet::FireBombRoutine() {
 }
 
 void Bullet::ThrowLobbedVolley(AttackType cloneType) {
-    struct Spot {
-        Vec3 position;
-        float delay;
-    };
     const int c = chainCount;
     Ref<GameObject> nearest = FindClosestEnemyTransform();
     const int count = std::clamp(c + 1, 2, 5);
@@ -395,9 +439,7 @@ void Bullet::ThrowLobbedVolley(AttackType cloneType) {
     if (count == 2) {
         spots = {{p + side * 0.175f, 0.f}, {p - side * 0.175f, 0.f}};
     } else {
-        spots = {{p + fwd * 0.25f, 0.f},
-                 {p - fwd * 0.35f + side * 0.21f, 0.08f},
-                 {p - fwd * 0.35f - side * 0.21f, 0.08f}};
+        spots = Wedge(p, fwd, side);
         if (count >= 4) spots.push_back({p + fwd * 0.4f, 0.f});
         if (count >= 5) spots.push_back({p - fwd * 0.49f, 0.12f});
     }
@@ -496,10 +538,6 @@ Routine Bullet::LobbedSingle(bool isMain) {
 // Daggers (Wizard and Inventor) --------------------------------------------------------------------------------
 
 Routine Bullet::DaggerRoutine() {
-    struct Spot {
-        Vec3 position;
-        float delay;
-    };
     const int count = std::clamp(chainCount + 2, 3, 6);
     std::vector<Ref<GameObject>> targets = GetEnemyTargets(count, gameObject().position());
     if (targets.empty()) {
@@ -508,20 +546,7 @@ Routine Bullet::DaggerRoutine() {
     }
     const Vec3 fwd = LaunchDirection(targets[0]);
     const Vec3 side = Left(fwd);
-    const Vec3 p = gameObject().position();
-    std::vector<Spot> spots;
-    if (count == 3) {
-        spots = {{p + fwd * 0.25f, 0.f},
-                 {p - fwd * 0.35f + side * 0.21f, 0.08f},
-                 {p - fwd * 0.35f - side * 0.21f, 0.08f}};
-    } else {
-        spots = {{p + fwd * 0.25f + side * 0.2f, 0.f},
-                 {p + fwd * 0.25f - side * 0.2f, 0.f},
-                 {p - fwd * 0.35f + side * 0.35f, 0.08f},
-                 {p - fwd * 0.35f - side * 0.35f, 0.08f}};
-        for (int i = 4; i < count; ++i)
-            spots.push_back({p - fwd * (0.35f + 0.1f * static_cast<float>(i)), 0.08f + 0.02f * static_cast<float>(i - 3)});
-    }
+    const std::vector<Spot> spots = BladeFormation(count, gameObject().position(), fwd, side);
     for (size_t k = 0; k < spots.size(); ++k) {
         Ref<GameObject> target = targets[k];
         Bullet* d = CloneAt(spots[k].position);
@@ -546,21 +571,27 @@ Routine Bullet::DelayStartDaggerFly(Ref<GameObject> target, float delay) {
 }
 
 Routine Bullet::DaggerFlyRoutine(Ref<GameObject> target) {
-    float accelTime = 0;
-    const float startSpeed = 1.f;
-    const float accelRate = 5.f;
-    while (Usable(target.get())) {
-        const float dt = runtime().time().deltaTime;
+    // Straight at the target, speeding up from 1 unit per second by 5 each second.
+    return ChaseAndHit(target, 0.2f, [this](Vec3 dir, float dt, float accelTime) {
+        const float startSpeed = 1.f;
+        const float accelRate = 5.f;
         GameObject& self = gameObject();
-        Vec3 dir = Norm(target->position() - self.position());
         _direction = dir;
         FaceDirection();
         self.SetPosition(self.position() + dir * ((startSpeed + accelRate * accelTime) * dt));
-        if (SqrDist(target->position(), self.position()) <= 0.2f * 0.2f) {
+    });
+}
+
+Routine Bullet::ChaseAndHit(Ref<GameObject> target, float hitRadius, std::function<void(Vec3, float, float)> step) {
+    float time = 0;
+    while (Usable(target.get())) {
+        const float dt = runtime().time().deltaTime;
+        step(Norm(target->position() - gameObject().position()), dt, time);
+        if (Reached(*target, hitRadius)) {
             OnHitEnemy(target);
             break;
         }
-        accelTime += dt;
+        time += dt;
         co_await NextFrame();
     }
     DestroySelf();
@@ -619,14 +650,13 @@ Routine Bullet::PiercingCogsRoutine() {
     const int cogCount = std::clamp(2 * std::max(chainCount, 1) + 4, 6, 18);
     const Vec3 basePos{own.x, own.y, planeZ};
     for (int i = 0; i < cogCount; ++i) {
-        const float c = static_cast<float>(i) - static_cast<float>(cogCount - 1) / 2.f;
-        Vec3 dir = Norm(RotateZ(forward, c * spreadDeg));
-        Vec3 spawn = basePos + dir * (forwardSpacing * static_cast<float>(i)) + side * (sideSpacing * c);
+        const FanSlot slot = Fan(basePos, forward, side, i, cogCount, spreadDeg, forwardSpacing, sideSpacing);
+        Vec3 spawn = slot.spawn;
         spawn.z = planeZ;
         Bullet* cog = CloneAt(spawn);
         engine::StopAllRoutines(*cog);
         cog->attackType = AttackType::Inventor_Piercing_Cogs;
-        cog->_direction = dir;
+        cog->_direction = slot.dir;
         cog->_damage = _damage;
         engine::StartRoutine(cog->CogFlyRoutine(planeZ));
         co_await WaitRealSeconds(delayBetween);
@@ -790,12 +820,8 @@ Routine Bullet::HammerRoutine() {
     }
     const Vec3 fwd = LaunchDirection(targets[0]);
     const Vec3 p = gameObject().position();
-    const float centre = static_cast<float>(count - 1) / 2.f;
     for (int i = 0; i < count; ++i) {
-        const float c = static_cast<float>(i) - centre;
-        Vec3 dir = Norm(RotateZ(fwd, 16.f * c));
-        Vec3 spawn = p + dir * (0.3f * static_cast<float>(i)) + Left(fwd) * (0.18f * c);
-        Bullet* h = CloneAt(spawn);
+        Bullet* h = CloneAt(Fan(p, fwd, Left(fwd), i, count, 16.f, 0.3f, 0.18f).spawn);
         h->attackType = AttackType::Samurai_Hammer;
         h->_damage = _damage;
         SetChildActive(h->gameObject(), "wind_fx", true);
@@ -834,7 +860,7 @@ Routine Bullet::HammerFlyRoutine(Ref<GameObject> target, float startDelay) {
         }
         Vec3 dir = Norm(target->position() - self.position());
         self.SetPosition(self.position() + dir * (moveSpeed * dt));
-        if (SqrDist(target->position(), self.position()) <= 0.3f * 0.3f) {
+        if (Reached(*target, 0.3f)) {
             OnHitEnemy(target);
             engine::Tweens::Of(*this).Cancel(spinId);
             if (GameObject* h = hitVFX.get()) h->SetActive(true);
@@ -855,11 +881,6 @@ Routine Bullet::HammerFlyRoutine(Ref<GameObject> target, float startDelay) {
 // Samurai: zig-zag blades --------------------------------------------------------------------------------------
 
 Routine Bullet::BladesRoutine() {
-    struct Spot {
-        Vec3 position;
-        float delay;
-        float phase;
-    };
     const int a = std::min(chainCount + 3, 6);
     const int count = std::max(a, 3);
     std::vector<Ref<GameObject>> targets = GetEnemyTargets(count, gameObject().position());
@@ -869,29 +890,18 @@ Routine Bullet::BladesRoutine() {
     }
     const Vec3 fwd = LaunchDirection(targets[0]);
     const Vec3 side = Left(fwd);
-    const Vec3 p = gameObject().position();
-    std::vector<Spot> spots;
-    if (a > 3) {
-        spots = {{p + fwd * 0.25f + side * 0.2f, 0.f, 0.f},
-                 {p + fwd * 0.25f - side * 0.2f, 0.f, kPi},
-                 {p - fwd * 0.35f + side * 0.35f, 0.08f, 0.f},
-                 {p - fwd * 0.35f - side * 0.35f, 0.08f, kPi}};
-        for (int i = 4; i < count; ++i)
-            spots.push_back({p - fwd * (0.35f + 0.1f * static_cast<float>(i)), 0.08f + 0.02f * static_cast<float>(i - 3),
-                             i % 2 == 1 ? kPi : 0.f});
-    } else {
-        spots = {{p + fwd * 0.25f, 0.f, 0.f},
-                 {p - fwd * 0.35f + side * 0.21f, 0.08f, 0.f},
-                 {p - fwd * 0.35f - side * 0.21f, 0.08f, kPi}};
-    }
+    const std::vector<Spot> spots = BladeFormation(count, gameObject().position(), fwd, side);
     for (size_t k = 0; k < spots.size(); ++k) {
+        // Neighbouring blades swing in opposite phase: in the wedge the last one, in the wider formation every second.
+        const bool opposite = count == 3 ? k == 2 : k % 2 == 1;
+        const float phase = opposite ? kPi : 0.f;
         Bullet* b = CloneAt(spots[k].position);
         b->attackType = AttackType::Samurai_Blades;
         b->_damage = _damage;
         if (spots[k].delay > 0)
-            engine::StartRoutine(b->DelayStartBladeZigZag(targets[k], spots[k].phase, spots[k].delay));
+            engine::StartRoutine(b->DelayStartBladeZigZag(targets[k], phase, spots[k].delay));
         else
-            engine::StartRoutine(b->BladeZigZag(targets[k], spots[k].phase));
+            engine::StartRoutine(b->BladeZigZag(targets[k], phase));
     }
     DestroySelf();
 }
@@ -902,31 +912,18 @@ Routine Bullet::DelayStartBladeZigZag(Ref<GameObject> target, float phaseOffset,
 }
 
 Routine Bullet::BladeZigZag(Ref<GameObject> target, float phaseOffset) {
-    if (!target) {
-        DestroySelf();
-        co_return;
-    }
-    const float minAmp = 0.2f;
-    float time = 0;
-    const float speed = 4.f;
-    const float amp = 2.f;
-    const float freq = 4.f;
-    while (Usable(target.get())) {
-        const float dt = runtime().time().deltaTime;
+    // Toward the target at 4 units per second, swinging sideways 2 units wide, narrowing to 0.2 over 2.5 seconds.
+    return ChaseAndHit(target, 0.25f, [this, phaseOffset](Vec3 dir, float dt, float time) {
+        const float minAmp = 0.2f;
+        const float speed = 4.f;
+        const float amp = 2.f;
+        const float freq = 4.f;
         GameObject& self = gameObject();
-        Vec3 dir = Norm(target->position() - self.position());
         float w = std::sin(time * freq + phaseOffset);
         float a = amp + (minAmp - amp) * std::clamp(time * 0.4f, 0.f, 1.f);
         self.SetPosition(self.position() + (dir * speed + Left(dir) * (w * a)) * dt);
         Face(dir);
-        if (SqrDist(target->position(), self.position()) <= 0.25f * 0.25f) {
-            OnHitEnemy(target);
-            break;
-        }
-        time += dt;
-        co_await NextFrame();
-    }
-    DestroySelf();
+    });
 }
 
 // Samurai: arrow rain ------------------------------------------------------------------------------------------
@@ -964,11 +961,7 @@ Routine Bullet::ArrowRainArrowDelayed(Ref<GameObject> target, float delay) {
 
 Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
     gameObject().SetLocalScale(gameObject().localScale() * 0.85f);
-    RetargetWhenNeeded(target);
-    if (!target) {
-        DestroySelf();
-        co_return;
-    }
+    if (!HoldTarget(target)) co_return;
     Vec3 forward = Norm(target->position() - gameObject().position());
     if (forward.SqrLength() < 0.000001f) forward = {0, 1, 0};
     _direction = forward;
@@ -981,11 +974,7 @@ Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
             DestroySelf();
             co_return;
         }
-        RetargetWhenNeeded(target);
-        if (!target) {
-            DestroySelf();
-            co_return;
-        }
+        if (!HoldTarget(target)) co_return;
         const float dt = runtime().time().deltaTime;
         GameObject& self = gameObject();
         const Vec3 pos = self.position();
@@ -1033,10 +1022,8 @@ Routine Bullet::ShirukenRoutine() {
         co_return;
     }
     for (int i = 0; i < shurikenCount; ++i) {
-        const float c = static_cast<float>(i) - static_cast<float>(shurikenCount - 1) / 2.f;
-        Vec3 dir = Norm(RotateZ(forward, c * spreadDeg));
-        Vec3 spawn = gameObject().position() + dir * (forwardSpacing * static_cast<float>(i)) + side * (sideSpacing * c);
-        Bullet* s = CloneAt(spawn);
+        Bullet* s = CloneAt(
+            Fan(gameObject().position(), forward, side, i, shurikenCount, spreadDeg, forwardSpacing, sideSpacing).spawn);
         s->attackType = AttackType::Samurai_Shiruken_Spinning;
         s->_damage = _damage;
         engine::StartRoutine(s->SingleShurikenRoutine(targets[static_cast<size_t>(i)]));
@@ -1053,16 +1040,12 @@ Routine Bullet::SingleShurikenRoutine(Ref<GameObject> target) {
     const float lifeMax = 3.f;
     const float hitRadius = 0.25f;
     while (true) {
-        RetargetWhenNeeded(target);
-        if (!target) {
-            DestroySelf();
-            co_return;
-        }
+        if (!HoldTarget(target)) co_return;
         const float dt = runtime().time().deltaTime;
         GameObject& self = gameObject();
         self.SetPosition(self.position() + Norm(target->position() - self.position()) * (moveSpeed * dt));
         if (GameObject* spin = spinT.get()) spin->SetLocalRotation(spin->localRotation() + spinSpeed * dt);
-        if (SqrDist(target->position(), self.position()) <= hitRadius * hitRadius) {
+        if (Reached(*target, hitRadius)) {
             OnHitEnemy(target);
             DestroySelf();
             co_return;

@@ -1,6 +1,7 @@
 #pragma once
 // The attack controller on every card's attack object: fires the card, runs the routine of its attack type (clones
 // that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits.
+#include <functional>
 #include <vector>
 
 #include "Scripts/CardSO.h"
@@ -114,6 +115,15 @@ private:
     std::vector<EnemyBehaviour*> EnemiesByDistance(engine::Vec3 origin) const;
     /// Target gone or inactive: the nearest enemy instead (possibly none).
     void RetargetWhenNeeded(engine::Ref<engine::GameObject>& target) const;
+    /// Retargets when needed; with no enemy left destroys this object and returns false.
+    bool HoldTarget(engine::Ref<engine::GameObject>& target);
+    /// True when this object is within radius (world units) of target.
+    bool Reached(const engine::GameObject& target, float radius) const;
+    /// Flies at target while it is usable: each frame step(dir, dt, time) moves this object along the unit direction
+    /// dir to the target for dt seconds, time seconds into the flight; within hitRadius the target takes the hit.
+    /// Destroys this object when the target is hit or gone.
+    engine::Routine ChaseAndHit(engine::Ref<engine::GameObject> target, float hitRadius,
+                                std::function<void(engine::Vec3 dir, float dt, float time)> step);
     /// The shared lobbed volley of the wizard stone and the fire bomb.
     void ThrowLobbedVolley(AttackType cloneType);
     /// The shared flight, landing and area damage of one wizard stone or fire bomb.

@@ -3,6 +3,7 @@
 // drops coins that fly to the coin bar.
 #include <functional>
 
+#include "Scripts/ProgressKeys.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
@@ -42,7 +43,7 @@ public:
     static void Describe(engine::FieldTable& t);
 
     /// The preferences key every arriving coin adds 1 to.
-    static constexpr const char* PrefGold = "gold";
+    static constexpr const char* PrefGold = ProgressKeys::PrefGold;
     /// Most coins one unit drops, whatever its range says.
     static constexpr int MaxCoins = 40;
 

@@ -115,16 +115,20 @@ Routine GameManager::InitialHeroSelectionAndThenStart() {
         ui->SetRougelikeBoardActive(true);
     }
     PauseGameForRoguelike();
-    co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
+    co_await WaitForRoguelikeBoardClosed();
+    ResumeGameAfterRoguelike();
+    ActivateDecksFromPrefs();
+    StartRoutine(RunLevel());
+}
+
+engine::Wait GameManager::WaitForRoguelikeBoardClosed() {
+    return engine::WaitUntil([self = Ref<GameManager>(this)] {
         GameManager* g = self.get();
         if (!g) return false;
         UIManager* u = g->uIManager.get();
         GameObject* board = u ? u->roguelikeBoard.get() : nullptr;
         return !board || !board->activeSelf();
     });
-    ResumeGameAfterRoguelike();
-    ActivateDecksFromPrefs();
-    StartRoutine(RunLevel());
 }
 
 void GameManager::DeactivateAllDecks() {
@@ -423,13 +427,7 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
         if (BattleOver()) co_return;
         PauseGameForRoguelike();
         if (RoguelikeManager* rm = roguelikeManager.get()) co_await rm->RunRoguelike(wi + 1, waves[wi].roguelikeOptions);
-        co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
-            GameManager* g = self.get();
-            if (!g) return false;
-            UIManager* u = g->uIManager.get();
-            GameObject* board = u ? u->roguelikeBoard.get() : nullptr;
-            return !board || !board->activeSelf();
-        });
+        co_await WaitForRoguelikeBoardClosed();
         // The battle ended while the board showed: its end state keeps time stopped.
         if (_loseStarted || _winStarted) co_return;
         ResumeGameAfterRoguelike();

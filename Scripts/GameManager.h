@@ -3,6 +3,7 @@
 // pauses for offers after marked waves, and ends the battle lost or won with the progress it earns.
 #include <vector>
 
+#include "Scripts/ProgressKeys.h"
 #include "Scripts/Wave.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -25,16 +26,10 @@ class LevelManager;
 class RoguelikeManager;
 class UIManager;
 
-class GameManager : public engine::Component {
+class GameManager : public engine::Component, public ProgressKeys {
 public:
     static void Describe(engine::FieldTable& t);
 
-    static constexpr const char* PrefNextLevelIndex = "NextLevelIndex";
-    static constexpr const char* PrefArenaIndex = "Arena_Index";
-    static constexpr const char* PrefMatchIndex = "Arena_Match_Index";
-    static constexpr const char* PrefBattlesCompleted = "battlesCompleted";
-    static constexpr const char* PrefBattlesTotal = "battlesTotal";
-    static constexpr const char* PrefGold = "gold";
     /// Deck keys of the running battle, in deck order (Inventor, Wizard, Samurai).
     static constexpr const char* DeckActiveKeys[3] = {"Deck_Inventor_Active", "Deck_Wizard_Active",
                                                       "Deck_Samurai_Active"};
@@ -124,6 +119,8 @@ private:
     bool BattleOver() const { return _loseStarted || _winStarted || (_levelRunning && _totalKills >= _totalEnemies); }
     engine::Prefs& prefs() const;
     void ShowHealth();
+    /// Waits until the HUD's roguelike board is closed, or there is no HUD or no board to wait for.
+    engine::Wait WaitForRoguelikeBoardClosed();
 
     int _currentLevelIndex = 0;
     int _pauseDepth = 0;

@@ -526,32 +526,46 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
 void LobbyManager::BuyUnlock(const std::string& hero, int index, int price, Ref<GameObject> button) {
     SoundManager::PlayThrough(runtime(), SoundType::Upgrade);
     runtime().log().Info("Upgrade");
-    if (price > 0 && Coins() < price) {
-        Pulse(button.get());
-        ShowMessage("Not enough coins!", redWarn);
-        return;
-    }
-    const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
-    if (!keys || index < 0 || index >= static_cast<int>(keys->size())) return;
-    Spend(price);
-    CardKeys::SetUnlocked(prefs(), (*keys)[index], true);
-    CardKeys::SetLevel(prefs(), (*keys)[index], 1);
-    prefs().Save();
-    FinishPurchase(hero, index, "Unlocked!", price);
+    if (!CheckCoins(price, button.get())) return;
+    const std::string* key = CardKeyAt(hero, index);
+    if (!key) return;
+    CompleteUnlock(hero, index, *key, price);
 }
 
 void LobbyManager::BuyUpgrade(const std::string& hero, int index, int price, int level, Ref<GameObject> button) {
     SoundManager::PlayThrough(runtime(), SoundType::Upgrade);
     runtime().log().Info("Dont Upgrade");
-    if (price > 0 && Coins() < price) {
-        Pulse(button.get());
-        ShowMessage("Not enough coins!", redWarn);
-        return;
-    }
+    if (!CheckCoins(price, button.get())) return;
+    const std::string* key = CardKeyAt(hero, index);
+    if (!key) return;
+    CompleteUpgrade(hero, index, *key, price, std::max(0, level + 1));
+}
+
+const std::string* LobbyManager::CardKeyAt(const std::string& hero, int index) const {
     const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
-    if (!keys || index < 0 || index >= static_cast<int>(keys->size())) return;
+    if (!keys || index < 0 || index >= static_cast<int>(keys->size())) return nullptr;
+    return &(*keys)[static_cast<size_t>(index)];
+}
+
+bool LobbyManager::CheckCoins(int price, GameObject* button) {
+    if (HasEnough(price)) return true;
+    Pulse(button);
+    ShowMessage("Not enough coins!", redWarn);
+    return false;
+}
+
+void LobbyManager::CompleteUnlock(const std::string& hero, int index, const std::string& key, int price) {
     Spend(price);
-    CardKeys::SetLevel(prefs(), (*keys)[index], std::max(0, level + 1));
+    CardKeys::SetUnlocked(prefs(), key, true);
+    CardKeys::SetLevel(prefs(), key, 1);
+    prefs().Save();
+    FinishPurchase(hero, index, "Unlocked!", price);
+}
+
+void LobbyManager::CompleteUpgrade(const std::string& hero, int index, const std::string& key, int price,
+                                   int newLevel) {
+    Spend(price);
+    CardKeys::SetLevel(prefs(), key, newLevel);
     prefs().Save();
     FinishPurchase(hero, index, "Level Up!", price);
 }
@@ -565,37 +579,22 @@ void LobbyManager::FinishPurchase(const std::string& hero, int index, const char
 }
 
 void LobbyManager::UnlockCard(const std::string& hero, int index) {
-    const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
-    if (!keys || index < 0 || index >= static_cast<int>(keys->size())) return;
-    const std::string& key = (*keys)[index];
-    if (prefs().GetInt(UnlockKey(key), 0) == 1) return;
+    const std::string* key = CardKeyAt(hero, index);
+    if (!key) return;
+    if (prefs().GetInt(UnlockKey(*key), 0) == 1) return;
     const int price = GetUnlockPrice(hero, index);
-    if (price > 0 && Coins() < price) {
-        ShowMessage("Not enough coins!", redWarn);
-        return;
-    }
-    Spend(price);
-    CardKeys::SetUnlocked(prefs(), key, true);
-    CardKeys::SetLevel(prefs(), key, 1);
-    prefs().Save();
-    FinishPurchase(hero, index, "Unlocked!", price);
+    if (!CheckCoins(price, nullptr)) return;
+    CompleteUnlock(hero, index, *key, price);
 }
 
 void LobbyManager::UpgradeCard(const std::string& hero, int index) {
-    const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
-    if (!keys || index < 0 || index >= static_cast<int>(keys->size())) return;
-    const std::string& key = (*keys)[index];
-    if (prefs().GetInt(UnlockKey(key), 0) != 1) return;
-    const int level = prefs().GetInt(LevelKey(key), 1);
+    const std::string* key = CardKeyAt(hero, index);
+    if (!key) return;
+    if (prefs().GetInt(UnlockKey(*key), 0) != 1) return;
+    const int level = prefs().GetInt(LevelKey(*key), 1);
     const int price = GetUpgradePrice(level);
-    if (price > 0 && Coins() < price) {
-        ShowMessage("Not enough coins!", redWarn);
-        return;
-    }
-    Spend(price);
-    CardKeys::SetLevel(prefs(), key, std::max(1, level) + 1);
-    prefs().Save();
-    FinishPurchase(hero, index, "Level Up!", price);
+    if (!CheckCoins(price, nullptr)) return;
+    CompleteUpgrade(hero, index, *key, price, std::max(1, level) + 1);
 }
 
 // ---- Arenas and matches ----------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Scripts/CardKeys.h"
+#include "Scripts/ProgressKeys.h"
 #include "Scripts/UICard.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -23,17 +24,11 @@ class Text;
 
 namespace game {
 
-class LobbyManager : public engine::Component {
+class LobbyManager : public engine::Component, public ProgressKeys {
 public:
     static void Describe(engine::FieldTable& t);
 
-    static constexpr const char* PrefGold = "gold";
     static constexpr const char* PrefGems = "gems";
-    static constexpr const char* PrefArenaIndex = "Arena_Index";
-    static constexpr const char* PrefMatchIndex = "Arena_Match_Index";
-    static constexpr const char* PrefNextLevelIndex = "NextLevelIndex";
-    static constexpr const char* PrefBattlesCompleted = "battlesCompleted";
-    static constexpr const char* PrefBattlesTotal = "battlesTotal";
 
     // Pages and labels (scene).
     std::vector<engine::Ref<engine::GameObject>> arenaBoards;  // one board per arena, at the arena's position
@@ -216,6 +211,14 @@ private:
     /// The card button's actions, with what they remember from the page draw.
     void BuyUnlock(const std::string& hero, int index, int price, engine::Ref<engine::GameObject> button);
     void BuyUpgrade(const std::string& hero, int index, int price, int level, engine::Ref<engine::GameObject> button);
+    /// The save key of card index of hero, or null for an unknown hero or an index outside its list.
+    const std::string* CardKeyAt(const std::string& hero, int index) const;
+    /// True when the coins cover price; else pulses button (when there is one), warns and returns false.
+    bool CheckCoins(int price, engine::GameObject* button);
+    /// Pays price, opens the card at level 1, saves and shows the purchase.
+    void CompleteUnlock(const std::string& hero, int index, const std::string& key, int price);
+    /// Pays price, stores newLevel for the card, saves and shows the purchase.
+    void CompleteUpgrade(const std::string& hero, int index, const std::string& key, int price, int newLevel);
     void FinishPurchase(const std::string& hero, int index, const char* label, int price);
     void BumpScale(engine::GameObject& go, float peak, float half);
     int ArenaCount() const;

@@ -4,6 +4,7 @@
 // button, which shows it fully transparent so no tap gets through while the battle loads.
 #include <vector>
 
+#include "Scripts/ProgressKeys.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -23,7 +24,7 @@ class TutorialManager : public engine::Component {
 public:
     static void Describe(engine::FieldTable& t);
 
-    static constexpr const char* PrefNextLevelIndex = "NextLevelIndex";
+    static constexpr const char* PrefNextLevelIndex = ProgressKeys::PrefNextLevelIndex;
     static constexpr const char* PrefTutorialStart = "TutorialStart";
     static constexpr const char* PrefTutorialFinish = "TutorialFinish";
     static constexpr const char* PrefSamuraiOpenLevel = "SamuraiOpenLevel";

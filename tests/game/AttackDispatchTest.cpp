@@ -12,8 +12,6 @@ using game::Bullet;
 
 namespace {
 
-const Vec3 kDeck{0, -4, 0};
-
 TEST(AttackDispatch, CloneCountsAtLevelOneAndAtTheCaps) {
     struct Case {
         const char* card;

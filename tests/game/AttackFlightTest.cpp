@@ -11,7 +11,6 @@ using game::Bullet;
 
 namespace {
 
-const Vec3 kDeck{0, -4, 0};
 constexpr int kHealth = 100000;
 
 /// Steps until no attack object is left (at most maxFrames); returns the frames stepped.

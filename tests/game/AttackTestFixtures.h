@@ -23,6 +23,9 @@ struct EnemySpec {
     int health = 100000;  // large by default so units survive unless a test wants a kill
 };
 
+/// Where the attack tests fire cards from: the deck, below the enemies (world units).
+inline const engine::Vec3 kDeck{0, -4, 0};
+
 inline std::string Num(float v) { return std::to_string(v); }
 
 /// One enemy unit: object "unit_<id>" (id "u_<id>") with the body child "body_<id>".

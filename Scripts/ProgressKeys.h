@@ -1,0 +1,16 @@
+#pragma once
+// The save keys of the player's progress that the lobby and the battle both read and write, kept in one place so
+// the two always agree. Controllers that use them derive from ProgressKeys and name them as their own.
+
+namespace game {
+
+struct ProgressKeys {
+    static constexpr const char* PrefGold = "gold";
+    static constexpr const char* PrefArenaIndex = "Arena_Index";
+    static constexpr const char* PrefMatchIndex = "Arena_Match_Index";
+    static constexpr const char* PrefNextLevelIndex = "NextLevelIndex";
+    static constexpr const char* PrefBattlesCompleted = "battlesCompleted";
+    static constexpr const char* PrefBattlesTotal = "battlesTotal";
+};
+
+}  // namespace game
