@@ -93,12 +93,12 @@ private:
     engine::Ref<engine::GameObject> _tapped;  // the panel tapped in its current showing
     int _taps = 0;
     int _purchaseTaps = 0;
-    Watch _lobbyTarget;             // the lobby button being read
+    Watch _lobbyTarget;              // the lobby button being read
     bool _lobbyPlayPressed = false;  // the battle is on its way
     bool _shoppingDone = false;      // nothing more to buy in this visit
     bool _hasChoice = false;         // _choice holds the card being bought
     Purchase _choice;
-    int _goldAtCardTap = -1;  // gold when the last card button was tapped; -1 when none is pending
+    int _goldAtCardTap = -1;     // gold when the last card button was tapped; -1 when none is pending
     int _fruitlessCardTaps = 0;  // card taps in a row that spent nothing
 };
 
