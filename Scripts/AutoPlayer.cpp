@@ -1,9 +1,14 @@
 #include "Scripts/AutoPlayer.h"
 
+#include <algorithm>
+
+#include "Scripts/CardKeys.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/LobbyManager.h"
 #include "Scripts/TutorialManager.h"
 #include "Scripts/UIManager.h"
 #include "engine/input/InputQueue.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -13,15 +18,34 @@ namespace game {
 
 using engine::GameObject;
 
+namespace {
+const char* const kHeroes[] = {"Inventor", "Wizard", "Samurai"};
+
+int HeroPosition(const std::string& hero) { return hero == "Inventor" ? 0 : hero == "Wizard" ? 1 : 2; }
+
+const std::vector<engine::Ref<UICard>>& CardWidgets(const LobbyManager& lobby, const std::string& hero) {
+    if (hero == "Inventor") return lobby.inventorCards;
+    if (hero == "Wizard") return lobby.wizardCards;
+    return lobby.samuraiCards;
+}
+
+bool SamuraiOpen(const LobbyManager& lobby) {
+    const engine::Button* b = lobby.samuraiButton.get();
+    return b && b->interactable;
+}
+}  // namespace
+
 AutoPlayer::AutoPlayer(engine::Runtime& rt, Policy policy) : _rt(rt), _policy(policy) {}
 
 void AutoPlayer::OnSceneLoaded(engine::Scene&) {
-    _watched.Reset();
+    _panel.Reset();
     _tapped.Reset();
-    _stillSince = -1;
     _lobbyTarget.Reset();
-    _lobbyStillSince = -1;
     _lobbyPlayPressed = false;
+    _shoppingDone = false;
+    _hasChoice = false;
+    _goldAtCardTap = -1;
+    _fruitlessCardTaps = 0;
 }
 
 void AutoPlayer::OnDraw() {
@@ -31,16 +55,15 @@ void AutoPlayer::OnDraw() {
     if (LobbyManager* lobby = scene->FindObjectOfType<LobbyManager>()) PlayLobby(*lobby);
 }
 
-bool AutoPlayer::Settled(GameObject& panel) {
+bool AutoPlayer::StoodStill(Watch& watch, GameObject& target, bool still) {
     const double now = _rt.time().unscaledTime;
-    const bool still = panel.activeInHierarchy() && !engine::Tweens::Of(_rt).IsTweening(panel);
-    if (_watched.get() != &panel || !still) {
-        _watched = &panel;
-        _stillSince = still ? now : -1;
+    if (watch.target.get() != &target || !still) {
+        watch.target = &target;
+        watch.stillSince = still ? now : -1;
         return false;
     }
-    if (_stillSince < 0) _stillSince = now;
-    return now - _stillSince >= thinkTime;
+    if (watch.stillSince < 0) watch.stillSince = now;
+    return now - watch.stillSince >= thinkTime;
 }
 
 bool AutoPlayer::TapObject(GameObject& go) {
@@ -56,23 +79,37 @@ bool AutoPlayer::TapObject(GameObject& go) {
     return true;
 }
 
-engine::Button* AutoPlayer::FindBoundButton(GameObject& root, const std::string& method) {
+engine::Button* AutoPlayer::FindBoundButton(GameObject& root, const std::string& method, const std::string* argument) {
     if (!root.activeInHierarchy()) return nullptr;
     if (auto* b = root.GetComponent<engine::Button>())
         for (const auto& binding : b->onClick)
-            if (binding.method == method || "UIManager." + binding.method == method) return b;
+            if ((binding.method == method || "UIManager." + binding.method == method) &&
+                (!argument || binding.argument == *argument))
+                return b;
     for (GameObject* child : root.children())
-        if (engine::Button* b = FindBoundButton(*child, method)) return b;
+        if (engine::Button* b = FindBoundButton(*child, method, argument)) return b;
     return nullptr;
 }
+
+engine::Button* AutoPlayer::FindBoundButtonInScene(engine::Scene& scene, const std::string& method,
+                                                   const std::string* argument) {
+    for (GameObject* root : scene.Roots())
+        if (engine::Button* b = FindBoundButton(*root, method, argument)) return b;
+    return nullptr;
+}
+
+// ---- The battle ------------------------------------------------------------------------------------------------
 
 void AutoPlayer::PlayBattle(UIManager& ui) {
     // One tap per showing of a board: wait until the tapped one has closed.
     if (GameObject* tapped = _tapped.get(); tapped && tapped->activeSelf()) return;
     _tapped.Reset();
+    auto settled = [this](GameObject& panel) {
+        return StoodStill(_panel, panel, panel.activeInHierarchy() && !engine::Tweens::Of(_rt).IsTweening(panel));
+    };
 
     if (GameObject* board = ui.roguelikeBoard.get(); board && board->activeSelf()) {
-        if (!Settled(*board)) return;
+        if (!settled(*board)) return;
         std::vector<GameObject*> shown;
         for (auto& ref : ui.offeredCardSlots)
             if (GameObject* slot = ref.get(); slot && slot->activeInHierarchy()) shown.push_back(slot);
@@ -84,39 +121,67 @@ void AutoPlayer::PlayBattle(UIManager& ui) {
     struct Choice {
         GameObject* board;
         const char* method;
+        bool won;
     };
-    for (const Choice& c : {Choice{ui.winBoard.get(), "UIManager.RestartGame"},
-                            Choice{ui.loseBoard.get(), "UIManager.OnClickContinue"}}) {
+    for (const Choice& c :
+         {Choice{ui.winBoard.get(), shopAfterWin ? "UIManager.OnClickContinue" : "UIManager.RestartGame", true},
+          Choice{ui.loseBoard.get(), "UIManager.OnClickContinue", false}}) {
         if (!c.board || !c.board->activeSelf()) continue;
-        if (!Settled(*c.board)) return;
-        if (engine::Button* b = FindBoundButton(*c.board, c.method); b && TapObject(b->gameObject())) _tapped = c.board;
+        if (!settled(*c.board)) return;
+        engine::Button* b = FindBoundButton(*c.board, c.method);
+        if (!b || !TapObject(b->gameObject())) return;
+        _tapped = c.board;
+        const GameManager* gm = ui.scene().FindObjectOfType<GameManager>();
+        _rt.log().Info(std::string("[AutoPlayer] ") + (c.won ? "Won" : "Lost") + " level " +
+                       std::to_string(gm ? gm->currentLevelIndex() + 1 : 0) + " at frame " +
+                       std::to_string(_rt.time().frameCount));
         return;
     }
-    _watched.Reset();
+    _panel.Reset();
 }
 
-}  // namespace game
+// ---- The lobby -------------------------------------------------------------------------------------------------
 
-namespace game {
-
-bool AutoPlayer::LobbyTargetSettled(GameObject& target) {
-    const double now = _rt.time().unscaledTime;
-    bool still = target.activeInHierarchy();
-    // The target may pulse by itself; what matters is that its page has stopped moving.
-    for (GameObject* g = target.parent(); g && still; g = g->parent()) still = !engine::Tweens::Of(_rt).IsTweening(*g);
-    if (_lobbyTarget.get() != &target || !still) {
-        _lobbyTarget = &target;
-        _lobbyStillSince = still ? now : -1;
-        return false;
+std::vector<std::string> AutoPlayer::HeroesToShopFor(const LobbyManager& lobby) {
+    std::vector<std::string> open, fielded;
+    const engine::Prefs* prefs = lobby.runtime().Get<engine::Prefs>();
+    for (const char* hero : kHeroes) {
+        if (std::string(hero) == "Samurai" && !SamuraiOpen(lobby)) continue;
+        open.push_back(hero);
+        if (prefs && prefs->GetInt(std::string("Deck_") + hero + "_Active", 0) == 1) fielded.push_back(hero);
     }
-    if (_lobbyStillSince < 0) _lobbyStillSince = now;
-    return now - _lobbyStillSince >= thinkTime;
+    return fielded.empty() ? open : fielded;
+}
+
+std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const LobbyManager& lobby,
+                                                              const std::vector<std::string>& heroes) {
+    std::vector<Purchase> out;
+    const engine::Prefs* prefs = lobby.runtime().Get<engine::Prefs>();
+    if (!prefs) return out;
+    const int gold = lobby.Coins();
+    for (const std::string& hero : heroes) {
+        const std::vector<std::string>* keys = CardKeys::Find(lobby.cardPrefKeys, hero);
+        if (!keys) continue;
+        const auto& widgets = CardWidgets(lobby, hero);
+        for (size_t i = 0; i < keys->size() && i < widgets.size(); ++i) {
+            const UICard* widget = widgets[i].get();
+            if (!widget || !widget->upgradeBtn.get()) continue;  // shown, but sold nowhere
+            // The same reading the hero page draws its buttons from.
+            const std::string& key = (*keys)[i];
+            const int level = CardKeys::GetLevel(*prefs, key, 0);
+            const bool usable = CardKeys::IsUnlocked(*prefs, key) && level > 0;
+            Purchase p{hero, static_cast<int>(i), 0, !usable};
+            p.price = usable ? lobby.GetUpgradePrice(level) : lobby.GetUnlockPrice(hero, static_cast<int>(i));
+            if (p.price <= gold) out.push_back(p);
+        }
+    }
+    return out;
 }
 
 void AutoPlayer::PlayLobby(LobbyManager& lobby) {
     if (_lobbyPlayPressed) return;
     GameObject* target = nullptr;
-    bool isPlay = false;
+    bool isPlay = false, isCard = false;
     if (TutorialManager* tutorial = TutorialManager::Instance(_rt); tutorial && tutorial->IsGuiding()) {
         // Between two steps no hand shows: wait for the next one.
         if (engine::Button* marked = tutorial->MarkedButton()) {
@@ -125,19 +190,80 @@ void AutoPlayer::PlayLobby(LobbyManager& lobby) {
             isPlay = FindBoundButton(*target, "LobbyManager.OnClickStartButton") == marked;
         }
     } else {
-        for (GameObject* root : lobby.scene().Roots())
-            if (engine::Button* play = FindBoundButton(*root, "LobbyManager.OnClickStartButton")) {
-                target = &play->gameObject();
-                break;
-            }
-        isPlay = true;
+        target = NextLobbyTarget(lobby, isPlay, isCard);
     }
-    if (!target || !LobbyTargetSettled(*target)) return;
+    if (!target) return;
+    // The target may pulse by itself; what matters is that its page has stopped moving.
+    bool still = target->activeInHierarchy();
+    for (GameObject* g = target->parent(); g && still; g = g->parent()) still = !engine::Tweens::Of(_rt).IsTweening(*g);
+    if (!StoodStill(_lobbyTarget, *target, still)) return;
     if (!TapObject(*target)) return;
     // Read the next target afresh: the tap changes the page.
     _lobbyTarget.Reset();
-    _lobbyStillSince = -1;
     if (isPlay) _lobbyPlayPressed = true;
+    if (isCard) {
+        _goldAtCardTap = lobby.Coins();
+        ++_purchaseTaps;
+    }
+}
+
+GameObject* AutoPlayer::NextLobbyTarget(LobbyManager& lobby, bool& isPlay, bool& isCard) {
+    engine::Scene& scene = lobby.scene();
+    if (_goldAtCardTap >= 0) {
+        // The card button's tap has been handled by now: did it buy? A button that takes taps and buys nothing
+        // (twice in a row) ends the shopping rather than tapping it forever.
+        const bool bought = lobby.Coins() < _goldAtCardTap || _choice.price <= 0;
+        _fruitlessCardTaps = bought ? 0 : _fruitlessCardTaps + 1;
+        if (_fruitlessCardTaps >= 2) _shoppingDone = true;
+        _goldAtCardTap = -1;
+        _hasChoice = false;
+    }
+    if (!_shoppingDone && !_hasChoice) {
+        std::vector<Purchase> options = AffordableCards(lobby, HeroesToShopFor(lobby));
+        if (options.empty()) {
+            _shoppingDone = true;
+        } else {
+            size_t pick = 0;
+            if (_policy == Policy::First) {
+                for (size_t i = 1; i < options.size(); ++i)
+                    if (options[i].price < options[pick].price) pick = i;
+            } else {
+                pick = static_cast<size_t>(_rt.random().Range(0, static_cast<int>(options.size())));
+            }
+            _choice = options[pick];
+            _hasChoice = true;
+        }
+    }
+    if (!_shoppingDone) {
+        const int pos = HeroPosition(_choice.hero);
+        GameObject* page =
+            pos < static_cast<int>(lobby.heroSingleBoards.size()) ? lobby.heroSingleBoards[pos].get() : nullptr;
+        if (page && page->activeInHierarchy()) {
+            const UICard* widget = CardWidgets(lobby, _choice.hero)[_choice.index].get();
+            GameObject* button = widget ? widget->upgradeBtn.get() : nullptr;
+            const engine::Button* b = button ? button->GetComponent<engine::Button>() : nullptr;
+            if (b && b->interactable && button->activeInHierarchy()) {
+                isCard = true;
+                return button;
+            }
+            // The page does not sell it after all (greyed out): leave the rest for another visit.
+            _shoppingDone = true;
+        } else if (GameObject* heroes = lobby.heroesBoard.get(); heroes && heroes->activeInHierarchy()) {
+            engine::Button* open = FindBoundButtonInScene(scene, "LobbyManager.ShowHeroPage", &_choice.hero);
+            if (open && open->interactable) return &open->gameObject();
+            _shoppingDone = true;
+        } else if (engine::Button* tab = FindBoundButtonInScene(scene, "LobbyManager.ShowHeroes")) {
+            return &tab->gameObject();
+        } else {
+            _shoppingDone = true;
+        }
+    }
+    if (engine::Button* play = FindBoundButtonInScene(scene, "LobbyManager.OnClickStartButton")) {
+        isPlay = true;
+        return &play->gameObject();
+    }
+    if (engine::Button* tab = FindBoundButtonInScene(scene, "LobbyManager.ShowBattle")) return &tab->gameObject();
+    return nullptr;
 }
 
 }  // namespace game

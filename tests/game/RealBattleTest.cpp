@@ -51,6 +51,7 @@ TEST(RealBattle, TheFirstBattleIsWonWithEitherStartingHeroAndThePlayerGoesOnToTh
     for (int heroSlot : {0, 1}) {
         SCOPED_TRACE("hero slot " + std::to_string(heroSlot));
         auto rt = FirstRunBattle(7, game::AutoPlayer::Policy::First);
+        rt->GetService<game::AutoPlayer>()->shopAfterWin = false;  // the win board's next level, not the lobby
         auto& prefs = *rt->Get<engine::Prefs>();
         rt->LoadSceneNow("Game");
         testing_support::Step(*rt, 30);  // the board has come in; the built-in player is still reading it
