@@ -12,6 +12,8 @@ void DamageText::Describe(engine::FieldTable& t) {
     t.Add("floatSpeed", &DamageText::floatSpeed);
     t.Add("lifetime", &DamageText::lifetime);
     t.Add("fadeTime", &DamageText::fadeTime);
+    t.Add("laneStep", &DamageText::laneStep);
+    t.Add("laneDrop", &DamageText::laneDrop);
 }
 
 void DamageText::Awake() {
@@ -24,6 +26,15 @@ void DamageText::Awake() {
 
 void DamageText::Initialize(const std::string& message) {
     if (auto* label = _label.get()) label->text = message;
+}
+
+void DamageText::SetLane(int lane) {
+    _lane = ((lane % kLanes) + kLanes) % kLanes;
+    engine::WorldText* label = _label.get();
+    if (!label || &label->gameObject() == &gameObject()) return;
+    int out = (_lane + 1) / 2;              // 0, 1, 1, 2, 2
+    float side = _lane % 2 == 1 ? 1.f : -1.f;  // odd lanes to the right
+    label->gameObject().SetLocalPosition(engine::Vec3(side * out * laneStep, -out * laneDrop, 0));
 }
 
 void DamageText::Update() {

@@ -292,6 +292,15 @@ void EnemyBehaviour::ShowDamage(int amount) {
         std::string message = "-";
         message += std::to_string(amount);
         label->Initialize(message);
+        // Hits that land close together would print their numbers on top of each other: each new number takes
+        // the first side-by-side lane that none of this unit's numbers still on screen holds.
+        std::erase_if(_damageNumbers, [](const engine::Ref<DamageText>& d) { return !d; });
+        bool taken[DamageText::kLanes] = {};
+        for (auto& d : _damageNumbers) taken[d->lane()] = true;
+        int lane = 0;
+        while (lane < DamageText::kLanes && taken[lane]) ++lane;
+        label->SetLane(lane < DamageText::kLanes ? lane : static_cast<int>(_damageNumbers.size()));
+        _damageNumbers.emplace_back(label);
     }
 }
 

@@ -2,6 +2,7 @@
 // An enemy unit's body: walks down with a springy bob, swings its sword at the fortress, takes damage, dies and
 // drops coins that fly to the coin bar.
 #include <functional>
+#include <vector>
 
 #include "Scripts/ProgressKeys.h"
 #include "engine/core/Component.h"
@@ -22,6 +23,7 @@ struct Sprite;
 
 namespace game {
 
+class DamageText;
 class UIManager;
 
 class EnemyBehaviour : public engine::Component {
@@ -166,6 +168,7 @@ protected:
     engine::Ref<engine::GameObject> _hitVFXObject;
     float _bobHalfTime = 0;
     int _trackedRemainingCoins = 0;
+    std::vector<engine::Ref<DamageText>> _damageNumbers;  // this unit's numbers still on screen, to spread them
 };
 
 }  // namespace game

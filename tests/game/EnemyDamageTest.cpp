@@ -24,7 +24,7 @@ namespace {
 std::vector<std::string> Numbers(Runtime& rt) {
     std::vector<std::string> out;
     for (auto* d : rt.activeScene()->FindObjectsOfType<game::DamageText>())
-        out.push_back(d->GetComponent<WorldText>()->text);
+        out.push_back(d->gameObject().GetComponentInChildren<WorldText>(true)->text);
     return out;
 }
 
@@ -152,7 +152,7 @@ TEST(EnemyDamage, ANumberRisesFadesAndRemovesItselfAfterItsLifetime) {
     auto* number = rt->activeScene()->FindObjectOfType<game::DamageText>();
     ASSERT_NE(number, nullptr);
     GameObject* go = &number->gameObject();
-    auto* label = go->GetComponent<WorldText>();
+    auto* label = go->GetComponentInChildren<WorldText>(true);
     float y0 = go->position().y;
     float lifetime = number->lifetime;
     Step(*rt, 30);
@@ -167,6 +167,40 @@ TEST(EnemyDamage, ANumberRisesFadesAndRemovesItselfAfterItsLifetime) {
     }
     EXPECT_NEAR(frames / 60.f, lifetime, 2 / 60.f);
     EXPECT_LT(lastAlpha, 0.1f) << "faded out by the end";
+}
+
+TEST(EnemyDamage, NumbersOfHitsCloseTogetherStandSideBySideAndFreedPlacesAreReused) {
+    auto rt = Field(Unit("u", 0.f, 2.f, "goblin", {{"moveSpeed", "0"}, {"health", "1000"}}));
+    Step(*rt);
+    EnemyBehaviour* unit = Unit(*rt, "u");
+    auto labelX = [&] {
+        std::vector<float> xs;
+        for (auto* d : rt->activeScene()->FindObjectsOfType<game::DamageText>())
+            xs.push_back(d->gameObject().GetComponentInChildren<WorldText>(true)->gameObject().position().x);
+        return xs;
+    };
+    float unitX = Root(*rt, "u")->position().x;
+    for (int i = 0; i < 3; ++i) unit->ApplyDamage(7);  // three hits in one frame
+    std::vector<float> xs = labelX();
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_NEAR(xs[0], unitX, 1e-4f) << "a lone number stays centred over the unit";
+    for (size_t i = 0; i < xs.size(); ++i)
+        for (size_t j = i + 1; j < xs.size(); ++j)
+            EXPECT_GT(std::fabs(xs[i] - xs[j]), 0.35f) << "numbers " << i << " and " << j << " overlap";
+    for (float x : xs) EXPECT_LT(std::fabs(x - unitX), 0.5f) << "the spread stays close to the unit";
+
+    Step(*rt, 5);
+    unit->ApplyDamage(7);  // while the first three still float, a fourth takes a fourth place
+    xs = labelX();
+    ASSERT_EQ(xs.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_GT(std::fabs(xs[3] - xs[i]), 0.35f);
+
+    Step(*rt, 120);  // all gone
+    ASSERT_TRUE(labelX().empty());
+    unit->ApplyDamage(7);
+    xs = labelX();
+    ASSERT_EQ(xs.size(), 1u);
+    EXPECT_NEAR(xs[0], unitX, 1e-4f) << "once the numbers are gone the next one is centred again";
 }
 
 }  // namespace
