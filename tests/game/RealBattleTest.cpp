@@ -11,11 +11,14 @@
 #include "Scripts/GameManager.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LobbyManager.h"
+#include "Scripts/RockBedManager.h"
 #include "Scripts/UIManager.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputQueue.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/support/Harness.h"
@@ -103,6 +106,21 @@ TEST(RealBattle, AHeroPickOfTwoShowsThemSideBySideInTheMiddleOfTheBoard) {
     const engine::LogicalRect board = engine::ScreenRectOf(*ui->roguelikeBoard->GetComponent<engine::RectTransform>());
     EXPECT_NEAR((centres[0] + centres[1]) / 2, board.x + board.w / 2, 1.0f);
     EXPECT_GT(centres[1] - centres[0], board.w / 5) << "apart, not on top of one another";
+}
+
+TEST(RealBattle, TheFortressWallReachesBothScreenEdgesEvenAtTheSmallestOfItsHitPulse) {
+    auto rt = FirstRunBattle(7, game::AutoPlayer::Policy::First);
+    rt->LoadSceneNow("Game");
+    testing_support::Step(*rt);
+    auto* bed = rt->activeScene()->FindObjectOfType<game::RockBedManager>();
+    auto* camera = rt->activeScene()->FindObjectOfType<engine::Camera>();
+    ASSERT_TRUE(bed && bed->spriteRenderer && camera);
+    const engine::GameObject& wall = bed->gameObject();
+    float halfWall = bed->spriteRenderer->DrawSize().x * wall.localScale().x * (1 - bed->scaleAmplitude) / 2;
+    float viewLeft = camera->gameObject().position().x - camera->HalfWidth();
+    float viewRight = camera->gameObject().position().x + camera->HalfWidth();
+    EXPECT_LE(wall.position().x - halfWall, viewLeft) << "grass shows at the left edge while the wall shrinks";
+    EXPECT_GE(wall.position().x + halfWall, viewRight) << "grass shows at the right edge while the wall shrinks";
 }
 
 TEST(RealBattle, EveryLevelPlaysWithoutErrorsUnderTheRandomPlayer) {
