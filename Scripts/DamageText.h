@@ -18,8 +18,8 @@ public:
     float floatSpeed = 1.0f;  // upward speed, world units per scaled second
     float lifetime = 1.0f;    // scaled seconds before it removes itself
     float fadeTime = 0.4f;    // scaled seconds at the end of its life over which the label fades out
-    float laneStep = 0.42f;   // world units between the labels of numbers that stand side by side
-    float laneDrop = 0.12f;   // world units each lane further out sits lower, so side-by-side numbers read as a fan
+    float laneStep = 0.5f;    // world units between the labels of numbers that stand side by side
+    float laneDrop = 0.2f;    // world units each lane further out sits lower, so side-by-side numbers read as a fan
 
     /// Number of side-by-side places a unit's numbers take turns in.
     static constexpr int kLanes = 5;

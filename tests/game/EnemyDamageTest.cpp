@@ -187,7 +187,7 @@ TEST(EnemyDamage, NumbersOfHitsCloseTogetherStandSideBySideAndFreedPlacesAreReus
     for (size_t i = 0; i < xs.size(); ++i)
         for (size_t j = i + 1; j < xs.size(); ++j)
             EXPECT_GT(std::fabs(xs[i] - xs[j]), 0.35f) << "numbers " << i << " and " << j << " overlap";
-    for (float x : xs) EXPECT_LT(std::fabs(x - unitX), 0.5f) << "the spread stays close to the unit";
+    for (float x : xs) EXPECT_LT(std::fabs(x - unitX), 0.75f) << "the spread stays close to the unit";
 
     Step(*rt, 5);
     unit->ApplyDamage(7);  // while the first three still float, a fourth takes a fourth place
