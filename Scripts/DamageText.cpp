@@ -4,6 +4,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
 #include "engine/render/WorldText.h"
 
 namespace game {
@@ -34,7 +35,15 @@ void DamageText::SetLane(int lane) {
     if (!label || &label->gameObject() == &gameObject()) return;
     int out = (_lane + 1) / 2;              // 0, 1, 1, 2, 2
     float side = _lane % 2 == 1 ? 1.f : -1.f;  // odd lanes to the right
-    label->gameObject().SetLocalPosition(engine::Vec3(side * out * laneStep, -out * laneDrop, 0));
+    float x = side * out * laneStep;
+    // Near a screen edge the whole fan moves inward, so every lane stays readable and the lanes stay apart.
+    if (engine::Camera* cam = engine::MainCamera(scene())) {
+        float reach = (kLanes / 2) * laneStep + 0.3f * label->fontSize * label->text.size() + label->outlineWidth;
+        float fromCentre = gameObject().position().x - cam->gameObject().position().x;
+        float room = cam->HalfWidth() - reach;
+        if (room >= 0) x -= fromCentre - std::clamp(fromCentre, -room, room);
+    }
+    label->gameObject().SetLocalPosition(engine::Vec3(x, -out * laneDrop, 0));
 }
 
 void DamageText::Update() {

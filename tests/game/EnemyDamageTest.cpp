@@ -10,6 +10,7 @@
 #include "Scripts/EnemyBehaviour.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/WorldText.h"
 #include "tests/game/EnemyFixtures.h"
 
@@ -201,6 +202,21 @@ TEST(EnemyDamage, NumbersOfHitsCloseTogetherStandSideBySideAndFreedPlacesAreReus
     xs = labelX();
     ASSERT_EQ(xs.size(), 1u);
     EXPECT_NEAR(xs[0], unitX, 1e-4f) << "once the numbers are gone the next one is centred again";
+}
+
+TEST(EnemyDamage, NumbersOfAUnitAtTheScreenEdgeStayOnScreenAndApart) {
+    auto rt = Field(Unit("u", 2.5f, 2.f, "goblin", {{"moveSpeed", "0"}, {"health", "1000"}}));
+    Step(*rt);
+    float halfView = rt->activeScene()->FindObjectOfType<Camera>()->HalfWidth();
+    for (int i = 0; i < game::DamageText::kLanes; ++i) Unit(*rt, "u")->ApplyDamage(120);
+    std::vector<float> xs;
+    for (auto* d : rt->activeScene()->FindObjectsOfType<game::DamageText>())
+        xs.push_back(d->gameObject().GetComponentInChildren<WorldText>(true)->gameObject().position().x);
+    ASSERT_EQ(xs.size(), static_cast<size_t>(game::DamageText::kLanes));
+    for (size_t i = 0; i < xs.size(); ++i) {
+        EXPECT_LT(xs[i] + 0.5f, halfView) << "number " << i << " runs off the right edge";
+        for (size_t j = i + 1; j < xs.size(); ++j) EXPECT_GT(std::fabs(xs[i] - xs[j]), 0.35f);
+    }
 }
 
 }  // namespace
