@@ -26,7 +26,8 @@ void Text::Describe(FieldTable& t) {
 float Text::FittedFontSize(const TextMeasurer& m, float boxWidth) const {
     if (wrap || minFontSize <= 0 || minFontSize >= fontSize || boxWidth <= 0) return fontSize;
     float widest = 0;
-    for (const auto& l : WrapText(m, text, fontSize, boxWidth, false)) widest = std::max(widest, m.LineWidth(l, fontSize));
+    for (const auto& l : WrapText(m, text, fontSize, boxWidth, false))
+        widest = std::max(widest, m.LineWidth(l, fontSize));
     if (widest <= boxWidth) return fontSize;
     return std::max(minFontSize, fontSize * boxWidth / widest);
 }

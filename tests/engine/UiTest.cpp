@@ -734,10 +734,13 @@ TEST(UiText, LinesWrapTruncateAndEllipsizeWithTheFallbackMetrics) {
 TEST(UiText, AnUnwrappedLineShrinksToItsBoxDownToTheSmallestSize) {
     // Fallback metrics: 0.55 x size per glyph. Ten digits at size 20 are exactly 110 px wide.
     auto rt = MakeUiRuntime();
-    LoadUiFixture(*rt, SceneText({CanvasObj("Canvas", 0, {Obj("Gold", {Centred({}, {110, 50}),
-                                                                   {{"type", "Text"}, {"text", "1234567890"},
-                                                                    {"fontSize", 20}, {"wrap", false},
-                                                                    {"minFontSize", 12}}})})}));
+    LoadUiFixture(*rt, SceneText({CanvasObj("Canvas", 0,
+                                            {Obj("Gold", {Centred({}, {110, 50}),
+                                                          {{"type", "Text"},
+                                                           {"text", "1234567890"},
+                                                           {"fontSize", 20},
+                                                           {"wrap", false},
+                                                           {"minFontSize", 12}}})})}));
     auto& t = Comp<Text>(*rt, "Gold");
     auto drawn = [&] {
         auto texts = Texts(rt->GetService<Renderer>()->BuildNow());
@@ -752,11 +755,11 @@ TEST(UiText, AnUnwrappedLineShrinksToItsBoxDownToTheSmallestSize) {
         const char* lines;
     };
     const Case cases[] = {
-        {"1234567890", false, 12, 20, "1234567890"},              // fits: the size stays
-        {"12345678901234567890", false, 12, 12, "12345678901234567890"},  // half the box wide: floored at 12
+        {"1234567890", false, 12, 20, "1234567890"},                        // fits: the size stays
+        {"12345678901234567890", false, 12, 12, "12345678901234567890"},    // half the box wide: floored at 12
         {"123456789012345", false, 12, 20 * 10.f / 15, "123456789012345"},  // shrunk to fit exactly
-        {"123456789012345", false, 0, 20, "123456789012345"},     // shrinking off: drawn past the box
-        {"123456789012345", true, 12, 20, "1234567890\n12345"},   // wrapping labels break instead
+        {"123456789012345", false, 0, 20, "123456789012345"},               // shrinking off: drawn past the box
+        {"123456789012345", true, 12, 20, "1234567890\n12345"},             // wrapping labels break instead
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
