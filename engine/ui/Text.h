@@ -29,6 +29,9 @@ public:
     TextOverflow overflow = TextOverflow::Overflow;
     /// Lines beyond this many are not shown; 0 = any number.
     int maxVisibleLines = 0;
+    /// With wrapping off, a line wider than the box is drawn at a smaller em size so that it fits, but never
+    /// below this one (a gold amount or a price keeps to its box however many digits it has); 0 = never shrink.
+    float minFontSize = 0;
     /// Canvas pixels; 0 = no outline.
     float outlineWidth = 3;
     Color outlineColor = Color::Bytes(27, 31, 59);
@@ -42,11 +45,15 @@ public:
     std::vector<std::string> VisibleLines() const;
     /// Height of all wrapped lines at the current width, canvas pixels (for sizing rows and boxes).
     float PreferredHeight() const;
+    /// The em size the label is drawn at in a box of this width: fontSize, or less when minFontSize lets a too
+    /// wide unwrapped line shrink to fit.
+    float FittedFontSize(const TextMeasurer& measurer, float boxWidth) const;
 
 private:
     struct Cache {
         std::string text;
-        float fontSize = -1, width = -1, height = -1;
+        float fontSize = -1, minFontSize = -1, width = -1, height = -1;
+        float drawnSize = 0;  // the em size the lines were broken at
         bool wrap = false;
         TextOverflow overflow = TextOverflow::Overflow;
         int maxLines = -1;

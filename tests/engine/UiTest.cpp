@@ -731,6 +731,54 @@ TEST(UiText, LinesWrapTruncateAndEllipsizeWithTheFallbackMetrics) {
     EXPECT_EQ(t.VisibleLines(), (std::vector<std::string>{"he", "ll"}));
 }
 
+TEST(UiText, AnUnwrappedLineShrinksToItsBoxDownToTheSmallestSize) {
+    // Fallback metrics: 0.55 x size per glyph. Ten digits at size 20 are exactly 110 px wide.
+    auto rt = MakeUiRuntime();
+    LoadUiFixture(*rt, SceneText({CanvasObj("Canvas", 0,
+                                            {Obj("Gold", {Centred({}, {110, 50}),
+                                                          {{"type", "Text"},
+                                                           {"text", "1234567890"},
+                                                           {"fontSize", 20},
+                                                           {"wrap", false},
+                                                           {"minFontSize", 12}}})})}));
+    auto& t = Comp<Text>(*rt, "Gold");
+    auto drawn = [&] {
+        auto texts = Texts(rt->GetService<Renderer>()->BuildNow());
+        EXPECT_EQ(texts.size(), 1u);
+        return texts.empty() ? TextCommand{} : *texts[0];
+    };
+    struct Case {
+        const char* text;
+        bool wrap;
+        float minFontSize;
+        float size;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"1234567890", false, 12, 20, "1234567890"},                        // fits: the size stays
+        {"12345678901234567890", false, 12, 12, "12345678901234567890"},    // half the box wide: floored at 12
+        {"123456789012345", false, 12, 20 * 10.f / 15, "123456789012345"},  // shrunk to fit exactly
+        {"123456789012345", false, 0, 20, "123456789012345"},               // shrinking off: drawn past the box
+        {"123456789012345", true, 12, 20, "1234567890\n12345"},             // wrapping labels break instead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        t.text = c.text;
+        t.wrap = c.wrap;
+        t.minFontSize = c.minFontSize;
+        TextCommand tc = drawn();
+        EXPECT_NEAR(tc.fontSize, c.size, 1e-3);
+        EXPECT_EQ(tc.text, c.lines);
+    }
+
+    // Ellipsis works at the shrunk size: fifteen digits and the ellipsis at 12 are 105.6 px, one more would not fit.
+    t.text = "12345678901234567890";
+    t.wrap = false;
+    t.minFontSize = 12;
+    t.overflow = TextOverflow::Ellipsis;
+    EXPECT_EQ(drawn().text, "123456789012345\xE2\x80\xA6");
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The fixture scene: a nine-slice panel, a scrolled list of rows, a slider and two buttons
 
