@@ -138,6 +138,9 @@ void TutorialManager::PopClose(GameObject* object, float duration) {
 
 void TutorialManager::OnHandButtonClick(int index) {
     runtime().log().Info("Clicked button " + std::to_string(index));
+    // A second press of a step whose wait still runs would finish that step again later, over whatever step the
+    // player has reached by then (two hands, and the marked button lowered under the backdrop): it is ignored.
+    if (_waitingSteps.count(index)) return;
     if (runtime().Get<engine::Prefs>()->GetInt(PrefTutorialFinish, 0) != 1 && currentLevel == 1)
         engine::StartRoutine(WaitAndClose(index));
 }
@@ -151,7 +154,9 @@ engine::Routine TutorialManager::WaitAndClose(int index) {
     if (index == 2) {
         if (GameObject* panel = Panels.get()) panel->SetActive(true);
         if (engine::Image* img = PanelImage()) img->color = engine::Color(0, 0, 0, 0);
+        _waitingSteps.insert(index);
         co_await engine::WaitSeconds(2.f);
+        _waitingSteps.erase(index);
         if (engine::Image* img = PanelImage()) img->color = PanelColor;
     }
     if (index == 4) {

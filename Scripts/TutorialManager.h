@@ -2,6 +2,7 @@
 // The lobby tutorial: after the first battle a backdrop and a pointing hand walk the player through five marked
 // buttons; at level index 7 a popup shows the newly available Samurai once. It also lends its backdrop to the play
 // button, which shows it fully transparent so no tap gets through while the battle loads.
+#include <set>
 #include <vector>
 
 #include "Scripts/ProgressKeys.h"
@@ -78,6 +79,7 @@ private:
 
     bool _guiding = false;    // the guided visit runs in this lobby visit
     bool _popupOpen = false;  // the Samurai popup waits for its close button
+    std::set<int> _waitingSteps;  // steps whose press is still waiting to complete
 };
 
 }  // namespace game

@@ -139,6 +139,20 @@ TEST(LobbyTutorial, StepsOutOfOrderAndAnUnfinishedVisitStartsOver) {
     EXPECT_EQ(Read(l), Only(-1));
 }
 
+TEST(LobbyTutorial, ASecondPressDuringStepTwosWaitDoesNotComeBackLater) {
+    Lobby l([](engine::Prefs& p) { p.SetInt("NextLevelIndex", 1); });
+    l.tutorial()->OnHandButtonClick(0);
+    l.tutorial()->OnHandButtonClick(1);
+    l.tutorial()->OnHandButtonClick(2);
+    l.Seconds(0.5f);
+    l.tutorial()->OnHandButtonClick(2);  // pressed again while the clear backdrop waits
+    l.Seconds(1.6f);
+    EXPECT_EQ(Read(l), Only(3));
+    l.tutorial()->OnHandButtonClick(3);
+    l.Seconds(2.f);  // long past the second press's would-be wait
+    EXPECT_EQ(Read(l), Only(4));
+}
+
 TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     Lobby l([](engine::Prefs& p) { p.SetInt("NextLevelIndex", 7); });
     engine::GameObject& popup = l.Id("samuraiCard");
