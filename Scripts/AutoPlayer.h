@@ -29,9 +29,10 @@ public:
 
     /// Real seconds a board must have stood still on the screen before it is tapped (a player reads it first).
     float thinkTime = 0.4f;
-    /// After a win: true leaves through the win board's continue button to spend the winnings in the lobby (the
-    /// next battle is then the next level); false presses next level, which moves one level further on again.
-    bool shopAfterWin = true;
+    /// After a win: false presses next level (the battle's own way on, which moves one level further on again);
+    /// true leaves through the win board's continue button to spend the winnings in the lobby, so the next battle
+    /// is the very next level and the player climbs every level (--autoplay=climb).
+    bool shopAfterWin = false;
 
     /// One card the lobby sells: a hero's card at a position of the lobby's key list, and what it costs now.
     struct Purchase {

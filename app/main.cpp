@@ -29,7 +29,8 @@ const char* kUsage =
     "  --seed N               seed of the random streams\n"
     "  --save-dir DIR         where progress is saved (default $XDG_DATA_HOME/deckguard or ~/.local/share/deckguard)\n"
     "  --data-dir DIR         the game's data folder (default: the one it was built with)\n"
-    "  --autoplay[=first|random]  a built-in player taps through every board\n"
+    "  --autoplay[=first|random|climb]  a built-in player taps through every board (climb: shops in the lobby\n"
+    "                         after every win instead of pressing next level)\n"
     "  --screenshot FILE      write a PNG of the last frame on exit\n"
     "  --font FILE            TrueType font for every text\n"
     "  --log FILE             also append the log to FILE\n"
@@ -98,7 +99,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = hasInline ? value : "first";
-            if (o.autoplay != "first" && o.autoplay != "random") return bad("--autoplay takes first or random");
+            if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb")
+                return bad("--autoplay takes first, random or climb");
         } else if (a == "--scene" || a == "--save-dir" || a == "--data-dir" || a == "--screenshot" || a == "--font" ||
                    a == "--log") {
             std::string v;
@@ -216,9 +218,11 @@ int main(int argc, char** argv) {
             rt->Provide<engine::AudioOut>(std::shared_ptr<engine::AudioOut>(audio, [](engine::AudioOut*) {}));
     }
 
-    if (!o.autoplay.empty())
-        rt->AddService(std::make_unique<game::AutoPlayer>(
+    if (!o.autoplay.empty()) {
+        auto& player = rt->AddService(std::make_unique<game::AutoPlayer>(
             *rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
+        player.shopAfterWin = o.autoplay == "climb";
+    }
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested()) {

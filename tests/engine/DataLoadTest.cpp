@@ -161,6 +161,9 @@ TEST(CommandLine, HeadlessFramesUnknownFlagAndBrokenData) {
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --no-such-flag", &out), 2);
     EXPECT_NE(out.find("usage"), std::string::npos);
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --frames many", &out), 2);
+    EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --autoplay=sometimes", &out), 2);
+    EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --headless --frames 5 --autoplay=climb --save-dir " + save, &out), 0)
+        << out;
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --version", &out), 0);
 
     // A copy of the real data with one broken file.

@@ -118,7 +118,7 @@ TEST(AutoPlayerShopping, AFreshSaveClimbsEveryLevelInTurnAndKeepsPlayingPastTheL
     // Wins leave through the lobby, where the winnings are spent; the next battle is the next level.
     Lobby l;
     l.rt->random().Seed(1);
-    l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::First));
+    l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::First)).shopAfterWin = true;
     const int levels = 8;
     std::vector<int> firstWins;  // level numbers in the order of their first win
     std::set<int> lostAfterTheEnd;
