@@ -683,11 +683,11 @@ Routine Bullet::CogFlyRoutine(float planeZ) {
         Vec3 next = Vec3{prevPos.x, prevPos.y, 0} + d * (moveSpeed * dt);
         next.z = planeZ;
         for (EnemyBehaviour* e : LiveEnemies()) {
+            // The sweep first: most units are nowhere near, and only those it touches need the hit list.
+            if (!SweptHit(prevPos, next, e->gameObject().position(), hitRadius)) continue;
             if (std::find(hitSet.begin(), hitSet.end(), Ref<EnemyBehaviour>(e)) != hitSet.end()) continue;
-            if (SweptHit(prevPos, next, e->gameObject().position(), hitRadius)) {
-                e->ApplyDamage(_damage);
-                hitSet.emplace_back(e);
-            }
+            e->ApplyDamage(_damage);
+            hitSet.emplace_back(e);
         }
         gameObject().SetPosition(next);
         GameObject* spin = visual ? visual.get() : &gameObject();
