@@ -1009,18 +1009,14 @@ Routine Bullet::ShirukenRoutine() {
     const float delayBetween = 0.08f;
     const float forwardSpacing = 0.25f;
     const float sideSpacing = 0.12f;
-    Ref<GameObject> nearest = FindClosestEnemyTransform();
-    if (!nearest) {
-        DestroySelf();
-        co_return;
-    }
-    const Vec3 forward = Norm(nearest->position() - gameObject().position());
-    const Vec3 side = Left(forward);
+    // The targets come nearest first, so the first one gives the fan its heading.
     std::vector<Ref<GameObject>> targets = GetEnemyTargets(shurikenCount, gameObject().position());
     if (targets.empty()) {
         DestroySelf();
         co_return;
     }
+    const Vec3 forward = Norm(targets[0]->position() - gameObject().position());
+    const Vec3 side = Left(forward);
     for (int i = 0; i < shurikenCount; ++i) {
         Bullet* s = CloneAt(
             Fan(gameObject().position(), forward, side, i, shurikenCount, spreadDeg, forwardSpacing, sideSpacing).spawn);
