@@ -91,11 +91,9 @@ void CardDeckAnimator::Update() {
     engine::Animator* anim = cardAnim.get();
     if (!anim || anim->layerCount() < 1 || !anim->gameObject().activeInHierarchy()) return;
 
-    std::vector<const engine::AnimClip*> clips = anim->GetCurrentClips(0);
-    if (clips.empty()) return;
-    const engine::AnimStateInfo state = anim->GetCurrentState(0);
-    const engine::AnimClip* clip = clips.front();
+    const engine::AnimClip* clip = anim->clip.get();
     if (!clip || (onlyForLoopingClips && !clip->loop)) return;
+    const engine::AnimStateInfo state = anim->GetCurrentState(0);
 
     _totalFrames = std::max(1, static_cast<int>(std::nearbyint(clip->length * clip->frameRate)));
     if (pauseOnFrame >= _totalFrames) return;
