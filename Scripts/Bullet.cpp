@@ -443,7 +443,6 @@ void Bullet::ThrowLobbedVolley(AttackType cloneType) {
         if (count >= 4) spots.push_back({p + fwd * 0.4f, 0.f});
         if (count >= 5) spots.push_back({p - fwd * 0.49f, 0.12f});
     }
-    const bool bomb = cloneType == AttackType::Inventor_FireBomb;
     for (size_t k = 0; k < spots.size(); ++k) {
         Bullet* b = CloneAt(spots[k].position);
         b->_damage = _damage;
@@ -453,26 +452,17 @@ void Bullet::ThrowLobbedVolley(AttackType cloneType) {
         const bool isMain = k == 0;
         const float delay = spots[k].delay;
         if (delay > 0)
-            engine::StartRoutine(bomb ? b->DelayStartFireBomb(delay, isMain) : b->DelayStartWizardStone(delay, isMain));
+            engine::StartRoutine(b->DelayStartLobbed(delay, isMain));
         else
-            engine::StartRoutine(bomb ? b->FireBombSingleRoutine(isMain) : b->WizardStoneSingleRoutine(isMain));
+            engine::StartRoutine(b->LobbedSingle(isMain));
     }
     DestroySelf();
 }
 
-Routine Bullet::DelayStartWizardStone(float delay, bool isMainStone) {
+Routine Bullet::DelayStartLobbed(float delay, bool isMain) {
     co_await WaitSeconds(delay);
-    co_await WizardStoneSingleRoutine(isMainStone);
+    co_await LobbedSingle(isMain);
 }
-
-Routine Bullet::DelayStartFireBomb(float delay, bool isMainBomb) {
-    co_await WaitSeconds(delay);
-    co_await FireBombSingleRoutine(isMainBomb);
-}
-
-Routine Bullet::WizardStoneSingleRoutine(bool isMainStone) { co_await LobbedSingle(isMainStone); }
-
-Routine Bullet::FireBombSingleRoutine(bool isMainBomb) { co_await LobbedSingle(isMainBomb); }
 
 Routine Bullet::LobbedSingle(bool isMain) {
     Ref<GameObject> hitVFX = gameObject().FindChild("hit_vfx");
