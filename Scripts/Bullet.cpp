@@ -443,7 +443,6 @@ void Bullet::ThrowLobbedVolley(AttackType cloneType) {
         if (count >= 4) spots.push_back({p + fwd * 0.4f, 0.f});
         if (count >= 5) spots.push_back({p - fwd * 0.49f, 0.12f});
     }
-    const bool bomb = cloneType == AttackType::Inventor_FireBomb;
     for (size_t k = 0; k < spots.size(); ++k) {
         Bullet* b = CloneAt(spots[k].position);
         b->_damage = _damage;
@@ -453,26 +452,17 @@ void Bullet::ThrowLobbedVolley(AttackType cloneType) {
         const bool isMain = k == 0;
         const float delay = spots[k].delay;
         if (delay > 0)
-            engine::StartRoutine(bomb ? b->DelayStartFireBomb(delay, isMain) : b->DelayStartWizardStone(delay, isMain));
+            engine::StartRoutine(b->DelayStartLobbed(delay, isMain));
         else
-            engine::StartRoutine(bomb ? b->FireBombSingleRoutine(isMain) : b->WizardStoneSingleRoutine(isMain));
+            engine::StartRoutine(b->LobbedSingle(isMain));
     }
     DestroySelf();
 }
 
-Routine Bullet::DelayStartWizardStone(float delay, bool isMainStone) {
+Routine Bullet::DelayStartLobbed(float delay, bool isMain) {
     co_await WaitSeconds(delay);
-    co_await WizardStoneSingleRoutine(isMainStone);
+    co_await LobbedSingle(isMain);
 }
-
-Routine Bullet::DelayStartFireBomb(float delay, bool isMainBomb) {
-    co_await WaitSeconds(delay);
-    co_await FireBombSingleRoutine(isMainBomb);
-}
-
-Routine Bullet::WizardStoneSingleRoutine(bool isMainStone) { co_await LobbedSingle(isMainStone); }
-
-Routine Bullet::FireBombSingleRoutine(bool isMainBomb) { co_await LobbedSingle(isMainBomb); }
 
 Routine Bullet::LobbedSingle(bool isMain) {
     Ref<GameObject> hitVFX = gameObject().FindChild("hit_vfx");
@@ -683,11 +673,11 @@ Routine Bullet::CogFlyRoutine(float planeZ) {
         Vec3 next = Vec3{prevPos.x, prevPos.y, 0} + d * (moveSpeed * dt);
         next.z = planeZ;
         for (EnemyBehaviour* e : LiveEnemies()) {
+            // The sweep first: most units are nowhere near, and only those it touches need the hit list.
+            if (!SweptHit(prevPos, next, e->gameObject().position(), hitRadius)) continue;
             if (std::find(hitSet.begin(), hitSet.end(), Ref<EnemyBehaviour>(e)) != hitSet.end()) continue;
-            if (SweptHit(prevPos, next, e->gameObject().position(), hitRadius)) {
-                e->ApplyDamage(_damage);
-                hitSet.emplace_back(e);
-            }
+            e->ApplyDamage(_damage);
+            hitSet.emplace_back(e);
         }
         gameObject().SetPosition(next);
         GameObject* spin = visual ? visual.get() : &gameObject();
@@ -1009,18 +999,14 @@ Routine Bullet::ShirukenRoutine() {
     const float delayBetween = 0.08f;
     const float forwardSpacing = 0.25f;
     const float sideSpacing = 0.12f;
-    Ref<GameObject> nearest = FindClosestEnemyTransform();
-    if (!nearest) {
-        DestroySelf();
-        co_return;
-    }
-    const Vec3 forward = Norm(nearest->position() - gameObject().position());
-    const Vec3 side = Left(forward);
+    // The targets come nearest first, so the first one gives the fan its heading.
     std::vector<Ref<GameObject>> targets = GetEnemyTargets(shurikenCount, gameObject().position());
     if (targets.empty()) {
         DestroySelf();
         co_return;
     }
+    const Vec3 forward = Norm(targets[0]->position() - gameObject().position());
+    const Vec3 side = Left(forward);
     for (int i = 0; i < shurikenCount; ++i) {
         Bullet* s = CloneAt(
             Fan(gameObject().position(), forward, side, i, shurikenCount, spreadDeg, forwardSpacing, sideSpacing).spawn);

@@ -87,10 +87,8 @@ public:
 
     // The per-clone routines.
     engine::Routine MagicBallFlyRoutine(engine::Ref<engine::GameObject> target);
-    engine::Routine DelayStartWizardStone(float delay, bool isMainStone);
-    engine::Routine WizardStoneSingleRoutine(bool isMainStone);
-    engine::Routine DelayStartFireBomb(float delay, bool isMainBomb);
-    engine::Routine FireBombSingleRoutine(bool isMainBomb);
+    /// A wizard stone or fire bomb that sets off after delay seconds.
+    engine::Routine DelayStartLobbed(float delay, bool isMain);
     engine::Routine DelayStartDaggerFly(engine::Ref<engine::GameObject> target, float delay);
     engine::Routine DaggerFlyRoutine(engine::Ref<engine::GameObject> target);
     engine::Routine CogFlyRoutine(float planeZ);

@@ -91,11 +91,9 @@ void CardDeckAnimator::Update() {
     engine::Animator* anim = cardAnim.get();
     if (!anim || anim->layerCount() < 1 || !anim->gameObject().activeInHierarchy()) return;
 
-    std::vector<const engine::AnimClip*> clips = anim->GetCurrentClips(0);
-    if (clips.empty()) return;
-    const engine::AnimStateInfo state = anim->GetCurrentState(0);
-    const engine::AnimClip* clip = clips.front();
+    const engine::AnimClip* clip = anim->clip.get();
     if (!clip || (onlyForLoopingClips && !clip->loop)) return;
+    const engine::AnimStateInfo state = anim->GetCurrentState(0);
 
     _totalFrames = std::max(1, static_cast<int>(std::nearbyint(clip->length * clip->frameRate)));
     if (pauseOnFrame >= _totalFrames) return;
@@ -263,19 +261,12 @@ void CardDeckAnimator::ResolveCardAnimAndFace(bool findFace) {
         if (!cardAnim) cardAnim = gameObject().GetComponentInChildren<engine::Animator>(true);
     }
     if (findFace && cardAnim && !_cardFaceRenderer) {
-        if (engine::GameObject* face = FindChildRecursive(&cardAnim->gameObject(), "Card_face"))
-            _cardFaceRenderer = face->GetComponent<engine::SpriteRenderer>();
+        engine::GameObject& animated = cardAnim->gameObject();
+        engine::GameObject* face = animated.name() == "Card_face" ? &animated : animated.FindDescendant("Card_face");
+        if (face) _cardFaceRenderer = face->GetComponent<engine::SpriteRenderer>();
         if (verboseLogs && !_cardFaceRenderer)
             runtime().log().Warning("[CardDeckAnimator] 'Card_face' renderer not found.");
     }
-}
-
-engine::GameObject* CardDeckAnimator::FindChildRecursive(engine::GameObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->name() == name) return root;
-    for (engine::GameObject* child : root->children())
-        if (engine::GameObject* hit = FindChildRecursive(child, name)) return hit;
-    return nullptr;
 }
 
 engine::Material* CardDeckAnimator::GetDeckMaterial() const {

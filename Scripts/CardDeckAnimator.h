@@ -91,7 +91,6 @@ protected:
 private:
     void RebuildPool();
     void ResolveCardAnimAndFace(bool findFace);
-    static engine::GameObject* FindChildRecursive(engine::GameObject* root, const std::string& name);
     void EnsureRendererUsesDeckMaterial();
     void ApplyBackToCardFace();
     static void SetDeckMaterialFromSprite(engine::Material* material, const engine::Sprite* sprite);

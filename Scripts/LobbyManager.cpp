@@ -97,8 +97,7 @@ void LobbyManager::Start() {
     EnsureDefaults_OnlyFirstUnlocked();
     EnsureProgressDefaults();
     UpdateCurrencyBars();
-    UpdateArenaProgressText();
-    ShowBattle();
+    ShowBattle();  // draws the arena progress text too
     ApplySamuraiLock();
 }
 

@@ -106,4 +106,29 @@ TEST(AttackFormation, HammersStartInAFanAndSetOffOneAfterAnother) {
     }
 }
 
+TEST(AttackFormation, ShurikenFanHeadsForTheNearestEnemyAndTheFirstListedOfTwoAsNear) {
+    // Four shuriken at level 1; the first starts 0.18 to the fan's right of the deck: below it for a fan heading
+    // right (+x), above it for one heading left.
+    struct Case {
+        const char* what;
+        std::vector<EnemySpec> enemies;
+        float firstY;
+    };
+    const Case cases[] = {
+        {"nearest listed first", {{"near", {3, -4}}, {"far", {0, 3}}}, -4.18f},
+        {"nearest listed last", {{"far", {0, 3}}, {"near", {3, -4}}}, -4.18f},
+        {"a tie, left one listed first", {{"left", {-3, -4}}, {"right", {3, -4}}}, -3.82f},
+        {"a tie, right one listed first", {{"right", {3, -4}}, {"left", {-3, -4}}}, -4.18f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rt = MakeBattle(c.enemies);
+        Bullet::Fire(*rt->activeScene(), Card(*rt, "sam_shuriken"), kDeck);
+        std::vector<Bullet*> live = LiveBullets(*rt);
+        ASSERT_EQ(live.size(), 2u) << "the volley and its first shuriken";
+        EXPECT_NEAR(live[1]->gameObject().position().x, 0.f, 1e-4f);
+        EXPECT_NEAR(live[1]->gameObject().position().y, c.firstY, 1e-4f);
+    }
+}
+
 }  // namespace
