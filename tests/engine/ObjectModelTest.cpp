@@ -4,14 +4,14 @@
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
 #include "tests/support/Harness.h"
+#include "tests/support/TracedTest.h"
 
 using namespace engine;
 using testing_support::LoadFixtureScene;
 using testing_support::Step;
+using testing_support::Trace;
 
 namespace {
-
-std::vector<std::string>* gTrace = nullptr;  // per-test hook trace, set by the fixture
 
 /// Records every hook it receives as "name:Hook".
 class Tracer : public Component {
@@ -26,9 +26,7 @@ public:
     std::vector<int> numbers;
     int _private = 0;  // never authored: a clone starts at 0
 
-    void Log(const char* hook) {
-        if (gTrace) gTrace->push_back(label + ":" + hook);
-    }
+    void Log(const char* hook) { Trace(label + ":" + hook); }
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }
     void Start() override { Log("Start"); }
@@ -37,20 +35,13 @@ public:
     void OnDestroy() override { Log("OnDestroy"); }
 };
 
-class ObjectModel : public ::testing::Test {
+class ObjectModel : public testing_support::TracedTest {
 protected:
+    ObjectModel() : TracedTest(3) {}
     void SetUp() override {
-        gTrace = &trace;
-        rt = testing_support::MakeRuntime(3);
+        TracedTest::SetUp();
         rt->registry().RegisterComponent<Tracer>("Tracer");
     }
-    void TearDown() override {
-        rt.reset();
-        gTrace = nullptr;
-    }
-    Scene& scene() { return *rt->activeScene(); }
-    std::vector<std::string> trace;
-    std::unique_ptr<Runtime> rt;
 };
 
 TEST_F(ObjectModel, HookOrderAcrossCreationActivationAndDestruction) {
