@@ -13,8 +13,6 @@ using routine_detail::Stack;
 
 namespace {
 
-uint64_t ObjectKey(const GameObject& go) { return (uint64_t(go.SlotIndex()) << 32) | go.Generation(); }
-
 std::string Describe(const Component* c) {
     if (!c) return "a removed component";
     std::string type = c->Type() ? c->Type()->name : "a component";
@@ -152,7 +150,7 @@ void Routines::StopAll(const Component& owner) {
 }
 
 void Routines::StopAll(const GameObject& object) {
-    uint64_t key = ObjectKey(object);
+    uint64_t key = object.Key();
     if (!_framesPerObject.count(key)) return;
     for (size_t i = 0; i < _order.size(); ++i) {
         Stack* s = _order[i].get();
@@ -172,7 +170,7 @@ void Routines::OnObjectDestroying(GameObject& go) { StopAll(go); }
 void Routines::FramePushed(Routine::promise_type& p) {
     Component* owner = p.owner.get();
     if (!owner) return;
-    p.ownerObjectKey = ObjectKey(owner->gameObject());
+    p.ownerObjectKey = owner->gameObject().Key();
     ++_framesPerObject[p.ownerObjectKey];
 }
 

@@ -205,8 +205,6 @@ void Tween::Cancel() {
 
 namespace {
 
-uint64_t ObjectKey(const GameObject& go) { return (uint64_t(go.SlotIndex()) << 32) | go.Generation(); }
-
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 /// Calls a callback stored in a tween from a local, so the callback may replace or cancel its own tween.
@@ -240,16 +238,16 @@ Tween Tweens::Add(GameObject& target, Kind kind, V4 to, float seconds) {
     State s;
     s.id = ++_nextId;  // ids are never reused in a run, so a stale id cancels nothing
     s.target = &target;
-    s.targetKey = ObjectKey(target);
+    s.targetKey = target.Key();
     s.kind = kind;
     s.to = to;
     s.duration = std::isfinite(seconds) ? std::max(0.f, seconds) : 0.f;
     s.startScaled = time.time;
     s.startUnscaled = time.unscaledTime;
     s.createdFrame = time.frameCount;
+    ++_perTarget[s.targetKey];
     _incoming.push_back(std::move(s));
     ++_running;
-    ++_perTarget[ObjectKey(target)];
     return Tween(this, _nextId);
 }
 
@@ -361,7 +359,7 @@ void Tweens::Cancel(int id) {
 }
 
 void Tweens::Cancel(const GameObject& target) {
-    uint64_t key = ObjectKey(target);
+    uint64_t key = target.Key();
     if (!_perTarget.count(key)) return;
     for (auto* list : {&_tweens, &_incoming})
         for (auto& s : *list)
@@ -370,7 +368,7 @@ void Tweens::Cancel(const GameObject& target) {
 
 bool Tweens::IsTweening(int id) const { return Find(id) != nullptr; }
 
-bool Tweens::IsTweening(const GameObject& target) const { return _perTarget.count(ObjectKey(target)) > 0; }
+bool Tweens::IsTweening(const GameObject& target) const { return _perTarget.count(target.Key()) > 0; }
 
 void Tweens::OnObjectDestroying(GameObject& go) { Cancel(go); }
 
