@@ -125,7 +125,6 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
         SetLocalScale({safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)});
         SetPosition(wp);
     }
-    ++_transformVersion;
     RefreshActive(_parent ? _parent->_activeInHierarchy : true);
     if (_live) {
         if (oldParent)
