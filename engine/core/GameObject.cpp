@@ -127,12 +127,17 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     }
     RefreshActive(_parent ? _parent->_activeInHierarchy : true);
     if (_live) {
-        if (oldParent)
-            for (auto& c : oldParent->_components)
-                if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
-        if (_parent)
-            for (auto& c : _parent->_components)
-                if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
+        if (oldParent) oldParent->NotifyChildrenChanged();
+        if (_parent) _parent->NotifyChildrenChanged();
+    }
+}
+
+void GameObject::NotifyChildrenChanged() {
+    // By index: a hook may add components (those joining now are not told).
+    const size_t n = _components.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = _components[i].get();
+        if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
     }
 }
 

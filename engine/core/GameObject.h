@@ -123,6 +123,8 @@ private:
     friend class Scene;
     friend class Component;
     void RefreshActive(bool parentActive);
+    /// OnTransformChildrenChanged on every active and enabled component of this object.
+    void NotifyChildrenChanged();
     void Attach(std::unique_ptr<Component> c, const TypeInfo* type);
 
     Scene* _scene;

@@ -113,23 +113,20 @@ void Scene::Wake(GameObject& root) {
 GameObject* Scene::Instantiate(const GameObject& source, Vec3 position, float rotation, GameObject* parent) {
     CopyContext ctx;
     GameObject* root = CloneTrees({&source}, parent, ctx)[0];
-    root->SetPosition(position);
+    root->SetPosition(position);  // before Awake, which sees the spawn place
     root->SetRotation(rotation);
-    Wake(*root);
-    if (parent && !_inert)
-        for (auto& c : parent->_components)
-            if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
-    return root;
+    return WakeCopy(*root, parent);
 }
 
 GameObject* Scene::Instantiate(const GameObject& source, GameObject* parent) {
     CopyContext ctx;
-    GameObject* root = CloneTrees({&source}, parent, ctx)[0];
-    Wake(*root);
-    if (parent && !_inert)
-        for (auto& c : parent->_components)
-            if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
-    return root;
+    return WakeCopy(*CloneTrees({&source}, parent, ctx)[0], parent);
+}
+
+GameObject* Scene::WakeCopy(GameObject& root, GameObject* parent) {
+    Wake(root);
+    if (parent && !_inert) parent->NotifyChildrenChanged();
+    return &root;
 }
 
 void Scene::Destroy(GameObject& go) {
@@ -165,9 +162,7 @@ void Scene::DestroyNow(GameObject& go) {
     if (parent) {
         std::erase(parent->_children, &go);
         go._parent = nullptr;
-        if (live && !parent->_destroying)
-            for (auto& c : parent->_components)
-                if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
+        if (live && !parent->_destroying) parent->NotifyChildrenChanged();
     } else {
         std::erase(_roots, &go);
     }
