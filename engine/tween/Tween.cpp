@@ -141,58 +141,49 @@ void RegisterTweenTypes(TypeRegistry& registry) {
 
 // Handle --------------------------------------------------------------------------------------------------------
 
-Tween& Tween::SetEase(Ease ease) {
+template <class F>
+Tween& Tween::Edit(F&& change) {
     if (_owner)
-        if (auto* s = _owner->Find(_id)) s->ease = ease;
+        if (auto* s = _owner->Find(_id)) change(*s);
     return *this;
+}
+
+Tween& Tween::SetEase(Ease ease) {
+    return Edit([&](auto& s) { s.ease = ease; });
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->delay = std::max(0.f, seconds);
-    return *this;
+    return Edit([&](auto& s) { s.delay = std::max(0.f, seconds); });
 }
 
 Tween& Tween::SetIgnoreTimeScale(bool ignore) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->ignoreTimeScale = ignore;
-    return *this;
+    return Edit([&](auto& s) { s.ignoreTimeScale = ignore; });
 }
 
 Tween& Tween::Repeat(int passes) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) {
-            s->passes = passes < 0 ? Forever : std::max(passes, 1);
-            s->pingPong = false;
-        }
-    return *this;
+    return Edit([&](auto& s) {
+        s.passes = passes < 0 ? Forever : std::max(passes, 1);
+        s.pingPong = false;
+    });
 }
 
 Tween& Tween::PingPong(int passes) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) {
-            s->passes = passes < 0 ? Forever : std::max(passes, 1);
-            s->pingPong = true;
-        }
-    return *this;
+    return Edit([&](auto& s) {
+        s.passes = passes < 0 ? Forever : std::max(passes, 1);
+        s.pingPong = true;
+    });
 }
 
 Tween& Tween::OnStart(std::function<void()> fn) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->onStart = std::move(fn);
-    return *this;
+    return Edit([&](auto& s) { s.onStart = std::move(fn); });
 }
 
 Tween& Tween::OnUpdate(std::function<void()> fn) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->onUpdate = std::move(fn);
-    return *this;
+    return Edit([&](auto& s) { s.onUpdate = std::move(fn); });
 }
 
 Tween& Tween::OnComplete(std::function<void()> fn) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->onComplete = std::move(fn);
-    return *this;
+    return Edit([&](auto& s) { s.onComplete = std::move(fn); });
 }
 
 bool Tween::IsRunning() const { return _owner && _owner->IsTweening(_id); }
