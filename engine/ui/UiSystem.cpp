@@ -214,9 +214,8 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
         LogicalRect own = ScreenBounds(toScreen, rect);
         childIn.clip = in.clip ? Intersect(*in.clip, own) : own;
     }
-    // A layout step may re-parent; walk a copy of the child list.
-    std::vector<GameObject*> children = go.children();
-    for (GameObject* ch : children) Visit(*ch, rect, toScreen, childIn, false);
+    // By index, read afresh each time: nothing in a layout step re-parents, and should one ever, this stays in bounds.
+    for (size_t i = 0; i < go.children().size(); ++i) Visit(*go.children()[i], rect, toScreen, childIn, false);
 }
 
 void UiSystem::EnsureLayout() {
