@@ -69,6 +69,32 @@ TEST_F(ObjectModel, HookOrderAcrossCreationActivationAndDestruction) {
                                                 "a:OnDisable", "a:OnDestroy"}));
 }
 
+TEST_F(ObjectModel, AComponentAddedDuringStartStartsNextFrameAfterThoseStillWaiting) {
+    struct Adder : Component {
+        static void Describe(FieldTable&) {}
+        void Start() override {
+            Trace("adder:Start");
+            gameObject().AddComponent<Tracer>()->label = "late";
+        }
+    };
+    rt->registry().RegisterComponent<Adder>("Adder");
+    GameObject* waiting = scene().CreateObject("waiting");
+    waiting->SetActive(false);
+    waiting->AddComponent<Tracer>()->label = "waiting";
+    scene().CreateObject("adder")->AddComponent<Adder>();
+    Step(*rt);
+    // The new tracer wakes inside AddComponent, before it gets its label, and does not start in this pass.
+    EXPECT_EQ(trace, (std::vector<std::string>{"adder:Start", "?:Awake", "?:OnEnable"}));
+    trace.clear();
+    waiting->SetActive(true);
+    Step(*rt);
+    EXPECT_EQ(trace, (std::vector<std::string>{"waiting:Awake", "waiting:OnEnable", "waiting:Start", "late:Start",
+                                                "waiting:Update", "late:Update"}));
+    trace.clear();
+    Step(*rt);
+    EXPECT_EQ(trace, (std::vector<std::string>{"waiting:Update", "late:Update"}));  // each starts once
+}
+
 TEST_F(ObjectModel, RefGoesMissingAtTheEndOfTheFrameNotBefore) {
     GameObject* go = scene().CreateObject("unit");
     auto* t = go->AddComponent<Tracer>();
