@@ -47,7 +47,8 @@ bool GameObject::IsInert() const { return _scene->IsInert(); }
 
 Affine GameObject::LocalMatrix() const {
     float r = _localRotation * kDeg2Rad;
-    float cs = std::cos(r), sn = std::sin(r);
+    // Most objects are not turned: skip the trigonometry for them (sin of a signed zero is that zero).
+    float cs = r == 0 ? 1.f : std::cos(r), sn = r == 0 ? r : std::sin(r);
     Affine m;
     m.a = cs * _localScale.x;
     m.b = sn * _localScale.x;
