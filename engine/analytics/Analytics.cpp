@@ -27,30 +27,29 @@ std::string UtcNow() { return FormatUtcTime(std::chrono::system_clock::to_time_t
 JsonLinesAnalytics::JsonLinesAnalytics(Log& log, std::string path, TimeSource now)
     : _log(log), _path(std::move(path)), _now(now ? std::move(now) : TimeSource(UtcNow)) {}
 
-void JsonLinesAnalytics::GameStarted(int level) {
+template <class Fill>
+void JsonLinesAnalytics::Record(const char* name, Fill&& fill) {
     try {
         nlohmann::ordered_json event;
-        event["event"] = "game_started";
-        event["level"] = level;
+        event["event"] = name;
+        fill(event);
         event["time"] = _now();
         Append(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const std::exception& e) {
-        _log.Error(std::string("[Analytics] could not record game_started: ") + e.what());
+        _log.Error(std::string("[Analytics] could not record ") + name + ": " + e.what());
     }
 }
 
+void JsonLinesAnalytics::GameStarted(int level) {
+    Record("game_started", [&](nlohmann::ordered_json& event) { event["level"] = level; });
+}
+
 void JsonLinesAnalytics::GameFinished(bool won, int score, int level) {
-    try {
-        nlohmann::ordered_json event;
-        event["event"] = "game_finished";
+    Record("game_finished", [&](nlohmann::ordered_json& event) {
         event["won"] = won;
         event["score"] = score;
         event["level"] = level;
-        event["time"] = _now();
-        Append(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    } catch (const std::exception& e) {
-        _log.Error(std::string("[Analytics] could not record game_finished: ") + e.what());
-    }
+    });
 }
 
 void JsonLinesAnalytics::Append(const std::string& line) {

@@ -40,6 +40,9 @@ public:
     const std::string& Path() const { return _path; }
 
 private:
+    /// Builds {"event":name, ...fill's fields..., "time":T} and appends it; a failure is logged, never thrown.
+    template <class Fill>
+    void Record(const char* name, Fill&& fill);
     void Append(const std::string& line);
 
     Log& _log;

@@ -91,18 +91,25 @@ void Animator::Advance(float dt) {
 }
 
 namespace {
+/// The value at t, straight between the keys on either side (held before the first key and after the last).
 template <class T, class F>
-T Sample(const std::vector<AnimKey>& keys, float t, F get, bool step) {
+T Sample(const std::vector<AnimKey>& keys, float t, F get) {
     if (keys.empty()) return T{};
     if (t <= keys.front().time) return get(keys.front());
     if (t >= keys.back().time) return get(keys.back());
     auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const AnimKey& k) { return v < k.time; });
     const AnimKey& b = *it;
     const AnimKey& a = *(it - 1);
-    if (step) return get(a);
     float span = b.time - a.time;
     float k = span > 0 ? (t - a.time) / span : 1.f;
     return get(a) + (get(b) - get(a)) * k;
+}
+
+/// The key in force at t for a track that switches rather than blends: the last one at or before t (the first key
+/// before it starts). Keys must not be empty.
+const AnimKey& KeyAt(const std::vector<AnimKey>& keys, float t) {
+    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const AnimKey& k) { return v < k.time; });
+    return it == keys.begin() ? keys.front() : *(it - 1);
 }
 }  // namespace
 
@@ -114,28 +121,22 @@ void Animator::Apply() {
         if (!target || track.keys.empty()) continue;
         switch (track.property) {
             case AnimProperty::Position:
-                target->SetLocalPosition(Sample<Vec3>(track.keys, t, [](const AnimKey& k) { return k.value; }, false));
+                target->SetLocalPosition(Sample<Vec3>(track.keys, t, [](const AnimKey& k) { return k.value; }));
                 break;
             case AnimProperty::Scale:
-                target->SetLocalScale(Sample<Vec3>(track.keys, t, [](const AnimKey& k) { return k.value; }, false));
+                target->SetLocalScale(Sample<Vec3>(track.keys, t, [](const AnimKey& k) { return k.value; }));
                 break;
             case AnimProperty::Rotation:
-                target->SetLocalRotation(Sample<float>(track.keys, t, [](const AnimKey& k) { return k.angle; }, false));
+                target->SetLocalRotation(Sample<float>(track.keys, t, [](const AnimKey& k) { return k.angle; }));
                 break;
             case AnimProperty::Active: {
-                auto it = std::upper_bound(track.keys.begin(), track.keys.end(), t,
-                                           [](float v, const AnimKey& k) { return v < k.time; });
-                const AnimKey& k = it == track.keys.begin() ? track.keys.front() : *(it - 1);
+                const AnimKey& k = KeyAt(track.keys, t);
                 if (target->activeSelf() != k.on) target->SetActive(k.on);
                 break;
             }
-            case AnimProperty::Sprite: {
-                auto it = std::upper_bound(track.keys.begin(), track.keys.end(), t,
-                                           [](float v, const AnimKey& k) { return v < k.time; });
-                const AnimKey& k = it == track.keys.begin() ? track.keys.front() : *(it - 1);
-                if (auto* r = target->GetComponent<SpriteRenderer>()) r->sprite = k.sprite;
+            case AnimProperty::Sprite:
+                if (auto* r = target->GetComponent<SpriteRenderer>()) r->sprite = KeyAt(track.keys, t).sprite;
                 break;
-            }
         }
     }
 }

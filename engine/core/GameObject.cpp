@@ -47,7 +47,8 @@ bool GameObject::IsInert() const { return _scene->IsInert(); }
 
 Affine GameObject::LocalMatrix() const {
     float r = _localRotation * kDeg2Rad;
-    float cs = std::cos(r), sn = std::sin(r);
+    // Most objects are not turned: skip the trigonometry for them (sin of a signed zero is that zero).
+    float cs = r == 0 ? 1.f : std::cos(r), sn = r == 0 ? r : std::sin(r);
     Affine m;
     m.a = cs * _localScale.x;
     m.b = sn * _localScale.x;
@@ -125,15 +126,19 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
         SetLocalScale({safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)});
         SetPosition(wp);
     }
-    ++_transformVersion;
     RefreshActive(_parent ? _parent->_activeInHierarchy : true);
     if (_live) {
-        if (oldParent)
-            for (auto& c : oldParent->_components)
-                if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
-        if (_parent)
-            for (auto& c : _parent->_components)
-                if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
+        if (oldParent) oldParent->NotifyChildrenChanged();
+        if (_parent) _parent->NotifyChildrenChanged();
+    }
+}
+
+void GameObject::NotifyChildrenChanged() {
+    // By index: a hook may add components (those joining now are not told).
+    const size_t n = _components.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = _components[i].get();
+        if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
     }
 }
 

@@ -48,11 +48,11 @@ public:
 
     // Transform. Local values are relative to the parent; rotation is about Z in degrees.
     Vec3 localPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 p) { _localPosition = p; ++_transformVersion; }
+    void SetLocalPosition(Vec3 p) { _localPosition = p; }
     float localRotation() const { return _localRotation; }
-    void SetLocalRotation(float degrees) { _localRotation = degrees; ++_transformVersion; }
+    void SetLocalRotation(float degrees) { _localRotation = degrees; }
     Vec3 localScale() const { return _localScale; }
-    void SetLocalScale(Vec3 s) { _localScale = s; ++_transformVersion; }
+    void SetLocalScale(Vec3 s) { _localScale = s; }
     /// World position (through every parent).
     Vec3 position() const;
     void SetPosition(Vec3 world);
@@ -68,8 +68,6 @@ public:
     /// The object's +Y axis in world space (unit length).
     Vec2 Up() const;
     Vec2 Right() const;
-    /// Counts local changes; physics uses it to notice moved objects.
-    uint64_t TransformVersion() const { return _transformVersion; }
 
     // Hierarchy.
     GameObject* parent() const { return _parent; }
@@ -125,6 +123,8 @@ private:
     friend class Scene;
     friend class Component;
     void RefreshActive(bool parentActive);
+    /// OnTransformChildrenChanged on every active and enabled component of this object.
+    void NotifyChildrenChanged();
     void Attach(std::unique_ptr<Component> c, const TypeInfo* type);
 
     Scene* _scene;
@@ -136,7 +136,6 @@ private:
     bool _destroying = false;
     bool _live = false;  // Awake/OnEnable may run (set once the object is placed in a live scene)
     uint64_t _seq = 0;
-    uint64_t _transformVersion = 0;
     Vec3 _localPosition{};
     float _localRotation = 0;
     Vec3 _localScale{1, 1, 1};

@@ -15,6 +15,8 @@ public:
     virtual ~Object() = default;
     uint32_t SlotIndex() const { return _slot; }
     uint32_t Generation() const { return _gen; }
+    /// Slot and generation in one number: no other object of the run, live or gone, has the same key.
+    uint64_t Key() const { return (uint64_t(_slot) << 32) | _gen; }
     World* GetWorld() const { return _world; }
 
 private:

@@ -12,6 +12,7 @@ TypeInfo& TypeRegistry::Make(std::string name, std::type_index t) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->type = t;
+    info->index = _types.size();
     TypeInfo* raw = info.get();
     _types.push_back(std::move(info));
     _byName[raw->name] = raw;

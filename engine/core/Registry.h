@@ -19,6 +19,8 @@ class Component;
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
+    /// Its place in the registry's list (0, 1, ... in registration order), for tables indexed by type.
+    size_t index = 0;
     FieldTable fields;
     bool isComponent = false;
     std::function<Component*()> makeComponent;            // components

@@ -50,9 +50,8 @@ bool Runtime::LoadSceneNow(const std::string& name) {
     return true;
 }
 
-void Runtime::DoLoad(const std::string& requested) {
-    const std::string name = requested;  // a copy: the request slot is cleared below
-    _pendingLoad.clear();
+void Runtime::DoLoad(std::string name) {
+    _pendingLoad.clear();  // a load at once also answers a request still waiting
     if (_active) {
         _active->DestroyAll();
         _active.reset();
@@ -94,7 +93,7 @@ void Runtime::Step() {
     for (auto& s : _services) s->OnTweens();
     if (_active) _active->RunLateUpdate();
     if (_active) _active->ProcessDestroys();
-    if (!_pendingLoad.empty()) DoLoad(std::string(_pendingLoad));
+    if (!_pendingLoad.empty()) DoLoad(_pendingLoad);
     for (auto& s : _services) s->OnDraw();
 }
 

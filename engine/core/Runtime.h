@@ -150,7 +150,8 @@ public:
     void NotifyReleased(GameObject& go);
 
 private:
-    void DoLoad(const std::string& name);
+    /// Takes the name by value: it may be the request slot, which is cleared here.
+    void DoLoad(std::string name);
 
     RuntimeOptions _options;
     Log _log;

@@ -113,23 +113,20 @@ void Scene::Wake(GameObject& root) {
 GameObject* Scene::Instantiate(const GameObject& source, Vec3 position, float rotation, GameObject* parent) {
     CopyContext ctx;
     GameObject* root = CloneTrees({&source}, parent, ctx)[0];
-    root->SetPosition(position);
+    root->SetPosition(position);  // before Awake, which sees the spawn place
     root->SetRotation(rotation);
-    Wake(*root);
-    if (parent && !_inert)
-        for (auto& c : parent->_components)
-            if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
-    return root;
+    return WakeCopy(*root, parent);
 }
 
 GameObject* Scene::Instantiate(const GameObject& source, GameObject* parent) {
     CopyContext ctx;
-    GameObject* root = CloneTrees({&source}, parent, ctx)[0];
-    Wake(*root);
-    if (parent && !_inert)
-        for (auto& c : parent->_components)
-            if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
-    return root;
+    return WakeCopy(*CloneTrees({&source}, parent, ctx)[0], parent);
+}
+
+GameObject* Scene::WakeCopy(GameObject& root, GameObject* parent) {
+    Wake(root);
+    if (parent && !_inert) parent->NotifyChildrenChanged();
+    return &root;
 }
 
 void Scene::Destroy(GameObject& go) {
@@ -165,9 +162,7 @@ void Scene::DestroyNow(GameObject& go) {
     if (parent) {
         std::erase(parent->_children, &go);
         go._parent = nullptr;
-        if (live && !parent->_destroying)
-            for (auto& c : parent->_components)
-                if (c->IsActiveAndEnabled()) c->OnTransformChildrenChanged();
+        if (live && !parent->_destroying) parent->NotifyChildrenChanged();
     } else {
         std::erase(_roots, &go);
     }
@@ -268,23 +263,22 @@ void Scene::ForEachOfType(std::type_index t, bool includeInactive, const std::fu
 }
 
 void Scene::RunStart() {
-    if (_pendingStart.empty()) return;
-    auto pending = std::move(_pendingStart);
-    _pendingStart.clear();
-    std::vector<Component*> keep;
-    for (auto* c : pending) {
+    // In place: those still waiting move to the front; components added by these Start calls join the end and wait
+    // for the next pass, after them, so listing order holds.
+    const size_t n = _pendingStart.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = _pendingStart[i];
         if (!c->_owner->GetWorld() || c->_started) continue;
         if (c->IsActiveAndEnabled()) {
             c->_started = true;
             c->_pendingStart = false;
             c->Start();
         } else {
-            keep.push_back(c);
+            _pendingStart[kept++] = c;
         }
     }
-    // Components added during these Start calls are already in _pendingStart; keep listing order.
-    keep.insert(keep.end(), _pendingStart.begin(), _pendingStart.end());
-    _pendingStart = std::move(keep);
+    _pendingStart.erase(_pendingStart.begin() + kept, _pendingStart.begin() + n);
 }
 
 void Scene::RunUpdate() {

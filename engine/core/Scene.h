@@ -85,6 +85,8 @@ public:
 private:
     void ForEachOfType(std::type_index t, bool includeInactive, const std::function<void(Component*)>& f) const;
     void DestroyNow(GameObject& go);
+    /// The end of an Instantiate: wakes the copied tree and tells the parent it has a new child.
+    GameObject* WakeCopy(GameObject& root, GameObject* parent);
     void CompactLists();
     GameObject* CloneNode(const GameObject& src, GameObject* parent, CopyContext& ctx,
                           std::vector<std::pair<Component*, const Component*>>& comps);

@@ -6,10 +6,6 @@
 
 namespace engine {
 
-namespace {
-Physics2D* WorldOf(const Component& c) { return c.runtime().GetService<Physics2D>(); }
-}  // namespace
-
 void Collider2D::Describe(FieldTable& t) {
     t.Add("shape", &Collider2D::_shape);
     t.Add("size", &Collider2D::_size);
@@ -39,17 +35,17 @@ void Collider2D::SetTrigger(bool trigger) {
 }
 
 void Collider2D::Refresh() {
-    if (_body) WorldOf(*this)->ColliderChanged(*this);
+    if (_body) Physics2D::Of(runtime())->ColliderChanged(*this);
 }
 
 void Collider2D::OnEnable() {
     _wanted = true;
-    if (auto* w = WorldOf(*this)) w->ColliderEnabled(*this);
+    if (auto* w = Physics2D::Of(runtime())) w->ColliderEnabled(*this);
 }
 
 void Collider2D::OnDisable() {
     _wanted = false;
-    if (auto* w = WorldOf(*this)) w->ColliderDisabled(*this);
+    if (auto* w = Physics2D::Of(runtime())) w->ColliderDisabled(*this);
 }
 
 }  // namespace engine

@@ -33,6 +33,9 @@ public:
     Physics2D(const Physics2D&) = delete;
     Physics2D& operator=(const Physics2D&) = delete;
 
+    /// The run's physics world (null when the runtime has none).
+    static Physics2D* Of(const Runtime& rt) { return rt.GetService<Physics2D>(); }
+
     /// The world's gravity in world units per second squared; (0, -9.81) by default.
     Vec2 gravity() const;
     /// Sets the world's gravity in world units per second squared.

@@ -8,10 +8,6 @@
 
 namespace engine {
 
-namespace {
-Physics2D* WorldOf(const Component& c) { return c.runtime().GetService<Physics2D>(); }
-}  // namespace
-
 void Rigidbody2D::Describe(FieldTable& t) {
     t.Add("bodyType", &Rigidbody2D::_bodyType);
     t.Add("mass", &Rigidbody2D::_mass);
@@ -25,46 +21,46 @@ void Rigidbody2D::Describe(FieldTable& t) {
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     if (_bodyType == type) return;
     _bodyType = type;
-    if (_rec) WorldOf(*this)->BodyTypeChanged(*this);
+    if (_rec) Physics2D::Of(runtime())->BodyTypeChanged(*this);
 }
 
 void Rigidbody2D::SetMass(float kilograms) {
     _mass = std::max(kilograms, 0.0001f);
-    if (_rec) WorldOf(*this)->BodyChanged(*this);
+    if (_rec) Physics2D::Of(runtime())->BodyChanged(*this);
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {
     _gravityScale = scale;
-    if (_rec) WorldOf(*this)->BodyChanged(*this);
+    if (_rec) Physics2D::Of(runtime())->BodyChanged(*this);
 }
 
 void Rigidbody2D::SetConstraints(RigidbodyConstraints2D constraints) {
     _constraints = constraints & RigidbodyConstraints2D::FreezeAll;
-    if (_rec) WorldOf(*this)->BodyChanged(*this);
+    if (_rec) Physics2D::Of(runtime())->BodyChanged(*this);
 }
 
 void Rigidbody2D::SetVelocity(Vec2 unitsPerSecond) {
     _velocity = unitsPerSecond;
-    if (_rec) WorldOf(*this)->BodyVelocityChanged(*this);
+    if (_rec) Physics2D::Of(runtime())->BodyVelocityChanged(*this);
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     _angularVelocity = degreesPerSecond;
-    if (_rec) WorldOf(*this)->BodyVelocityChanged(*this);
+    if (_rec) Physics2D::Of(runtime())->BodyVelocityChanged(*this);
 }
 
 void Rigidbody2D::SetSimulated(bool on) {
     if (_simulated == on) return;
     _simulated = on;
-    if (_rec) WorldOf(*this)->BodyChanged(*this);
+    if (_rec) Physics2D::Of(runtime())->BodyChanged(*this);
 }
 
 void Rigidbody2D::OnEnable() {
-    if (auto* w = WorldOf(*this)) w->BodyEnabled(*this);
+    if (auto* w = Physics2D::Of(runtime())) w->BodyEnabled(*this);
 }
 
 void Rigidbody2D::OnDisable() {
-    if (auto* w = WorldOf(*this)) w->BodyDisabled(*this);
+    if (auto* w = Physics2D::Of(runtime())) w->BodyDisabled(*this);
 }
 
 }  // namespace engine

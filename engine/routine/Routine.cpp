@@ -1,6 +1,7 @@
 #include "engine/routine/Routine.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -13,12 +14,21 @@ using routine_detail::Stack;
 
 namespace {
 
-uint64_t ObjectKey(const GameObject& go) { return (uint64_t(go.SlotIndex()) << 32) | go.Generation(); }
-
 std::string Describe(const Component* c) {
     if (!c) return "a removed component";
     std::string type = c->Type() ? c->Type()->name : "a component";
     return type + " on '" + c->gameObject().name() + "'";
+}
+
+/// The message of the exception being handled; none when it is not a std::exception.
+std::optional<std::string> CurrentExceptionMessage() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -152,7 +162,7 @@ void Routines::StopAll(const Component& owner) {
 }
 
 void Routines::StopAll(const GameObject& object) {
-    uint64_t key = ObjectKey(object);
+    uint64_t key = object.Key();
     if (!_framesPerObject.count(key)) return;
     for (size_t i = 0; i < _order.size(); ++i) {
         Stack* s = _order[i].get();
@@ -172,7 +182,7 @@ void Routines::OnObjectDestroying(GameObject& go) { StopAll(go); }
 void Routines::FramePushed(Routine::promise_type& p) {
     Component* owner = p.owner.get();
     if (!owner) return;
-    p.ownerObjectKey = ObjectKey(owner->gameObject());
+    p.ownerObjectKey = owner->gameObject().Key();
     ++_framesPerObject[p.ownerObjectKey];
 }
 
@@ -196,13 +206,7 @@ void Routines::BeginWait(Stack& s, Wait& w) {
 }
 
 void Routines::ReportException(const Routine::promise_type& p) {
-    std::string what = "unknown exception";
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
+    const std::string what = CurrentExceptionMessage().value_or("unknown exception");
     _runtime.log().Error("[Routines] a routine of " + Describe(p.owner.get()) + " threw and was stopped: " + what);
     if (p.stack) p.stack->stopRequested = true;
 }
@@ -259,14 +263,10 @@ bool Routines::WaitOver(Stack& s, int64_t frame) {
             bool done = false;
             try {
                 done = condition();
-            } catch (const std::exception& e) {
-                _runtime.log().Error("[Routines] a wait condition of " + Describe(s.innermost.promise().owner.get()) +
-                                     " threw and its routine was stopped: " + e.what());
-                Destroy(s);
-                return false;
             } catch (...) {
+                const auto what = CurrentExceptionMessage();
                 _runtime.log().Error("[Routines] a wait condition of " + Describe(s.innermost.promise().owner.get()) +
-                                     " threw and its routine was stopped");
+                                     " threw and its routine was stopped" + (what ? ": " + *what : ""));
                 Destroy(s);
                 return false;
             }

@@ -141,58 +141,49 @@ void RegisterTweenTypes(TypeRegistry& registry) {
 
 // Handle --------------------------------------------------------------------------------------------------------
 
-Tween& Tween::SetEase(Ease ease) {
+template <class F>
+Tween& Tween::Edit(F&& change) {
     if (_owner)
-        if (auto* s = _owner->Find(_id)) s->ease = ease;
+        if (auto* s = _owner->Find(_id)) change(*s);
     return *this;
+}
+
+Tween& Tween::SetEase(Ease ease) {
+    return Edit([&](auto& s) { s.ease = ease; });
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->delay = std::max(0.f, seconds);
-    return *this;
+    return Edit([&](auto& s) { s.delay = std::max(0.f, seconds); });
 }
 
 Tween& Tween::SetIgnoreTimeScale(bool ignore) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->ignoreTimeScale = ignore;
-    return *this;
+    return Edit([&](auto& s) { s.ignoreTimeScale = ignore; });
 }
 
 Tween& Tween::Repeat(int passes) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) {
-            s->passes = passes < 0 ? Forever : std::max(passes, 1);
-            s->pingPong = false;
-        }
-    return *this;
+    return Edit([&](auto& s) {
+        s.passes = passes < 0 ? Forever : std::max(passes, 1);
+        s.pingPong = false;
+    });
 }
 
 Tween& Tween::PingPong(int passes) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) {
-            s->passes = passes < 0 ? Forever : std::max(passes, 1);
-            s->pingPong = true;
-        }
-    return *this;
+    return Edit([&](auto& s) {
+        s.passes = passes < 0 ? Forever : std::max(passes, 1);
+        s.pingPong = true;
+    });
 }
 
 Tween& Tween::OnStart(std::function<void()> fn) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->onStart = std::move(fn);
-    return *this;
+    return Edit([&](auto& s) { s.onStart = std::move(fn); });
 }
 
 Tween& Tween::OnUpdate(std::function<void()> fn) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->onUpdate = std::move(fn);
-    return *this;
+    return Edit([&](auto& s) { s.onUpdate = std::move(fn); });
 }
 
 Tween& Tween::OnComplete(std::function<void()> fn) {
-    if (_owner)
-        if (auto* s = _owner->Find(_id)) s->onComplete = std::move(fn);
-    return *this;
+    return Edit([&](auto& s) { s.onComplete = std::move(fn); });
 }
 
 bool Tween::IsRunning() const { return _owner && _owner->IsTweening(_id); }
@@ -204,8 +195,6 @@ void Tween::Cancel() {
 // Service -------------------------------------------------------------------------------------------------------
 
 namespace {
-
-uint64_t ObjectKey(const GameObject& go) { return (uint64_t(go.SlotIndex()) << 32) | go.Generation(); }
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -240,16 +229,16 @@ Tween Tweens::Add(GameObject& target, Kind kind, V4 to, float seconds) {
     State s;
     s.id = ++_nextId;  // ids are never reused in a run, so a stale id cancels nothing
     s.target = &target;
-    s.targetKey = ObjectKey(target);
+    s.targetKey = target.Key();
     s.kind = kind;
     s.to = to;
     s.duration = std::isfinite(seconds) ? std::max(0.f, seconds) : 0.f;
     s.startScaled = time.time;
     s.startUnscaled = time.unscaledTime;
     s.createdFrame = time.frameCount;
+    ++_perTarget[s.targetKey];
     _incoming.push_back(std::move(s));
     ++_running;
-    ++_perTarget[ObjectKey(target)];
     return Tween(this, _nextId);
 }
 
@@ -361,7 +350,7 @@ void Tweens::Cancel(int id) {
 }
 
 void Tweens::Cancel(const GameObject& target) {
-    uint64_t key = ObjectKey(target);
+    uint64_t key = target.Key();
     if (!_perTarget.count(key)) return;
     for (auto* list : {&_tweens, &_incoming})
         for (auto& s : *list)
@@ -370,7 +359,7 @@ void Tweens::Cancel(const GameObject& target) {
 
 bool Tweens::IsTweening(int id) const { return Find(id) != nullptr; }
 
-bool Tweens::IsTweening(const GameObject& target) const { return _perTarget.count(ObjectKey(target)) > 0; }
+bool Tweens::IsTweening(const GameObject& target) const { return _perTarget.count(target.Key()) > 0; }
 
 void Tweens::OnObjectDestroying(GameObject& go) { Cancel(go); }
 

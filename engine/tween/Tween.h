@@ -104,6 +104,9 @@ public:
 private:
     friend class Tweens;
     Tween(Tweens* owner, int id) : _owner(owner), _id(id) {}
+    /// Applies `change` to the tween's state while it is going; the handle either way.
+    template <class F>
+    Tween& Edit(F&& change);
     Tweens* _owner = nullptr;
     int _id = -1;
 };

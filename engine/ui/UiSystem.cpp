@@ -125,8 +125,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
 
 uint32_t UiSystem::KindOf(const Component& c) {
     const TypeInfo* t = c.Type();
-    if (t)
-        if (auto it = _kinds.find(t); it != _kinds.end()) return it->second;
+    if (t && t->index < _kinds.size() && _kinds[t->index] != kUnknownKind) return _kinds[t->index];
     uint32_t k = 0;
     if (dynamic_cast<const RectTransform*>(&c)) k |= kRect;
     if (dynamic_cast<const VerticalLayoutGroup*>(&c)) k |= kLayoutGroup;
@@ -136,7 +135,10 @@ uint32_t UiSystem::KindOf(const Component& c) {
     if (dynamic_cast<const RectMask2D*>(&c)) k |= kMask;
     if (dynamic_cast<const ScrollRect*>(&c)) k |= kScroll;
     if (dynamic_cast<const Graphic*>(&c)) k |= kGraphic;
-    if (t) _kinds[t] = k;
+    if (t) {
+        if (t->index >= _kinds.size()) _kinds.resize(t->index + 1, kUnknownKind);
+        _kinds[t->index] = k;
+    }
     return k;
 }
 
@@ -212,9 +214,8 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
         LogicalRect own = ScreenBounds(toScreen, rect);
         childIn.clip = in.clip ? Intersect(*in.clip, own) : own;
     }
-    // A layout step may re-parent; walk a copy of the child list.
-    std::vector<GameObject*> children = go.children();
-    for (GameObject* ch : children) Visit(*ch, rect, toScreen, childIn, false);
+    // By index, read afresh each time: nothing in a layout step re-parents, and should one ever, this stays in bounds.
+    for (size_t i = 0; i < go.children().size(); ++i) Visit(*go.children()[i], rect, toScreen, childIn, false);
 }
 
 void UiSystem::EnsureLayout() {

@@ -82,6 +82,7 @@ private:
     enum KindBits : uint32_t {
         kRect = 1, kLayoutGroup = 2, kSlider = 4, kGroup = 8, kCanvas = 16, kMask = 32, kScroll = 64, kGraphic = 128
     };
+    static constexpr uint32_t kUnknownKind = ~0u;
     uint32_t KindOf(const Component& c);
     struct Batch {
         Canvas* canvas = nullptr;
@@ -109,7 +110,7 @@ private:
     std::vector<Batch> _batches;
     std::vector<Node> _order;  // every batch's nodes in paint order
     std::vector<Element> _elements;
-    std::unordered_map<const TypeInfo*, uint32_t> _kinds;
+    std::vector<uint32_t> _kinds;  // by TypeInfo::index; kUnknownKind where not decided yet
     std::unordered_set<const GameObject*> _clippers;
     size_t _visit = 0;
     bool _dirty = true;

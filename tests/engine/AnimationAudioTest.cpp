@@ -3,6 +3,8 @@
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;
@@ -87,6 +89,41 @@ TEST(Animation, NonLoopingClipStopsAtItsEnd) {
     testing_support::Step(*f.rt, 120);
     EXPECT_FLOAT_EQ(f.anim->GetCurrentState(0).normalizedTime, 1.f);
     EXPECT_NEAR(f.card->localPosition().x, 2.f, 1e-4);
+}
+
+TEST(Animation, ASpriteTrackSwitchesToTheLastKeyReached) {
+    Sprite idle, lift, strike, flash;
+    AnimClip clip;
+    clip.length = 1;
+    clip.loop = false;
+    AnimTrack frames;
+    frames.property = AnimProperty::Sprite;  // on the player's own object
+    auto key = [](float time, Sprite* sprite) {
+        AnimKey k;
+        k.time = time;
+        k.sprite = sprite;
+        return k;
+    };
+    // Two keys at 0.6 s: the later one in the list wins from then on.
+    frames.keys = {key(0.25f, &idle), key(0.5f, &lift), key(0.6f, &strike), key(0.6f, &flash)};
+    clip.tracks = {frames};
+
+    auto rt = testing_support::MakeRuntime();
+    GameObject* unit = rt->activeScene()->CreateObject("unit");
+    auto* look = unit->AddComponent<SpriteRenderer>();
+    unit->AddComponent<Animator>()->Play(&clip);
+    struct Case {
+        int frame;  // 60 frames a second
+        const Sprite* shown;
+    };
+    const Case cases[] = {{6, &idle}, {15, &idle}, {29, &idle}, {31, &lift}, {35, &lift}, {37, &flash}, {90, &flash}};
+    int at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        testing_support::Step(*rt, c.frame - at);
+        at = c.frame;
+        EXPECT_EQ(look->sprite.get(), c.shown);
+    }
 }
 
 TEST(Audio, OneShotsAreRecordedAndTheGlobalPauseIsSeen) {

@@ -4,14 +4,14 @@
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
 #include "tests/support/Harness.h"
+#include "tests/support/TracedTest.h"
 
 using namespace engine;
 using testing_support::LoadFixtureScene;
 using testing_support::Step;
+using testing_support::Trace;
 
 namespace {
-
-std::vector<std::string>* gTrace = nullptr;  // per-test hook trace, set by the fixture
 
 /// Records every hook it receives as "name:Hook".
 class Tracer : public Component {
@@ -26,9 +26,7 @@ public:
     std::vector<int> numbers;
     int _private = 0;  // never authored: a clone starts at 0
 
-    void Log(const char* hook) {
-        if (gTrace) gTrace->push_back(label + ":" + hook);
-    }
+    void Log(const char* hook) { Trace(label + ":" + hook); }
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }
     void Start() override { Log("Start"); }
@@ -37,20 +35,13 @@ public:
     void OnDestroy() override { Log("OnDestroy"); }
 };
 
-class ObjectModel : public ::testing::Test {
+class ObjectModel : public testing_support::TracedTest {
 protected:
+    ObjectModel() : TracedTest(3) {}
     void SetUp() override {
-        gTrace = &trace;
-        rt = testing_support::MakeRuntime(3);
+        TracedTest::SetUp();
         rt->registry().RegisterComponent<Tracer>("Tracer");
     }
-    void TearDown() override {
-        rt.reset();
-        gTrace = nullptr;
-    }
-    Scene& scene() { return *rt->activeScene(); }
-    std::vector<std::string> trace;
-    std::unique_ptr<Runtime> rt;
 };
 
 TEST_F(ObjectModel, HookOrderAcrossCreationActivationAndDestruction) {
@@ -76,6 +67,32 @@ TEST_F(ObjectModel, HookOrderAcrossCreationActivationAndDestruction) {
     // b starts in this frame; a updates; then children first at the end of the frame.
     EXPECT_EQ(trace, (std::vector<std::string>{"b:Start", "a:Update", "b:Update", "b:OnDisable", "b:OnDestroy",
                                                 "a:OnDisable", "a:OnDestroy"}));
+}
+
+TEST_F(ObjectModel, AComponentAddedDuringStartStartsNextFrameAfterThoseStillWaiting) {
+    struct Adder : Component {
+        static void Describe(FieldTable&) {}
+        void Start() override {
+            Trace("adder:Start");
+            gameObject().AddComponent<Tracer>()->label = "late";
+        }
+    };
+    rt->registry().RegisterComponent<Adder>("Adder");
+    GameObject* waiting = scene().CreateObject("waiting");
+    waiting->SetActive(false);
+    waiting->AddComponent<Tracer>()->label = "waiting";
+    scene().CreateObject("adder")->AddComponent<Adder>();
+    Step(*rt);
+    // The new tracer wakes inside AddComponent, before it gets its label, and does not start in this pass.
+    EXPECT_EQ(trace, (std::vector<std::string>{"adder:Start", "?:Awake", "?:OnEnable"}));
+    trace.clear();
+    waiting->SetActive(true);
+    Step(*rt);
+    EXPECT_EQ(trace, (std::vector<std::string>{"waiting:Awake", "waiting:OnEnable", "waiting:Start", "late:Start",
+                                                "waiting:Update", "late:Update"}));
+    trace.clear();
+    Step(*rt);
+    EXPECT_EQ(trace, (std::vector<std::string>{"waiting:Update", "late:Update"}));  // each starts once
 }
 
 TEST_F(ObjectModel, RefGoesMissingAtTheEndOfTheFrameNotBefore) {

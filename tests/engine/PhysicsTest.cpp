@@ -10,14 +10,14 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "tests/support/Harness.h"
+#include "tests/support/TracedTest.h"
 
 using namespace engine;
 using testing_support::LoadFixtureScene;
 using testing_support::Step;
+using testing_support::Trace;
 
 namespace {
-
-std::vector<std::string>* gTrace = nullptr;  // per-test contact trace, set by the fixture
 
 /// Records every contact it hears of as "label:Enter:other" or "label:Exit:other"; can switch a collider off when a
 /// contact begins.
@@ -33,12 +33,12 @@ public:
 
     void OnTriggerEnter2D(Collider2D& other) override {
         ++enters;
-        if (gTrace) gTrace->push_back(label + ":Enter:" + other.gameObject().name());
+        Trace(label + ":Enter:" + other.gameObject().name());
         if (auto* c = disableOnEnter.get()) c->SetEnabled(false);
     }
     void OnTriggerExit2D(Collider2D& other) override {
         ++exits;
-        if (gTrace) gTrace->push_back(label + ":Exit:" + other.gameObject().name());
+        Trace(label + ":Exit:" + other.gameObject().name());
     }
 };
 
@@ -62,29 +62,13 @@ public:
     void OnTriggerExit2D(Collider2D&) override { --inside; }
 };
 
-class Physics : public ::testing::Test {
+class Physics : public testing_support::TracedTest {
 protected:
+    Physics() : TracedTest(5) {}
     void SetUp() override {
-        gTrace = &trace;
-        rt = testing_support::MakeRuntime(5);
+        TracedTest::SetUp();
         rt->registry().RegisterComponent<Probe>("Probe");
         rt->registry().RegisterComponent<Walker>("Walker");
-    }
-    void TearDown() override {
-        rt.reset();
-        gTrace = nullptr;
-    }
-    Scene& scene() { return *rt->activeScene(); }
-    GameObject& Obj(const std::string& name) {
-        GameObject* g = scene().FindObject(name);
-        if (!g) throw std::runtime_error("no object " + name);
-        return *g;
-    }
-    template <class T>
-    T& Comp(const std::string& name) {
-        T* c = Obj(name).GetComponent<T>();
-        if (!c) throw std::runtime_error("no component on " + name);
-        return *c;
     }
     Probe& ProbeOf(const std::string& name) { return Comp<Probe>(name); }
     /// Steps until the predicate holds, at most `limit` frames; false when it never did.
@@ -96,9 +80,6 @@ protected:
         }
         return done();
     }
-
-    std::vector<std::string> trace;
-    std::unique_ptr<Runtime> rt;
 };
 
 // A fortress-like static trigger and a unit: a root with the body and a child with the collider, as the game builds

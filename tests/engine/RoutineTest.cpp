@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -338,6 +340,37 @@ TEST_F(Routines_, AnExceptionEndsOnlyThatRoutineAndIsLogged) {
     EXPECT_TRUE(IsRunning(good));
     EXPECT_TRUE(rt->log().Contains(LogLevel::Error, "boom"));
     EXPECT_EQ(trace, (std::vector<std::string>{"good@1", "good@2"}));
+}
+
+TEST_F(Routines_, AWaitConditionThatThrowsStopsItsRoutineAndIsLogged) {
+    struct Case {
+        const char* name;
+        std::function<bool()> condition;
+        const char* logged;  // the end of the error line
+    };
+    const Case cases[] = {
+        {"std exception", []() -> bool { throw std::runtime_error("cond boom"); },
+         "its routine was stopped: cond boom"},
+        {"other exception", []() -> bool { throw 7; }, "its routine was stopped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walker& w = Make(c.name);
+        RoutineHandle h = StartRoutine(w.AwaitOnce(WaitUntil(c.condition)));
+        RoutineHandle good = StartRoutine(w.Forever("good"));
+        Step(*rt, 2);
+        EXPECT_FALSE(IsRunning(h));
+        EXPECT_TRUE(IsRunning(good));
+        EXPECT_EQ(w.resumedAt, -1);
+        const auto& lines = rt->log().Captured();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().level, LogLevel::Error);
+        const std::string& text = lines.back().text;
+        EXPECT_NE(text.find("a wait condition of Walker on '" + std::string(c.name) + "' threw"), std::string::npos)
+            << text;
+        EXPECT_TRUE(text.ends_with(c.logged)) << text;
+        StopRoutine(good);
+    }
 }
 
 TEST_F(Routines_, LeavingTheSceneFreesEveryRoutine) {
