@@ -83,9 +83,12 @@ TEST(BattleEnd, WinBoardAfterTheIntervalThenThirtyGoldAndRestartRaisesTheLevelOn
         EXPECT_EQ(p.GetInt(k, -1), 0) << k;
     EXPECT_EQ(dagger->sessionLevel, 1);
     EXPECT_EQ(p.PendingCount(), 0);
-    engine::Scene* before = rt->activeScene();
+    // The old scene's controller is gone and a fresh one runs (a new scene may reuse the old one's address, so
+    // the scene pointer alone cannot tell).
+    const engine::Ref<GameManager> before(&b.gm);
     testing_support::Step(*rt);
-    EXPECT_NE(rt->activeScene(), before) << "the battle scene is loaded again";
+    EXPECT_FALSE(before) << "the battle scene is loaded again";
+    EXPECT_NE(rt->activeScene()->FindObjectOfType<GameManager>(), nullptr);
     EXPECT_EQ(rt->activeScene()->name(), "Game");
 }
 
