@@ -26,6 +26,7 @@ using engine::Ref;
 namespace {
 constexpr const char* kHeroes[] = {"Inventor", "Wizard", "Samurai"};
 constexpr int kUnaffordablePrice = 999999;  // the price of a card outside its price list
+constexpr const char* kUnsavedMessage = "Progress will not be saved";
 constexpr float kMessageStartScale = 0.96f;
 /// The outline of a floating message, as a fraction of its font size.
 constexpr float kMessageOutline = 0.25f;
@@ -99,6 +100,8 @@ void LobbyManager::Start() {
     UpdateCurrencyBars();
     ShowBattle();  // draws the arena progress text too
     ApplySamuraiLock();
+    // A save folder the game cannot write to: the player hears it once per run, not at every lobby visit.
+    if (prefs().TakeUnsavedNotice()) ShowMessage(kUnsavedMessage, redWarn);
 }
 
 void LobbyManager::EnsureDefaults_OnlyFirstUnlocked() {

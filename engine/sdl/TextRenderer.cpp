@@ -363,8 +363,12 @@ void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
     int px = FontPixels(cmd.fontSize * viewport.scale);
     float wrapWidth = cmd.wrap && cmd.boxSize.x > 0 ? cmd.boxSize.x : 0;
 
+    // The texture depends on the pixel size, not on the logical one: a label under a pulse or a zoom changes its
+    // logical size every frame but its pixels only now and then. The logical size matters only where it decides
+    // the line breaks.
+    const float breakSize = wrapWidth > 0 ? cmd.fontSize : 0;
     char head[160];
-    std::snprintf(head, sizeof head, "%d|%g|%g|%d|%d|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|", px, cmd.fontSize,
+    std::snprintf(head, sizeof head, "%d|%g|%g|%d|%d|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|", px, breakSize,
                   wrapWidth, static_cast<int>(cmd.hAlign), cmd.maxLines, outline, fill.r, fill.g, fill.b, fill.a,
                   edge.r, edge.g, edge.b, edge.a);
     std::string key = head + cmd.text;
