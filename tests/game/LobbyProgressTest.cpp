@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 
 #include "Scripts/LeaderboardManager.h"
 #include "engine/ui/CanvasGroup.h"
@@ -176,6 +177,20 @@ TEST(LobbyMessages, TextIsOneLineAtTheCentreOfTheGoldCanvas) {
     lobby.messageTemplate = {};
     lobby.ShowMessage("lost", LobbyManager::redWarn);
     EXPECT_TRUE(f.rt->log().Contains(engine::LogLevel::Warning, "message template is not assigned"));
+}
+
+TEST(LobbyMessages, ASaveThatCannotBeWrittenIsToldOncePerRun) {
+    const std::string dir = testing_support::TempDir("lobby_unsaved");
+    std::ofstream(dir + "/file") << "a file where the save folder should be";
+    Lobby l({}, dir + "/file/saves");
+    EXPECT_EQ(l.Messages(), std::vector<std::string>{"Progress will not be saved"});
+    auto* label = l.rt->activeScene()->FindObject("message")->GetComponentInChildren<engine::Text>(true);
+    EXPECT_EQ(label->color, LobbyManager::redWarn);
+    l.Enter();  // back from a battle: the player has been told
+    EXPECT_TRUE(l.Messages().empty());
+
+    Lobby saving;  // memory only by choice, as in tests: nothing to tell
+    EXPECT_TRUE(saving.Messages().empty());
 }
 
 TEST(LobbyMessages, FadeTimes) {
