@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
+    if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay)) return *code;
     auto rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
     if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
@@ -235,6 +236,7 @@ int main(int argc, char** argv) {
             *rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
         player.shopAfterWin = o.autoplay == "climb";
     }
+    if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested()) {
@@ -248,6 +250,7 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
+        o.checks.BeforeStep(*rt, *input);
         rt->Step();
         ++frame;
     }
