@@ -57,7 +57,7 @@ RunChecks::~RunChecks() = default;
 const char* RunChecks::Usage() {
     return "  --print-state-hash     print \"state-hash\" and a hash of the game's state at exit\n"
            "  --record FILE          write the run's taps (and in a window each frame's time) to FILE\n"
-           "  --replay FILE          play a recorded run again from its saved progress (laid into --save-dir,\n"
+           "  --replay FILE          play a recorded run again from its saved progress (laid into --save-dir DIR,\n"
            "                         which must hold no saved game) and print its state hash\n";
 }
 
@@ -78,7 +78,7 @@ bool RunChecks::Parse(const std::string& option, bool hasInline, const std::func
 }
 
 std::optional<int> RunChecks::Prepare(engine::BootOptions& boot, std::string& scene, std::optional<long long>& frames,
-                                      const std::string& autoplay) {
+                                      const std::string& autoplay, bool saveDirGiven) {
     _frameLimit = frames;
     if (!_recordPath.empty() && !_replayPath.empty()) return Refuse("--record and --replay cannot go together");
     if (!_recordPath.empty() && autoplay == "random")
@@ -86,6 +86,8 @@ std::optional<int> RunChecks::Prepare(engine::BootOptions& boot, std::string& sc
                       "which a replay of the taps does not");
     if (_replayPath.empty()) return std::nullopt;
     if (!autoplay.empty()) return Refuse("--replay plays the recorded taps; leave out --autoplay");
+    // The recorded progress goes into a folder of its own: never the player's saved game.
+    if (!saveDirGiven) return Refuse("--replay needs --save-dir DIR, an empty folder for the recorded progress");
 
     auto replay = std::make_unique<engine::Replay>();
     std::string error;
@@ -96,7 +98,6 @@ std::optional<int> RunChecks::Prepare(engine::BootOptions& boot, std::string& sc
     if (digest != replay->dataDigest)
         return Refuse("cannot replay " + _replayPath + ": it was recorded with other data (digest " +
                       replay->dataDigest + "; " + dataDir + " has " + digest + ")");
-    // The recorded progress goes into a folder of its own: a player's saved game is never overwritten.
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::path(boot.saveDir) / "progress.db", ec))
         return Refuse("cannot replay into " + boot.saveDir + ": it already holds a saved game (give an empty folder)");

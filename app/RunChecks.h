@@ -32,9 +32,9 @@ public:
                std::string& error);
 
     /// Before the runtime is made: reads and checks a replay and takes its seed, first scene and length. Returns an
-    /// exit code (after printing one line) when the run cannot go ahead.
+    /// exit code (after printing one line) when the run cannot go ahead. saveDirGiven: --save-dir was on the line.
     std::optional<int> Prepare(engine::BootOptions& boot, std::string& scene, std::optional<long long>& frames,
-                               const std::string& autoplay);
+                               const std::string& autoplay, bool saveDirGiven);
     /// Once the runtime, its clock and its pointer queue are set up, before the first scene: lays a replay's store
     /// and clock, or starts a recording.
     std::optional<int> Start(engine::Runtime& rt, engine::InputQueue& input, const std::string& scene, bool windowed);

@@ -108,10 +108,11 @@ TEST(ReplayRunTest, AReplayThatCannotBePlayedAsRecordedIsRefusedInOneLine) {
         {"no file", "--replay " + dir + "/none.jsonl", "none.jsonl: no such file", ""},
         {"a folder with a saved game", "--replay " + file, "already holds a saved game", withGame},
         {"the built-in player as well", "--replay " + file + " --autoplay", "leave out --autoplay", ""},
+        {"no save folder", "--replay " + file, "--replay needs --save-dir DIR", "-"},
     };
     for (const Case& c : cases) {
-        const GameRun r =
-            RunOnce("--headless " + c.args + " --save-dir " + (c.saveDir.empty() ? TempDir("again") : c.saveDir));
+        const std::string saveDir = c.saveDir.empty() ? TempDir("again") : c.saveDir;
+        const GameRun r = RunOnce("--headless " + c.args + (saveDir == "-" ? "" : " --save-dir " + saveDir));
         EXPECT_EQ(r.code, 2) << c.what << ": " << r.both;
         EXPECT_NE(r.both.find(c.reason), std::string::npos) << c.what << ": " << r.both;
         EXPECT_EQ(std::count(r.both.begin(), r.both.end(), '\n'), 1) << c.what << ": " << r.both;
