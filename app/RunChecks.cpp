@@ -113,6 +113,9 @@ std::optional<int> RunChecks::Start(engine::Runtime& rt, engine::InputQueue& inp
                                     bool windowed) {
     if (_replay) {
         if (auto* prefs = rt.Get<engine::Prefs>()) {
+            // The folder was empty: anything in the store now was put there by another start option.
+            if (!prefs->Rows().empty())
+                return Refuse("--replay starts from the recorded progress only; leave out --level and --cards");
             for (const auto& row : _replay->store) {
                 if (row.isText) prefs->SetString(row.key, row.textValue);
                 else prefs->SetInt(row.key, row.intValue);

@@ -9,6 +9,8 @@
 
 #include "Scripts/AutoPlayer.h"
 #include "app/RunChecks.h"
+#include "app/Simulator.h"
+#include "app/StartOptions.h"
 #include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
 #include "engine/audio/AudioOut.h"
@@ -42,6 +44,8 @@ const char* kUsageEnd =
 void PrintUsage(FILE* to) {
     std::fputs(kUsage, to);
     std::fputs(app::RunChecks::Usage(), to);
+    std::fputs(app::StartOptions::Usage(), to);
+    std::fputs(app::Simulator::Usage(), to);
     std::fputs(kUsageEnd, to);
 }
 
@@ -58,6 +62,7 @@ struct Options {
     std::string font;
     std::string logFile;
     app::RunChecks checks;
+    app::StartOptions start;
 };
 
 std::string DefaultSaveDir() {
@@ -132,6 +137,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             }
         } else if (std::string why; o.checks.Parse(a, hasInline, next, why)) {
             if (!why.empty()) return bad(why);
+        } else if (std::string why; o.start.Parse(a, hasInline, next, why)) {
+            if (!why.empty()) return bad(why);
         } else {
             return bad("unknown option " + std::string(argv[i]));
         }
@@ -173,6 +180,7 @@ private:
 };
 
 int main(int argc, char** argv) {
+    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
     const bool saveDirGiven = !o.saveDir.empty();
@@ -194,6 +202,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "deckguard: bad data: %s\n", e.what());
         return 2;
     }
+    if (std::string why = o.start.Apply(*rt); !why.empty()) {
+        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
+        return 2;
+    }
+    if (o.start.StartsBattle()) o.scene = "Game";
     if (std::find(rt->SceneNames().begin(), rt->SceneNames().end(), o.scene) == rt->SceneNames().end()) {
         std::fprintf(stderr, "deckguard: unknown scene %s\n", o.scene.c_str());
         return 2;

@@ -109,6 +109,8 @@ TEST(ReplayRunTest, AReplayThatCannotBePlayedAsRecordedIsRefusedInOneLine) {
         {"a folder with a saved game", "--replay " + file, "already holds a saved game", withGame},
         {"the built-in player as well", "--replay " + file + " --autoplay", "leave out --autoplay", ""},
         {"no save folder", "--replay " + file, "--replay needs --save-dir DIR", "-"},
+        {"progress of another start option", "--replay " + file + " --cards all=3", "leave out --level and --cards",
+         ""},
     };
     for (const Case& c : cases) {
         const std::string saveDir = c.saveDir.empty() ? TempDir("again") : c.saveDir;
