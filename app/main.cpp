@@ -186,12 +186,16 @@ int main(int argc, char** argv) {
     const bool saveDirGiven = !o.saveDir.empty();
     if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
 
+    // The runtime borrows the platform's clock, sound output, text measurer and presenter, and tearing it down
+    // still runs the last scene's OnDisable and OnDestroy hooks, so the platform is declared first and outlives it
+    // (locals are destroyed in reverse order). The platform's destructor writes nothing to the runtime's log.
+    std::unique_ptr<engine::Platform> platform;
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
     if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
-    auto rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
     if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
         return 2;
@@ -213,7 +217,6 @@ int main(int argc, char** argv) {
     }
 
     // SDL starts only for a window or a screenshot.
-    std::unique_ptr<engine::Platform> platform;
     const bool windowed = !o.headless;
     if (windowed || !o.screenshot.empty()) {
         engine::PlatformOptions po;
