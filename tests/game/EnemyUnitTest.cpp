@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/game/EnemyFixtures.h"
+#include "tests/support/CaseNames.h"
 
 using namespace engine;
 using namespace enemy_fixtures;
@@ -110,6 +111,8 @@ struct SwingCase {
     float strikeEvery;  // scaled seconds between two strikes
 };
 
+void PrintTo(const SwingCase& c, std::ostream* os) { *os << c.name; }
+
 class SwordSwing : public ::testing::TestWithParam<SwingCase> {};
 
 TEST_P(SwordSwing, PassesTheStrikeAnglesInOrderAndStrikesOnItsCycle) {
@@ -171,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                   68,
                   0.9f},
         SwingCase{"no_delay", With(kAngles, {{"fortressHitDelay", "0"}}), {-28, 62, 68, -7, 0}, 68, 0.4f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST(EnemyUnit, AttacksWhileTouchingTheFortressAndWalksAgainWithAnEvenBobWhenPushedOut) {
     auto rt = Field(Fortress() + ", " + Unit("u", 0.f, -1.0f, "goblin", {{"moveSpeed", "2"}}));
