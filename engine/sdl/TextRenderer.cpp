@@ -223,11 +223,38 @@ TextRenderer::~TextRenderer() {
     TTF_Quit();
 }
 
+namespace {
+
+std::string ReadFontBytes(const std::string& fontPath) {
+    std::string bytes;
+    std::error_code ec;
+    if (std::filesystem::is_directory(fontPath, ec)) return bytes;
+    std::ifstream in(fontPath, std::ios::binary);
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+}  // namespace
+
+std::string TextRenderer::FontProblem(const std::string& fontPath) {
+    const std::string bytes = ReadFontBytes(fontPath);
+    if (bytes.empty()) return "cannot read the font file";
+    if (TTF_Init() != 0) return std::string("cannot start the text renderer: ") + TTF_GetError();
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, 16) : nullptr;
+    std::string why;
+    if (font)
+        TTF_CloseFont(font);
+    else
+        why = std::string("not a usable font: ") + TTF_GetError();
+    TTF_Quit();
+    return why;
+}
+
 std::unique_ptr<TextRenderer> TextRenderer::Create(const std::string& fontPath, Log& log) {
     auto impl = std::make_unique<Impl>(log);
     impl->fontPath = fontPath;
-    std::ifstream in(fontPath, std::ios::binary);
-    if (in) impl->fontBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    impl->fontBytes = ReadFontBytes(fontPath);
     if (impl->fontBytes.empty()) {
         log.Error("cannot read the font file '" + fontPath + "'");
         return nullptr;
