@@ -155,11 +155,7 @@ void LoadAnimClips(Runtime& rt, const std::string& dataDir) {
     auto& assets = rt.assets();
     assets.DeclareKind<AnimClip>("clip");
     fs::path dir = fs::path(dataDir) / "anim";
-    if (!fs::is_directory(dir)) return;
-    std::vector<fs::path> files;
-    for (auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = DataFiles(dir.string(), ".json", false, dir.string());
     const TypeInfo* info = rt.registry().Of<AnimClip>();
     struct Ctx : ReadContext {
         Runtime& rt;
