@@ -118,12 +118,10 @@ struct FieldTraits<std::vector<E>> {
         if (!j.is_array()) ctx.Fail("an array");
         v.clear();
         v.resize(j.size());
-        std::string base = ctx.path;
         for (size_t i = 0; i < j.size(); ++i) {
-            ctx.path = base + "/" + std::to_string(i);
+            auto step = ctx.Enter(i);
             FieldTraits<E>::Read(v[i], j[i], ctx);
         }
-        ctx.path = base;
     }
     static void Copy(std::vector<E>& d, const std::vector<E>& s, CopyContext& ctx) {
         d.clear();
@@ -188,10 +186,9 @@ std::string OutOfRange(const FieldOps& f, double v, bool entry);
 template <class M>
 void CheckRange(const M& v, const FieldOps& f, ReadContext& ctx) {
     if constexpr (IsVector<M>::value && HoldsNumbers<M>()) {
-        std::string base = ctx.path;
         for (size_t i = 0; i < v.size(); ++i) {
             if (f.range->Contains(static_cast<double>(v[i]))) continue;
-            ctx.path = base + "/" + std::to_string(i);
+            auto step = ctx.Enter(i);
             ctx.Fail(OutOfRange(f, static_cast<double>(v[i]), true));
         }
     } else if constexpr (IsNumber<M>) {

@@ -11,15 +11,24 @@ DataError::DataError(std::string f, std::string p, std::string e)
     : std::runtime_error(f + ": " + (p.empty() ? "/" : p) + ": expected " + e), file(std::move(f)), path(std::move(p)),
       expected(std::move(e)) {}
 
-void ReadContext::Fail(const std::string& expected) const { throw DataError(file, path, expected); }
-
 namespace {
 std::string EscapePointer(std::string_view key);
 }
 
+void ReadContext::Fail(const std::string& expected) const { throw DataError(file, Path(), expected); }
+
 void ReadContext::FailAt(std::string_view key, const std::string& expected) {
-    path += "/" + EscapePointer(key);
+    auto step = Enter(key);
     Fail(expected);
+}
+
+std::string ReadContext::Path() const {
+    std::string out = path;
+    for (const Segment& s : _steps) {
+        out += '/';
+        out += s.index ? std::to_string(s.index - 1) : EscapePointer(s.key);
+    }
+    return out;
 }
 
 void ReadContext::CheckSceneName(const std::string& name) const {
@@ -124,16 +133,14 @@ std::string EscapePointer(std::string_view key) {
 void ReadFields(const FieldTable& table, void* obj, const nlohmann::json& j, ReadContext& ctx,
                 std::initializer_list<std::string_view> skipKeys) {
     if (!j.is_object()) ctx.Fail("an object");
-    std::string base = ctx.path;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (std::find(skipKeys.begin(), skipKeys.end(), key) != skipKeys.end()) continue;
-        ctx.path = base + "/" + EscapePointer(key);
+        auto step = ctx.Enter(key);
         const FieldTable::Entry* e = table.Find(key);
         if (!e) ctx.Fail("a known field (\"" + key + "\" is not one)");
         e->ops->Read(obj, it.value(), ctx);
     }
-    ctx.path = base;
 }
 
 void CopyFields(const FieldTable& table, void* dst, const void* src, CopyContext& ctx) {

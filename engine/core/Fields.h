@@ -45,9 +45,42 @@ public:
     [[noreturn]] void FailAt(std::string_view key, const std::string& expected);
     /// Fails unless `name` is a scene of the build list (when the list is known).
     void CheckSceneName(const std::string& name) const;
+
+    /// One member or element entered while reading, left again when it goes. The path's text is put together only
+    /// when an error needs it, so reading deep data costs no string building.
+    class Step {
+    public:
+        explicit Step(ReadContext& c) : _c(c) {}
+        ~Step() { _c._steps.pop_back(); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        ReadContext& _c;
+    };
+    /// Enters a member; `key` must outlive the step (a JSON key or a literal).
+    [[nodiscard]] Step Enter(std::string_view key) {
+        _steps.push_back({key, 0});
+        return Step(*this);
+    }
+    /// Enters an element of an array.
+    [[nodiscard]] Step Enter(std::size_t index) {
+        _steps.push_back({{}, index + 1});
+        return Step(*this);
+    }
+    /// The JSON pointer of the value being read: `path` and the steps entered since.
+    std::string Path() const;
+
     std::string file;
-    std::string path;  // JSON pointer of the value being read
+    std::string path;  // JSON pointer where the reading started (set by the loader)
     const std::vector<std::string>* sceneNames = nullptr;  // the build list, once it is read
+
+private:
+    struct Segment {
+        std::string_view key;
+        std::size_t index;  // 0 for a member, else the element's index + 1
+    };
+    std::vector<Segment> _steps;
 };
 
 /// The numbers a field accepts. It is written next to the field in its class's Describe, so a designer who needs a
