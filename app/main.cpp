@@ -8,6 +8,9 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "app/RunChecks.h"
+#include "app/Simulator.h"
+#include "app/StartOptions.h"
 #include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
 #include "engine/audio/AudioOut.h"
@@ -33,9 +36,18 @@ const char* kUsage =
     "                         after every win instead of pressing next level)\n"
     "  --screenshot FILE      write a PNG of the last frame on exit\n"
     "  --font FILE            TrueType font for every text\n"
-    "  --log FILE             also append the log to FILE\n"
+    "  --log FILE             also append the log to FILE\n";
+const char* kUsageEnd =
     "  --help                 this text\n"
     "  --version              the version\n";
+
+void PrintUsage(FILE* to) {
+    std::fputs(kUsage, to);
+    std::fputs(app::RunChecks::Usage(), to);
+    std::fputs(app::StartOptions::Usage(), to);
+    std::fputs(app::Simulator::Usage(), to);
+    std::fputs(kUsageEnd, to);
+}
 
 struct Options {
     std::string scene = "Loading";
@@ -50,6 +62,8 @@ struct Options {
     std::string screenshot;
     std::string font;
     std::string logFile;
+    app::RunChecks checks;
+    app::StartOptions start;
 };
 
 std::string DefaultSaveDir() {
@@ -69,7 +83,8 @@ bool ParseNumber(const std::string& s, long long& out) {
 /// Parses argv; returns an exit code when the program should stop at once.
 std::optional<int> Parse(int argc, char** argv, Options& o) {
     auto bad = [](const std::string& why) {
-        std::fprintf(stderr, "deckguard: %s\n%s", why.c_str(), kUsage);
+        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
+        PrintUsage(stderr);
         return std::optional<int>(2);
     };
     for (int i = 1; i < argc; ++i) {
@@ -91,7 +106,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             return true;
         };
         if (a == "--help") {
-            std::fputs(kUsage, stdout);
+            PrintUsage(stdout);
             return 0;
         } else if (a == "--version") {
             std::printf("deckguard %s\n", DECKGUARD_VERSION);
@@ -121,6 +136,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                 o.seed = static_cast<uint64_t>(n);
                 o.seedGiven = true;
             }
+        } else if (std::string why; o.checks.Parse(a, hasInline, next, why)) {
+            if (!why.empty()) return bad(why);
+        } else if (std::string why; o.start.Parse(a, hasInline, next, why)) {
+            if (!why.empty()) return bad(why);
         } else {
             return bad("unknown option " + std::string(argv[i]));
         }
@@ -162,15 +181,22 @@ private:
 };
 
 int main(int argc, char** argv) {
+    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
+    const bool saveDirGiven = !o.saveDir.empty();
     if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
 
+    // The runtime borrows the platform's clock, sound output, text measurer and presenter, and tearing it down
+    // still runs the last scene's OnDisable and OnDestroy hooks, so the platform is declared first and outlives it
+    // (locals are destroyed in reverse order). The platform's destructor writes nothing to the runtime's log.
+    std::unique_ptr<engine::Platform> platform;
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
-    auto rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
+    std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
     if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
         return 2;
@@ -185,11 +211,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "deckguard: bad data in %s: %s\n", rt->options().dataDir.c_str(), e.what());
         return 2;
     }
+    if (std::string why = o.start.Apply(*rt); !why.empty()) {
+        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
+        return 2;
+    }
+    if (o.start.StartsBattle()) o.scene = "Game";
     const auto& scenes = rt->SceneNames();
+    // The lobby's play button loads "Game" and the battle's boards load "Lobby": a build list without them could
+    // never be played through.
+    for (const char* needed : {"Lobby", "Game"})
+        if (std::find(scenes.begin(), scenes.end(), needed) == scenes.end()) {
+            std::fprintf(stderr, "deckguard: bad data: %s: /scenes: expected the scene %s, which the game loads by name\n",
+                         (std::filesystem::path(rt->options().dataDir) / "scenes" / "build.json").string().c_str(),
+                         needed);
+            return 2;
+        }
     if (std::find(scenes.begin(), scenes.end(), o.scene) == scenes.end()) {
         std::string list;
         for (auto& n : scenes) list += (list.empty() ? "" : ", ") + n;
-        if (o.sceneGiven)
+        if (o.sceneGiven || o.scene != "Loading")
             std::fprintf(stderr, "deckguard: unknown scene %s (the build list has %s)\n", o.scene.c_str(), list.c_str());
         else
             std::fprintf(stderr, "deckguard: bad data: %s: /scenes: expected the first scene %s among %s\n",
@@ -199,7 +239,6 @@ int main(int argc, char** argv) {
     }
 
     // SDL starts only for a window or a screenshot.
-    std::unique_ptr<engine::Platform> platform;
     const bool windowed = !o.headless;
     if (windowed || !o.screenshot.empty()) {
         engine::PlatformOptions po;
@@ -236,6 +275,7 @@ int main(int argc, char** argv) {
             *rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
         player.shopAfterWin = o.autoplay == "climb";
     }
+    if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested()) {
@@ -249,6 +289,7 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
+        o.checks.BeforeStep(*rt, *input);
         rt->Step();
         ++frame;
     }
@@ -256,7 +297,7 @@ int main(int argc, char** argv) {
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
     if (auto* prefs = rt->Get<engine::Prefs>()) prefs->Save();
 
-    int code = 0;
+    int code = o.checks.AtExit(*rt);
     if (!o.screenshot.empty()) {
         if (!windowed) platform->Present(renderer->BuildNow());
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;

@@ -175,6 +175,7 @@ CASES = [
         d, "scenes/Loading.json", '"nextSceneName": "Lobby"', '"nextSceneName": "Shop"')),
     ("build list with no scenes", lambda d: write(d, "scenes/build.json", '{"scenes": []}')),
     ("build list without the first scene Loading", lambda d: write(d, "scenes/build.json", '{"scenes": ["Lobby", "Game"]}')),
+    ("build list without the battle scene Game", lambda d: write(d, "scenes/build.json", '{"scenes": ["Loading", "Lobby"]}')),
     ("build list naming a scene twice", lambda d: write(d, "scenes/build.json", '{"scenes": ["Loading", "Lobby", "Lobby", "Game"]}')),
     ("build list naming ../cards", lambda d: write(d, "scenes/build.json", '{"scenes": ["Loading", "../cards", "Lobby", "Game"]}')),
     ("wav that is not RIFF", lambda d: write(d, "audio/click.wav", b"ID3\x03\x00" + b"\0" * 64)),
