@@ -183,13 +183,19 @@ int main(int argc, char** argv) {
     if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
+    const bool saveDirGiven = !o.saveDir.empty();
     if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
 
+    // The runtime borrows the platform's clock, sound output, text measurer and presenter, and tearing it down
+    // still runs the last scene's OnDisable and OnDestroy hooks, so the platform is declared first and outlives it
+    // (locals are destroyed in reverse order). The platform's destructor writes nothing to the runtime's log.
+    std::unique_ptr<engine::Platform> platform;
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
-    auto rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
+    std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
     if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
         return 2;
@@ -211,7 +217,6 @@ int main(int argc, char** argv) {
     }
 
     // SDL starts only for a window or a screenshot.
-    std::unique_ptr<engine::Platform> platform;
     const bool windowed = !o.headless;
     if (windowed || !o.screenshot.empty()) {
         engine::PlatformOptions po;
@@ -248,6 +253,7 @@ int main(int argc, char** argv) {
             *rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
         player.shopAfterWin = o.autoplay == "climb";
     }
+    if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested()) {
@@ -261,6 +267,7 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
+        o.checks.BeforeStep(*rt, *input);
         rt->Step();
         ++frame;
     }
