@@ -135,11 +135,13 @@ TEST(LobbyProgress, AnnouncedLevel) {
         int arena, match;
         const char* order;
         int level;
+        bool negativeLast = false;  // data refuses a negative entry; one set at run time still gives level 0
     };
     for (const Case& c : {Case{"[3, 5]", 1, 2, "[11, 8, 13]", 13},  // global match 5 is past the table: its last entry
                           Case{"[3, 5]", 0, 1, "[11, 8, 13]", 8}, Case{"[10]", 0, 2, "[]", 2},  // no table: the match
-                          Case{"[3, 5]", 1, 0, "[0, 0, 0, -4]", 0}}) {  // a negative entry gives 0
+                          Case{"[3, 5]", 1, 0, "[0, 0, 0, 9]", 0, true}}) {
         ProgressFixture f(c.matches, c.arena, c.match, c.order);
+        if (c.negativeLast) f.lobby().levelOrderByGlobalMatch.back() = -4;
         EXPECT_EQ(f.lobby().ComputeAndStoreNextLevelIndex(), c.level) << c.order;
         f.lobby().OnClickPlay();
         EXPECT_EQ(f.LastMessage(), "Starting Level " + std::to_string(c.level + 1));
