@@ -31,6 +31,21 @@ public:
     const std::string file, path, expected;
 };
 
+/// What a check of a file's header found: fine, or the place that is wrong and what was expected there.
+struct HeaderCheck {
+    bool ok = false;
+    std::string place;     // "/svg/@width", "/fmt/channels", "/" ...
+    std::string expected;
+    /// A refusal of type H (a header record deriving from HeaderCheck).
+    template <class H>
+    static H Refuse(std::string place, std::string expected) {
+        H h;
+        h.place = std::move(place);
+        h.expected = std::move(expected);
+        return h;
+    }
+};
+
 /// What reading a field from data needs: the registry, the assets, and how "#id" references resolve.
 class ReadContext {
 public:

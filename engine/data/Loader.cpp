@@ -483,23 +483,16 @@ std::vector<fs::path> DataFiles(const std::string& dir, const std::string& exten
         files.push_back(e.path());  // anything else that is not a readable file is refused by its reader
     };
     auto fail = [&](const std::error_code& e) { throw DataError(display, "", "a readable folder (" + e.message() + ")"); };
-    if (recursive) {
-        fs::recursive_directory_iterator it(dir, ec), end;
+    auto walk = [&](auto it) {
         if (ec) fail(ec);
-        for (; it != end; it.increment(ec)) {
+        for (decltype(it) end; it != end; it.increment(ec)) {
             if (ec) fail(ec);
             take(*it);
         }
         if (ec) fail(ec);
-    } else {
-        fs::directory_iterator it(dir, ec), end;
-        if (ec) fail(ec);
-        for (; it != end; it.increment(ec)) {
-            if (ec) fail(ec);
-            take(*it);
-        }
-        if (ec) fail(ec);
-    }
+    };
+    if (recursive) walk(fs::recursive_directory_iterator(dir, ec));
+    else walk(fs::directory_iterator(dir, ec));
     std::sort(files.begin(), files.end());
     return files;
 }
