@@ -245,6 +245,7 @@ Routine GameManager::RunLevel() {
     co_await engine::WaitRealSeconds(IntervalWave);
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
+    EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
     if (auto* analytics = runtime().Get<engine::Analytics>())
         analytics->GameFinished(true, 30, prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetWinBoardActive(true);
@@ -425,6 +426,7 @@ Routine GameManager::LoseSequence() {
     co_await engine::WaitRealSeconds(2);
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
+    EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
     if (auto* analytics = runtime().Get<engine::Analytics>())
         analytics->GameFinished(false, 30, prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetLoseBoardActive(true);
