@@ -409,7 +409,7 @@ struct EnemyBehaviour::CoinFlight {
     void Land(size_t i) {
         if (done[i]) return;
         if (auto* prefs = runtime->Get<engine::Prefs>()) {
-            int gold = prefs->GetInt(PrefGold, 0) + 1;
+            const int gold = engine::SaturatingAdd(prefs->GetInt(PrefGold, 0), 1);
             prefs->SetInt(PrefGold, gold);
             prefs->Save();
             if (UIManager* ui = hud.get()) ui->SetCoins(gold);
