@@ -151,17 +151,20 @@ void EnemyBehaviour::OnDestroy() {
     if (_hitScaleTweenId_1 != -1) tweens.Cancel(_hitScaleTweenId_1);
     if (_hitScaleTweenId_2 != -1) tweens.Cancel(_hitScaleTweenId_2);
     if (_yBobTweenId != -1) tweens.Cancel(_yBobTweenId);
+    if (_squashTweenId != -1) tweens.Cancel(_squashTweenId);
 }
 
 // Bob ------------------------------------------------------------------------------------------------------------
 
-void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime) {
+void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime, bool fromRest) {
     if (_dead || _dying || _isProcessingHit) return;
     Tweens& tweens = Tweens::Of(*this);
     if (_yBobTweenId != -1) tweens.Cancel(_yBobTweenId);
     _bobHalfTime = halfTime;
     engine::GameObject& body = gameObject();
-    body.SetLocalPosition(_originalLocalPos);
+    // A loop that follows another starts where that one ended (at the bottom): restarting from the rest place would
+    // make the body jump.
+    if (fromRest) body.SetLocalPosition(_originalLocalPos);
     float up = _originalLocalPos.y + std::fabs(offsetY);
     float down = _originalLocalPos.y - std::fabs(offsetY);
     Vec3 rest = _originalScale;
@@ -171,28 +174,34 @@ void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime) {
     _yBobTweenId =
         tweens.MoveLocalY(body, up, halfTime)
             .SetEase(Ease::InOutSine)
-            .OnStart([this, upScale] {
-                Tweens::Of(*this).Scale(gameObject(), upScale, bubbleScaleTime).SetEase(Ease::InOutSine);
-            })
+            .OnStart([this, upScale] { Squash(upScale); })
             .OnComplete([this, down, downScale, offsetY, halfTime] {
                 if (_dead || _dying || _isProcessingHit) return;
-                _yBobTweenId =
-                    Tweens::Of(*this)
-                        .MoveLocalY(gameObject(), down, halfTime)
-                        .SetEase(Ease::InOutSine)
-                        .OnStart([this, downScale] {
-                            Tweens::Of(*this).Scale(gameObject(), downScale, bubbleScaleTime).SetEase(Ease::InOutSine);
-                        })
-                        .OnComplete([this, offsetY, halfTime] { StartContinuousYBob(offsetY, halfTime); })
-                        .Id();
+                _yBobTweenId = Tweens::Of(*this)
+                                   .MoveLocalY(gameObject(), down, halfTime)
+                                   .SetEase(Ease::InOutSine)
+                                   .OnStart([this, downScale] { Squash(downScale); })
+                                   .OnComplete([this, offsetY, halfTime] { StartContinuousYBob(offsetY, halfTime, false); })
+                                   .Id();
             })
             .Id();
+}
+
+void EnemyBehaviour::Squash(Vec3 scale) {
+    Tweens& tweens = Tweens::Of(*this);
+    if (_squashTweenId != -1) tweens.Cancel(_squashTweenId);
+    _squashTweenId = tweens.Scale(gameObject(), scale, bubbleScaleTime).SetEase(Ease::InOutSine).Id();
 }
 
 void EnemyBehaviour::StopYBob() {
     if (_yBobTweenId != -1) {
         Tweens::Of(*this).Cancel(_yBobTweenId);
         _yBobTweenId = -1;
+    }
+    // A squash still running would leave the body squashed after the rest scale below.
+    if (_squashTweenId != -1) {
+        Tweens::Of(*this).Cancel(_squashTweenId);
+        _squashTweenId = -1;
     }
     engine::GameObject& body = gameObject();
     Vec3 p = body.localPosition();

@@ -126,7 +126,10 @@ public:
     void OnTriggerExit2D(engine::Collider2D& other) override;
 
 protected:
-    void StartContinuousYBob(float offsetY, float halfTime);
+    /// Starts the endless bob from the rest place; each later loop goes on from where the last one ended.
+    void StartContinuousYBob(float offsetY, float halfTime, bool fromRest = true);
+    /// One squash or stretch of the bob toward scale (the one running before gives way).
+    void Squash(engine::Vec3 scale);
     void StopYBob();
     void StartAttack();
     void StopAttack();
@@ -157,6 +160,7 @@ protected:
     int _hitScaleTweenId_1 = -1;
     int _hitScaleTweenId_2 = -1;
     int _yBobTweenId = -1;
+    int _squashTweenId = -1;  // the bob's squash or stretch that runs, -1 when none
     int _swingTweenId = -1;
     engine::RoutineHandle _attackLoopCo;
     engine::RoutineHandle _hideHitVfxCo;

@@ -80,22 +80,24 @@ TEST(EnemyUnit, WalksDownAtItsSpeedAndOnlyItsVerticalMovementSurvivesAFrame) {
     EXPECT_EQ(root->GetComponent<Rigidbody2D>()->velocity().x, 0.f);
 }
 
-TEST(EnemyUnit, BobsWithAJitteredHalfTimeAroundTheBodysRestPlace) {
+TEST(EnemyUnit, BobsWithAJitteredHalfTimeAroundTheBodysRestPlaceWithoutAJump) {
     auto rt = Field(Unit("u", 0.f, 3.f, "goblin", {{"moveSpeed", "0"}}));
     EnemyBehaviour* unit = Unit(*rt, "u");
     GameObject& body = unit->gameObject();
     float rest = body.localPosition().y;
-    float lo = rest, hi = rest;
+    float lo = rest, hi = rest, largestStep = 0;
     for (int i = 0; i < 120; ++i) {
+        const float before = body.localPosition().y;
         Step(*rt);
         lo = std::min(lo, body.localPosition().y);
         hi = std::max(hi, body.localPosition().y);
+        largestStep = std::max(largestStep, std::fabs(body.localPosition().y - before));
     }
-    // The up phase rests at its top for a frame; the down phase hands over to the next loop, which starts from the
-    // rest place, in the frame it ends, so its last frame shows the body just above the bottom.
     EXPECT_NEAR(hi, rest + unit->walkBobOffsetY, 1e-4f);
-    EXPECT_NEAR(lo, rest - unit->walkBobOffsetY, 0.01f);
-    EXPECT_LT(lo, rest - 0.9f * unit->walkBobOffsetY);
+    EXPECT_NEAR(lo, rest - unit->walkBobOffsetY, 1e-4f);
+    // A sine half from bottom to top over the half time moves at most pi/2 x its height / the half time.
+    const float ordinary = 1.5708f * 2 * unit->walkBobOffsetY / unit->BobHalfTime() / 60.f;
+    EXPECT_LE(largestStep, ordinary * 1.02f) << "each loop goes on from where the last one ended";
     EXPECT_NE(unit->BobHalfTime(), unit->walkBobHalfTime);
     EXPECT_LE(std::fabs(unit->BobHalfTime() - unit->walkBobHalfTime), 0.05f + 1e-6f);
 }
@@ -182,6 +184,7 @@ TEST(EnemyUnit, AttacksWhileTouchingTheFortressAndWalksAgainWithAnEvenBobWhenPus
     int strikes = 0;
     unit->onFortressDamage = [&](int) { ++strikes; };
     float rest = body.localPosition().y;
+    const Vec3 restScale = body.localScale();
     EXPECT_NE(unit->BobHalfTime(), unit->walkBobHalfTime);
 
     int guard = 0;
@@ -192,6 +195,7 @@ TEST(EnemyUnit, AttacksWhileTouchingTheFortressAndWalksAgainWithAnEvenBobWhenPus
     Step(*rt, 120);
     EXPECT_EQ(root->position().y, standY) << "an attacking unit stands";
     EXPECT_EQ(body.localPosition().y, rest);
+    EXPECT_EQ(body.localScale(), restScale) << "no squash of the bob goes on at the fortress";
     EXPECT_GE(strikes, 2);
 
     // Pushed out of the fortress: no further strike, it walks and bobs with the plain half time.

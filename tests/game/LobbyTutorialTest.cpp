@@ -48,22 +48,40 @@ std::ostream& operator<<(std::ostream& os, const Steps& s) {
 
 }  // namespace
 
-TEST(LobbyTutorial, NothingShowsOutsideItsLevels) {
+TEST(LobbyTutorial, EachShowsAtTheFirstVisitFromItsLevelOnUntilSeen) {
+    enum Shows { None, Tour, Popup };
     struct Case {
+        const char* name;
         int nextLevel;  // -1: never written
-        int finished;
+        bool finished, samuraiSeen;
+        Shows shows;
     };
-    for (Case c : {Case{-1, 0}, Case{0, 0}, Case{2, 0}, Case{1, 1}, Case{8, 0}}) {
+    const Case cases[] = {
+        {"fresh install", -1, false, false, None},
+        {"before the first win", 0, false, false, None},
+        {"after the first win", 1, false, false, Tour},
+        {"first visit after chaining battles", 2, false, false, Tour},
+        {"tour finished", 1, true, false, None},
+        {"tour finished, later level", 5, true, false, None},
+        {"the Samurai's level", 7, false, false, Popup},
+        {"past the Samurai's level", 8, false, false, Popup},
+        {"past it, tour finished", 8, true, false, Popup},
+        {"popup seen, tour never finished", 8, false, true, Tour},
+        {"both seen", 9, true, true, None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Lobby l([&](engine::Prefs& p) {
             if (c.nextLevel >= 0) p.SetInt("NextLevelIndex", c.nextLevel);
             if (c.finished) p.SetInt("TutorialFinish", 1);
+            if (c.samuraiSeen) p.SetInt("SamuraiOpenLevel", 1);
         });
-        SCOPED_TRACE(c.nextLevel);
-        EXPECT_FALSE(l.Id("backdrop").activeSelf());
-        EXPECT_FALSE(l.Id("samuraiCard").activeSelf());
-        EXPECT_EQ(Read(l), Only(-1));
-        EXPECT_FALSE(l.prefs().HasKey("TutorialStart"));
-        EXPECT_FALSE(l.tutorial()->IsGuiding());
+        EXPECT_EQ(l.Id("backdrop").activeSelf(), c.shows != None);
+        EXPECT_EQ(l.Id("samuraiCard").activeSelf(), c.shows == Popup);
+        EXPECT_EQ(Read(l), Only(c.shows == Tour ? 0 : -1));
+        EXPECT_EQ(l.prefs().HasKey("TutorialStart"), c.shows == Tour);
+        EXPECT_EQ(l.prefs().GetInt("SamuraiOpenLevel", 0), c.shows == Popup || c.samuraiSeen ? 1 : 0);
+        EXPECT_EQ(l.tutorial()->IsGuiding(), c.shows != None);
         EXPECT_TRUE(
             l.rt->log().Contains(engine::LogLevel::Info, "Current Level: " + std::to_string(std::max(0, c.nextLevel))));
     }
@@ -178,9 +196,41 @@ TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     EXPECT_FALSE(popup.activeSelf());
     EXPECT_FALSE(l.tutorial()->IsGuiding());
 
+    // The popup shows once; the guided visit, never finished, comes at the next visit instead.
+    l.Enter();
+    EXPECT_FALSE(l.Id("samuraiCard").activeSelf());
+    EXPECT_EQ(Read(l), Only(0));
+    l.tutorial()->OnHandButtonClick(4);
     l.Enter();
     EXPECT_FALSE(l.Id("samuraiCard").activeSelf());
     EXPECT_FALSE(l.Id("backdrop").activeSelf());
+}
+
+TEST(LobbyTutorial, TheLastStepMarksTheBattleButtonOfTheArenaOnShow) {
+    for (int arena : {0, 1, 4}) {
+        SCOPED_TRACE(arena);
+        Lobby l([&](engine::Prefs& p) {
+            p.SetInt("NextLevelIndex", 1);
+            p.SetInt("Arena_Index", arena);
+        });
+        const std::string play = "play" + std::to_string(arena);
+        const std::string hand = arena == 0 ? "hand4" : "battleHand" + std::to_string(arena);
+        for (int step = 0; step < 4; ++step) l.tutorial()->OnHandButtonClick(step);
+        l.Seconds(2.1f);  // step 2's wait
+        l.Tap("tabBattle");
+        EXPECT_TRUE(l.Id("arena" + std::to_string(arena)).activeInHierarchy());
+        EXPECT_TRUE(l.Id(hand).activeInHierarchy());
+        EXPECT_EQ(l.Id(play).GetComponent<engine::Canvas>()->sortingOrder, 6);
+        EXPECT_EQ(l.tutorial()->MarkedButton(), l.Id(play).GetComponent<engine::Button>());
+        l.Seconds(0.5f);
+        EXPECT_TRUE(l.Tap(play));  // raised above the backdrop, it takes the tap
+        EXPECT_EQ(l.prefs().GetInt("TutorialFinish", 0), 1);
+        EXPECT_FALSE(l.Id("backdrop").activeSelf());
+        EXPECT_FALSE(l.Id(hand).activeSelf());
+        EXPECT_EQ(l.Id(play).GetComponent<engine::Canvas>()->sortingOrder, 1);
+        l.Seconds(0.75f);
+        EXPECT_EQ(l.rt->activeScene()->name(), "Game");
+    }
 }
 
 TEST(LobbyTutorial, OneControllerPerScene) {
@@ -197,7 +247,10 @@ TEST(LobbyTutorial, OneControllerPerScene) {
 TEST(LobbyAutoplay, FollowsTheTutorialOrClosesThePopupThenStartsTheBattle) {
     for (int level : {1, 7}) {
         SCOPED_TRACE(level);
-        Lobby l([&](engine::Prefs& p) { p.SetInt("NextLevelIndex", level); });
+        Lobby l([&](engine::Prefs& p) {
+            p.SetInt("NextLevelIndex", level);
+            p.SetInt("Arena_Index", 1);  // the last step's button is on arena 1's board
+        });
         auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::First));
         int frames = 0;
         while (l.rt->activeScene()->name() == "Lobby" && frames < 1200) {

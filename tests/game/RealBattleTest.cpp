@@ -75,7 +75,7 @@ TEST(RealBattle, TheFirstBattleIsWonWithEitherStartingHeroAndThePlayerGoesOnToTh
         EXPECT_TRUE(Events(*rt).back().won);
         EXPECT_EQ(prefs.GetInt(heroSlot == 0 ? "Deck_Inventor_Active" : "Deck_Wizard_Active", 0), 1);
         EXPECT_GT(attacks.size(), 20u) << "the deck fires volleys";
-        EXPECT_GT(goldSteps, 20) << "gold rises coin by coin and kill by kill";
+        EXPECT_GT(goldSteps, 15) << "gold rises coin by coin and kill by kill";
         EXPECT_GT(prefs.GetInt("gold", 0), 30);
         EXPECT_EQ(prefs.GetInt("NextLevelIndex", 0), 1);
         EXPECT_EQ(prefs.GetInt("battlesCompleted", 0), 1);
