@@ -101,7 +101,7 @@ def fmt(v, indent, lead=""):
     if isinstance(v, Arr):
         if not v:
             return [indent + lead + "[]"]
-        if all(depth(x) == 0 for x in v):
+        if all(depth(x) == 0 for x in v) or all(len(inline(x)) <= 24 for x in v):
             body = pack([inline(x) for x in v], inner)
         else:
             body = []
