@@ -1,7 +1,9 @@
 #pragma once
 // Field descriptors: one table per component or record type lists its authored fields (JSON name, member).
 // The same table reads a field from data, copies it into a clone and remaps references that point inside the clone.
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,9 +41,60 @@ public:
     virtual GameObject* ResolveId(std::string_view id) const = 0;
     /// Throws a DataError for the current file at the current path.
     [[noreturn]] void Fail(const std::string& expected) const;
+    /// Throws a DataError for the member `key` of the value at the current path.
+    [[noreturn]] void FailAt(std::string_view key, const std::string& expected);
+    /// Fails unless `name` is a scene of the build list (when the list is known).
+    void CheckSceneName(const std::string& name) const;
+
+    /// One member or element entered while reading, left again when it goes. The path's text is put together only
+    /// when an error needs it, so reading deep data costs no string building.
+    class Step {
+    public:
+        explicit Step(ReadContext& c) : _c(c) {}
+        ~Step() { _c._steps.pop_back(); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        ReadContext& _c;
+    };
+    /// Enters a member; `key` must outlive the step (a JSON key or a literal).
+    [[nodiscard]] Step Enter(std::string_view key) {
+        _steps.push_back({key, 0});
+        return Step(*this);
+    }
+    /// Enters an element of an array.
+    [[nodiscard]] Step Enter(std::size_t index) {
+        _steps.push_back({{}, index + 1});
+        return Step(*this);
+    }
+    /// The JSON pointer of the value being read: `path` and the steps entered since.
+    std::string Path() const;
+
     std::string file;
-    std::string path;  // JSON pointer of the value being read
+    std::string path;  // JSON pointer where the reading started (set by the loader)
+    const std::vector<std::string>* sceneNames = nullptr;  // the build list, once it is read
+
+private:
+    struct Segment {
+        std::string_view key;
+        std::size_t index;  // 0 for a member, else the element's index + 1
+    };
+    std::vector<Segment> _steps;
 };
+
+/// The numbers a field accepts. It is written next to the field in its class's Describe, so a designer who needs a
+/// value outside it changes it in one place.
+struct NumberRange {
+    double low = -HUGE_VAL, high = HUGE_VAL;
+    bool lowOpen = false;  // "above low" rather than "at least low"
+    bool Contains(double v) const { return (lowOpen ? v > low : v >= low) && v <= high; }
+    /// "from 1 to 1000", "above 0 and at most 20", "of at least 0", ...
+    std::string Text() const;
+};
+
+/// A number as a designer wrote it: whole numbers without a decimal point.
+std::string NumberText(double v);
 
 /// What copying a field into a clone needs: the map from source objects to their copies.
 class CopyContext {
@@ -61,6 +114,33 @@ public:
     virtual ~FieldOps() = default;
     virtual void Read(void* obj, const nlohmann::json& j, ReadContext& ctx) const = 0;
     virtual void Copy(void* dst, const void* src, CopyContext& ctx) const = 0;
+    /// Whether the member is a number or a list of numbers, the only kind a range applies to.
+    virtual bool HoldsNumbers() const = 0;
+    /// Whether the member is a string, the only kind that can name a scene.
+    virtual bool HoldsText() const = 0;
+    std::string name;
+    std::optional<NumberRange> range;  // checked on every read, template overrides included
+    bool sceneName = false;            // the string names a scene of the build list
+};
+
+/// Builder returned by FieldTable::Add: the checks written next to a field's description.
+class FieldSpec {
+public:
+    explicit FieldSpec(FieldOps& ops) : _ops(ops) {}
+    /// The value (each value, for a list) is at least `low`.
+    FieldSpec& AtLeast(double low);
+    /// The value is greater than `low`.
+    FieldSpec& Above(double low);
+    /// The value is at most `high`.
+    FieldSpec& AtMost(double high);
+    /// The value lies in [low, high].
+    FieldSpec& Range(double low, double high) { return AtLeast(low).AtMost(high); }
+    /// The string is the name of a scene in the build list.
+    FieldSpec& SceneName();
+
+private:
+    NumberRange& Numbers();
+    FieldOps& _ops;
 };
 
 template <class M, class Enable = void>
@@ -72,9 +152,10 @@ public:
         std::string name;
         std::unique_ptr<FieldOps> ops;
     };
-    /// Lists an authored field: its JSON name and the member it reads and writes.
+    /// Lists an authored field: its JSON name and the member it reads and writes; the result takes its checks
+    /// (`.AtLeast(0)`, `.Range(1, 1000)`, ...).
     template <class C, class M>
-    FieldTable& Add(std::string name, M C::*member);
+    FieldSpec Add(std::string name, M C::*member);
     const Entry* Find(std::string_view name) const {
         for (auto& e : entries)
             if (e.name == name) return &e;

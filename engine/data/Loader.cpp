@@ -1,6 +1,7 @@
 #include "engine/data/Loader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,28 +28,152 @@ struct TemplateSources {
     std::map<std::string, Source> byPath;
 };
 
-json ReadJsonFile(const std::string& path, const std::string& displayName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(displayName, "", "a readable file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        int line = 1, col = 1;
-        for (size_t i = 0; i < byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
+/// The scenes of data/scenes/build.json, in build order, for fields that name a scene.
+struct SceneBuildList {
+    std::vector<std::string> names;
+};
+
+namespace {
+
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+/// Builds the document like nlohmann's own parser, and also knows where in it the parser is, so a number too
+/// large for a double or a file nested too deep is reported at its place, and the nesting never runs away.
+class CheckedSax {
+public:
+    explicit CheckedSax(json& root) : _dom(root, false) {}
+
+    bool null() { return Value(_dom.null()); }
+    bool boolean(bool v) { return Value(_dom.boolean(v)); }
+    bool number_integer(json::number_integer_t v) { return Value(_dom.number_integer(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return Value(_dom.number_unsigned(v)); }
+    bool number_float(json::number_float_t v, const json::string_t& s) { return Value(_dom.number_float(v, s)); }
+    bool string(json::string_t& v) { return Value(_dom.string(v)); }
+    bool binary(json::binary_t& v) { return Value(_dom.binary(v)); }
+    bool start_object(std::size_t n) { return Open(false) && _dom.start_object(n); }
+    bool key(json::string_t& k) {
+        _frames.back().key = k;
+        _frames.back().hasKey = true;
+        return _dom.key(k);
+    }
+    bool end_object() { return Close() && _dom.end_object(); }
+    bool start_array(std::size_t n) { return Open(true) && _dom.start_array(n); }
+    bool end_array() { return Close() && _dom.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
+        _errorByte = byte;
+        _overflow = e.id == 406;  // out_of_range: "number overflow"
+        _failed = true;
+        return false;
+    }
+
+    bool failed() const { return _failed; }
+    bool tooDeep() const { return _tooDeep; }
+    bool overflow() const { return _overflow; }
+    std::size_t errorByte() const { return _errorByte; }
+    /// The JSON pointer of the value being read when parsing stopped.
+    std::string Where() const {
+        std::string out;
+        size_t depth = 0;
+        for (const Frame& f : _frames) {
+            // A path through a runaway nesting is cut short: its start and its depth tell where it is.
+            if (++depth > 8 && _frames.size() > 10) {
+                out += "/... (" + std::to_string(_frames.size()) + " levels deep)";
+                break;
+            }
+            if (f.array) {
+                out += "/" + std::to_string(f.count);
+            } else if (f.hasKey) {
+                out += "/";
+                for (char c : f.key) out += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
             }
         }
-        throw DataError(displayName, "", "valid JSON (syntax error at line " + std::to_string(line) + ", column " +
-                                             std::to_string(col) + ")");
+        return out;
     }
+
+private:
+    struct Frame {
+        bool array;
+        std::size_t count = 0;  // elements of an array already complete
+        std::string key;        // the member of an object being read
+        bool hasKey = false;
+    };
+    bool Value(bool ok) {
+        if (!_frames.empty() && _frames.back().array) ++_frames.back().count;
+        return ok;
+    }
+    bool Open(bool array) {
+        if (_frames.size() >= kMaxJsonDepth) {
+            _tooDeep = _failed = true;
+            return false;
+        }
+        _frames.push_back({array, 0, {}, false});
+        return true;
+    }
+    bool Close() {
+        _frames.pop_back();
+        return Value(true);
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> _dom;
+    std::vector<Frame> _frames;
+    bool _failed = false, _tooDeep = false, _overflow = false;
+    std::size_t _errorByte = 0;
+};
+
+std::string LineAndColumn(const std::string& text, std::size_t byte) {
+    int line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+}  // namespace
+
+json ParseJsonText(const std::string& text, const std::string& displayName) {
+    json out;
+    CheckedSax sax(out);
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text, &sax);
+    } catch (const json::exception&) {
+        ok = false;  // the parser reports through parse_error; anything else it throws is still bad JSON
+    }
+    if (ok && !sax.failed()) return out;
+    if (sax.tooDeep())
+        throw DataError(displayName, sax.Where(),
+                        "at most " + std::to_string(kMaxJsonDepth) + " levels of nested objects and arrays");
+    std::size_t byte = sax.errorByte() > 0 ? sax.errorByte() - 1 : 0;
+    if (sax.overflow())
+        throw DataError(displayName, sax.Where(),
+                        "a number that fits a double (the one at " + LineAndColumn(text, byte + 1) + " is too large)");
+    throw DataError(displayName, "", "valid JSON (syntax error at " + LineAndColumn(text, byte) + ")");
+}
+
+json ReadJsonFile(const std::string& path, const std::string& displayName) {
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    if (ec || !fs::is_regular_file(status)) {
+        std::string why = ec ? ec.message() : fs::exists(status) ? "not a regular file" : "no such file";
+        throw DataError(displayName, "", "a readable file (" + why + ")");
+    }
+    auto size = fs::file_size(path, ec);
+    if (ec) throw DataError(displayName, "", "a readable file (" + ec.message() + ")");
+    if (size > kMaxFileBytes)
+        throw DataError(displayName, "", "a file of at most " + std::to_string(kMaxFileBytes >> 20) + " MB");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataError(displayName, "", "a readable file");
+    std::string text;
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return ParseJsonText(text, displayName);
 }
 
 namespace {
@@ -87,6 +212,15 @@ public:
     GameObject* Build(const json& node, const std::string& file, const std::string& path, int scope, GameObject* parent) {
         Fail fail{file, path};
         if (!node.is_object()) fail("an object description");
+        struct Depth {
+            int& d;
+            explicit Depth(int& x) : d(++x) {}
+            ~Depth() { --d; }
+        } depth(_depth);
+        if (_depth > kMaxObjectDepth)
+            fail("objects nested at most " + std::to_string(kMaxObjectDepth) + " deep, template instances included");
+        if (++_objects > kMaxObjectsPerFile)
+            fail("at most " + std::to_string(kMaxObjectsPerFile) + " objects in one file, template instances included");
         if (node.contains("template")) return BuildInstance(node, file, path, scope, parent);
         static const char* kKeys[] = {"name", "id", "tag", "layer", "active", "position", "rotation", "scale",
                                       "components", "children"};
@@ -137,7 +271,17 @@ public:
             if (!IsRename(o)) ApplyOverride(o);
         for (auto& o : _overrides)
             if (IsRename(o)) ApplyOverride(o);
+        // Checks that need every field of a component, overrides included.
+        for (auto& f : _fields) {
+            if (!f.comp->Type()->check) continue;
+            _ctx.file = f.file;
+            _ctx.path = f.path;
+            _ctx.scope = f.scope;
+            f.comp->Type()->check(static_cast<const Component*>(f.comp), _ctx);
+        }
     }
+    /// The build list, for fields that name a scene.
+    void SetSceneNames(const std::vector<std::string>* names) { _ctx.sceneNames = names; }
 
 private:
     struct Fail {
@@ -193,14 +337,11 @@ private:
             ReadVec3(p, node["position"], _ctx);
             go.SetLocalPosition(p);
         }
-        if (at("rotation")) {
-            if (!node["rotation"].is_number()) _ctx.Fail("a number of degrees");
-            go.SetLocalRotation(node["rotation"].get<float>());
-        }
+        if (at("rotation")) go.SetLocalRotation(ReadFiniteFloat(node["rotation"], _ctx, "a number of degrees"));
         if (at("scale")) {
             const json& s = node["scale"];
             if (s.is_number()) {
-                float f = s.get<float>();
+                float f = ReadFiniteFloat(s, _ctx, "a number");
                 go.SetLocalScale({f, f, f});
             } else {
                 Vec3 sc{1, 1, 1};
@@ -310,6 +451,8 @@ private:
     std::vector<PendingOverride> _overrides;
     std::vector<std::string> _stack;
     int _nextScope = 0;
+    int _depth = 0;
+    int _objects = 0;
 
 public:
     int NewScope() { return ++_nextScope; }
@@ -334,6 +477,7 @@ void BuildSceneFromJson(Runtime& runtime, Scene& scene, const json& sceneJson, c
     static const TemplateSources kEmpty;
     const TemplateSources* sources = runtime.Get<TemplateSources>();
     TreeBuilder b(runtime, scene, sources ? *sources : kEmpty);
+    if (const SceneBuildList* list = runtime.Get<SceneBuildList>()) b.SetSceneNames(&list->names);
     if (!sceneJson.is_object() || !sceneJson.contains("objects") || !sceneJson["objects"].is_array())
         throw DataError(file, "", "a scene object with an \"objects\" array");
     for (auto it = sceneJson.begin(); it != sceneJson.end(); ++it)
@@ -344,10 +488,84 @@ void BuildSceneFromJson(Runtime& runtime, Scene& scene, const json& sceneJson, c
     b.ReadAllFields();
 }
 
+std::vector<fs::path> DataFiles(const std::string& dir, const std::string& extension, bool recursive,
+                                const std::string& display) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    auto take = [&](const fs::directory_entry& e) {
+        if (e.path().extension() != extension) return;
+        std::error_code dirEc;
+        if (e.is_directory(dirEc)) return;
+        files.push_back(e.path());  // anything else that is not a readable file is refused by its reader
+    };
+    auto fail = [&](const std::error_code& e) { throw DataError(display, "", "a readable folder (" + e.message() + ")"); };
+    if (recursive) {
+        fs::recursive_directory_iterator it(dir, ec), end;
+        if (ec) fail(ec);
+        for (; it != end; it.increment(ec)) {
+            if (ec) fail(ec);
+            take(*it);
+        }
+        if (ec) fail(ec);
+    } else {
+        fs::directory_iterator it(dir, ec), end;
+        if (ec) fail(ec);
+        for (; it != end; it.increment(ec)) {
+            if (ec) fail(ec);
+            take(*it);
+        }
+        if (ec) fail(ec);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+namespace {
+
+/// A scene name becomes a file name under scenes/: letters, digits, spaces, '_' and '-' only.
+bool SafeSceneName(const std::string& name) {
+    if (name.empty() || name.size() > 100) return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '_' && c != '-' && c != ' ') return false;
+    return true;
+}
+
+std::vector<std::string> ReadBuildList(const std::string& dataDir) {
+    std::string buildFile = Display(dataDir, "scenes/build.json");
+    json build = ReadJsonFile((fs::path(dataDir) / "scenes" / "build.json").string(), buildFile);
+    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array())
+        throw DataError(buildFile, "", "an object with a \"scenes\" array of scene names");
+    for (auto it = build.begin(); it != build.end(); ++it)
+        if (it.key() != "scenes") throw DataError(buildFile, Pointer("", it.key()), "only \"scenes\" in the build list");
+    const json& names = build["scenes"];
+    if (names.empty()) throw DataError(buildFile, "/scenes", "at least one scene name (the first is where the game starts)");
+    std::vector<std::string> out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string where = "/scenes/" + std::to_string(i);
+        if (!names[i].is_string() || !SafeSceneName(names[i].get<std::string>()))
+            throw DataError(buildFile, where, "a scene name of letters, digits, spaces, '_' and '-'");
+        std::string name = names[i].get<std::string>();
+        if (std::find(out.begin(), out.end(), name) != out.end())
+            throw DataError(buildFile, where, "each scene once (\"" + name + "\" is listed twice)");
+        out.push_back(name);
+    }
+    return out;
+}
+
+}  // namespace
+
 void LoadGameData(Runtime& rt, const std::string& dataDir) {
     auto& registry = rt.registry();
     auto& assets = rt.assets();
-    if (!fs::is_directory(dataDir)) throw DataError(dataDir, "", "a data folder");
+    std::error_code dirEc;
+    if (!fs::is_directory(dataDir, dirEc)) throw DataError(dataDir, "", "a data folder");
+    // The build list first: fields that name a scene are checked against it as they are read.
+    auto buildList = std::make_shared<SceneBuildList>(SceneBuildList{ReadBuildList(dataDir)});
+    const std::vector<std::string>* sceneNames = &buildList->names;
+    // Art and sound are checked from their headers, with no window: a broken file stops the start, not a battle.
+    CheckArtFiles(dataDir);
+    CheckSoundFiles(dataDir);
     RegisterSpriteKind(assets, dataDir);
     RegisterSoundKind(assets, dataDir);
     LoadAnimClips(rt, dataDir);
@@ -364,7 +582,8 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
         def.declare(assets);
         RecordFile rf{&def, Display(dataDir, def.file), {}, {}};
         fs::path file = fs::path(dataDir) / def.file;
-        if (!fs::exists(file)) continue;  // a kind without a file simply has no records
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec))) continue;  // a kind without a file simply has no records
         rf.j = ReadJsonFile(file.string(), rf.display);
         if (!rf.j.is_object()) throw DataError(rf.display, "", "an object from record name to its fields");
         for (auto it = rf.j.begin(); it != rf.j.end(); ++it) {
@@ -382,28 +601,27 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
     // 2. Templates: parse all, then build each into the inert template scene.
     auto sources = std::make_shared<TemplateSources>();
     fs::path tdir = fs::path(dataDir) / "templates";
-    if (fs::is_directory(tdir)) {
-        std::vector<fs::path> files;
-        for (auto& e : fs::recursive_directory_iterator(tdir))
-            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (auto& f : files) {
-            std::string rel = fs::relative(f, tdir).replace_extension("").generic_string();
-            std::string display = Display(dataDir, "templates/" + rel + ".json");
-            sources->byPath[rel] = {display, ReadJsonFile(f.string(), display)};
-        }
+    for (auto& f : DataFiles(tdir.string(), ".json", true, Display(dataDir, "templates"))) {
+        std::error_code ec;
+        std::string rel = fs::relative(f, tdir, ec).replace_extension("").generic_string();
+        if (ec) rel = f.lexically_relative(tdir).replace_extension("").generic_string();
+        std::string display = Display(dataDir, "templates/" + rel + ".json");
+        sources->byPath[rel] = {display, ReadJsonFile(f.string(), display)};
     }
     rt.Provide<TemplateSources>(sources);
+    rt.Provide<SceneBuildList>(buildList);
     {
         std::vector<std::unique_ptr<TreeBuilder>> builders;
         for (auto& [rel, src] : sources->byPath) {
             auto b = std::make_unique<TreeBuilder>(rt, rt.templates(), *sources);
+            b->SetSceneNames(sceneNames);
             GameObject* root = b->Build(src.j, src.file, "", b->NewScope(), nullptr);
             assets.AddUnowned("template", rel, root);
             builders.push_back(std::move(b));
         }
         // 3. Fields: records, then templates (everything they can name now exists).
         AssetReadContext actx(rt);
+        actx.sceneNames = sceneNames;
         for (auto& rf : records) {
             const TypeInfo* info = registry.Find(rf.def->type);
             if (!info) throw DataError(rf.display, "", "a registered record type");
@@ -411,6 +629,7 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
                 actx.file = rf.display;
                 actx.path = Pointer("", name);
                 ReadFields(info->fields, p, rf.j[name], actx);
+                if (info->check) info->check(p, actx);
             }
         }
         for (auto& b : builders) b->ReadAllFields();
@@ -420,14 +639,7 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
             for (auto& [name, p] : rf.items) rf.def->onLoaded(p);
 
     // 4. Scenes, in build order.
-    std::string buildFile = Display(dataDir, "scenes/build.json");
-    json build = ReadJsonFile((fs::path(dataDir) / "scenes" / "build.json").string(), buildFile);
-    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array())
-        throw DataError(buildFile, "", "an object with a \"scenes\" array of scene names");
-    const json& names = build["scenes"];
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (!names[i].is_string()) throw DataError(buildFile, "/scenes/" + std::to_string(i), "a scene name");
-        std::string name = names[i].get<std::string>();
+    for (const std::string& name : *sceneNames) {
         std::string display = Display(dataDir, "scenes/" + name + ".json");
         json sj = ReadJsonFile((fs::path(dataDir) / "scenes" / (name + ".json")).string(), display);
         auto proto = std::make_unique<Scene>(rt, name, true);

@@ -2,6 +2,9 @@
 // writes, including the refusals when the gold is short.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
@@ -257,5 +260,66 @@ TEST(LobbyCards, SamuraiButtonOpensFromLevelIndexSeven) {
         Lobby l([&](engine::Prefs& p) { p.SetInt("NextLevelIndex", level); });
         EXPECT_EQ(l.Id("heroesBoard/heroBtnSamurai").GetComponent<engine::Button>()->interactable, level == 7) << level;
         EXPECT_EQ(l.Id("heroesBoard/samuraiBG").activeSelf(), level != 7) << level;
+    }
+}
+
+namespace {
+
+// One upgrade of the first Inventor card at the edge of the int range.
+struct EdgeCase {
+    int base;  // upgradePriceBase
+    int level;
+    int gold;
+    const char* price;  // what the button shows
+    bool affordable;
+    int levelAfter;  // after a tap on the button, whatever it shows
+    int goldAfter;
+    const char* message;
+};
+
+const EdgeCase kEdgeCases[] = {
+    {100, 3, 300, "300", true, 4, 0, "-300  \u2022  Level Up!"},
+    {100, 21474836, INT_MAX, "2147483600", true, 21474837, 47, "-2147483600  \u2022  Level Up!"},
+    // 100 x 21474837 is past INT_MAX: shown as INT_MAX, and even INT_MAX gold cannot pay it.
+    {100, 21474837, INT_MAX, "2147483647", false, 21474837, INT_MAX, "Not enough coins!"},
+    {100, INT_MAX - 1, 0, "2147483647", false, INT_MAX - 1, 0, "Not enough coins!"},
+    {100, INT_MAX, INT_MAX, "2147483647", false, INT_MAX, INT_MAX, "Not enough coins!"},
+    // A price of exactly INT_MAX can be paid; the level then stops at the top and cannot be bought again.
+    {1, INT_MAX - 1, INT_MAX, "2147483646", true, INT_MAX, 1, "-2147483646  \u2022  Level Up!"},
+    {1, INT_MAX, INT_MAX, "2147483647", false, INT_MAX, INT_MAX, "Not enough coins!"},
+};
+
+}  // namespace
+
+TEST(LobbyCardPrices, AtTheEdgeOfTheIntRangePricesStayPositiveAndLevelsNeverDrop) {
+    for (const EdgeCase& c : kEdgeCases) {
+        SCOPED_TRACE(std::to_string(c.base) + " x level " + std::to_string(c.level) + " with " +
+                     std::to_string(c.gold) + " gold");
+        Lobby l([&](engine::Prefs& p) {
+            p.SetInt("inv_bee_level", c.level);
+            p.SetInt("gold", c.gold);
+        });
+        l.lobby().upgradePriceBase = c.base;
+        l.lobby().ShowHeroPage("Inventor");
+        CardView v = View(l, "inv_bee");
+        EXPECT_FALSE(v.lockShown);
+        EXPECT_EQ(v.level, std::to_string(c.level));
+        EXPECT_EQ(v.price, c.price);
+        EXPECT_EQ(v.interactable, c.affordable);
+        EXPECT_EQ(l.lobby().GetUpgradePrice(c.level), std::stoi(c.price));
+
+        ButtonOf(l, "inv_bee").GetComponent<engine::Button>()->Click();  // also when the button is dimmed
+        EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.levelAfter);
+        EXPECT_EQ(l.Gold(), c.goldAfter);
+        ASSERT_FALSE(l.Messages().empty());
+        EXPECT_EQ(l.Messages().back(), c.message);
+        EXPECT_FALSE(View(l, "inv_bee").lockShown);
+
+        // The purchase entered by position follows the same rule.
+        l.prefs().SetInt("gold", c.gold);
+        l.prefs().SetInt("inv_bee_level", c.level);
+        l.lobby().UpgradeCard("Inventor", 0);
+        EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.levelAfter);
+        EXPECT_EQ(l.Gold(), c.goldAfter);
     }
 }
