@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "app/Quitting.h"
 #include "app/RunChecks.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
@@ -21,6 +22,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/sdl/Platform.h"
+#include "engine/sdl/TextRenderer.h"
 
 namespace {
 
@@ -147,6 +149,24 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     return std::nullopt;
 }
 
+/// The screenshot is written and the font read only once the game runs: a bad path is refused before the first
+/// frame, with exit 2 like any other bad argument, instead of after the whole run.
+std::optional<int> CheckLateFiles(const Options& o) {
+    if (!o.screenshot.empty()) {
+        if (std::string why = app::ScreenshotPathProblem(o.screenshot); !why.empty()) {
+            std::fprintf(stderr, "deckguard: cannot write the screenshot %s: %s\n", o.screenshot.c_str(), why.c_str());
+            return 2;
+        }
+    }
+    if (!o.font.empty()) {
+        if (std::string why = engine::TextRenderer::FontProblem(o.font); !why.empty()) {
+            std::fprintf(stderr, "deckguard: cannot use the font %s: %s\n", o.font.c_str(), why.c_str());
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 /// The window's clock: real seconds between frames, at most 0.1 s (a stall never becomes a leap).
@@ -184,6 +204,8 @@ int main(int argc, char** argv) {
     if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
+    if (auto code = CheckLateFiles(o)) return *code;
+    app::CatchQuitSignals();
     const bool saveDirGiven = !o.saveDir.empty();
     if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
 
@@ -278,7 +300,7 @@ int main(int argc, char** argv) {
     if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
-    while (!rt->QuitRequested()) {
+    while (!rt->QuitRequested() && !app::QuitSignalled()) {
         if (o.frames && frame >= *o.frames) break;
         if (windowed) {
             if (!platform->PollEvents(*input)) break;

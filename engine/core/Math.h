@@ -1,5 +1,6 @@
 #pragma once
-// Small value types shared by the whole engine: 2D and 3D vectors and colours.
+// Small value types shared by the whole engine: 2D and 3D vectors and colours, and whole-number limits.
+#include <climits>
 #include <cmath>
 
 namespace engine {
@@ -76,5 +77,10 @@ struct Color {
 
 constexpr float kDeg2Rad = 3.14159265358979323846f / 180.f;
 constexpr float kRad2Deg = 180.f / 3.14159265358979323846f;
+
+/// v held to the int range.
+constexpr int ClampToInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
+/// a + b held at INT_MAX or INT_MIN instead of wrapping: a counter that reached the top stays there.
+constexpr int SaturatingAdd(int a, int b) { return ClampToInt(static_cast<long long>(a) + b); }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 
 #include "Scripts/LeaderboardManager.h"
 #include "engine/ui/CanvasGroup.h"
@@ -180,6 +181,20 @@ TEST(LobbyMessages, TextIsOneLineAtTheCentreOfTheGoldCanvas) {
     EXPECT_TRUE(f.rt->log().Contains(engine::LogLevel::Warning, "message template is not assigned"));
 }
 
+TEST(LobbyMessages, ASaveThatCannotBeWrittenIsToldOncePerRun) {
+    const std::string dir = testing_support::TempDir("lobby_unsaved");
+    std::ofstream(dir + "/file") << "a file where the save folder should be";
+    Lobby l({}, dir + "/file/saves");
+    EXPECT_EQ(l.Messages(), std::vector<std::string>{"Progress will not be saved"});
+    auto* label = l.rt->activeScene()->FindObject("message")->GetComponentInChildren<engine::Text>(true);
+    EXPECT_EQ(label->color, LobbyManager::redWarn);
+    l.Enter();  // back from a battle: the player has been told
+    EXPECT_TRUE(l.Messages().empty());
+
+    Lobby saving;  // memory only by choice, as in tests: nothing to tell
+    EXPECT_TRUE(saving.Messages().empty());
+}
+
 TEST(LobbyMessages, FadeTimes) {
     struct Case {
         float fadeIn, hold;
@@ -251,7 +266,7 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
     EXPECT_FALSE(l.Id("rankingBoard").activeSelf());
     EXPECT_TRUE(l.Id("heroesBoard").activeSelf());
     l.Seconds(0.4f);
-    l.Tap("heroBtnWizard");
+    l.Tap("heroesBoard/heroBtnWizard");
     EXPECT_FALSE(l.Id("heroesBoard").activeSelf());
     EXPECT_TRUE(l.Id("pageWizard").activeSelf());
     EXPECT_EQ(l.lobby().ActivePage(), l.Id("pageWizard").GetComponent<engine::RectTransform>());
@@ -266,7 +281,7 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
 
 TEST(LobbyPages, PlayButtonBlocksTapsAndLoadsTheBattleAfterItsDelay) {
     Lobby l;
-    ASSERT_TRUE(l.Tap("play0"));
+    ASSERT_TRUE(l.Tap("arena0/play"));
     engine::GameObject& backdrop = l.Id("backdrop");
     EXPECT_TRUE(backdrop.activeSelf());
     EXPECT_EQ(backdrop.GetComponent<engine::Image>()->color.a, 0);
