@@ -425,9 +425,10 @@ private:
         if (IsRename(o)) {
             // "/child/GameObject.name": the one object property a key may set below the instance's root.
             GameObject* target = child.empty() ? o.root : o.root->FindPath(child);
-            if (!target) fail("a child path inside the template (\"" + child + "\" was not found)");
-            if (!o.value->is_string() || o.value->get<std::string>().empty()) fail("a non-empty name");
-            target->SetName(o.value->get<std::string>());
+            if (!target) fail.Fail("a child path inside the template (\"" + child + "\" was not found)");
+            const json& value = *o.at.node;
+            if (!value.is_string() || value.get<std::string>().empty()) fail.Fail("a non-empty name");
+            target->SetName(value.get<std::string>());
             return;
         }
         auto dot = key.find('.');
