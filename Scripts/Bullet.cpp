@@ -213,6 +213,25 @@ void Bullet::Describe(engine::FieldTable& t) {
     t.Add("areaRadius", &Bullet::areaRadius);
 }
 
+int Bullet::VolleySize(AttackType type, int chainCount) {
+    const int c = chainCount;
+    switch (type) {
+        case AttackType::Wizard_MagicBall: return std::clamp(c + 2, 3, 8);
+        case AttackType::Wizard_WizStone:
+        case AttackType::Inventor_FireBomb: return std::clamp(c + 1, 2, 5);
+        case AttackType::Wizard_Dagger:
+        case AttackType::Inventor_Dagger: return std::clamp(c + 2, 3, 6);
+        case AttackType::Wizard_WindPush: return 0;
+        case AttackType::Inventor_Piercing_Cogs: return std::clamp(2 * std::max(c, 1) + 4, 6, 18);
+        case AttackType::Inventor_Drone: return std::clamp(c + 3, 3, 24);
+        case AttackType::Samurai_Hammer: return std::clamp(c + 3, 4, 8);
+        case AttackType::Samurai_Blades: return std::max(std::min(c + 3, 6), 3);
+        case AttackType::Samurai_ArrowRain: return std::clamp(c + 2, 3, 8);
+        case AttackType::Samurai_Shiruken_Spinning: return std::clamp(4 * std::max(c, 1), 4, 24);
+    }
+    return 0;
+}
+
 bool Bullet::IsSteeringType(AttackType type) {
     int v = static_cast<int>(type);
     return v < 6 || v > 11;
@@ -235,7 +254,7 @@ void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     GameObject* go = scene.Instantiate(*source, origin, 0.f);
     Bullet* b = go->GetComponent<Bullet>();
     b->attackType = card.attackType;
-    b->chainCount = card.sessionLevel >= 2 ? card.sessionLevel : 1;
+    b->chainCount = ChainCountForLevel(card.sessionLevel);
     b->Initialize(aim, card.baseDmg, 3.f);
 }
 
@@ -418,7 +437,7 @@ void Bullet::DestroySelf() { scene().Destroy(gameObject()); }
 // Wizard: magic ball -------------------------------------------------------------------------------------------
 
 Routine Bullet::MagicBallRoutine() {
-    const int ballCount = std::clamp(chainCount + 2, 3, 8);
+    const int ballCount = VolleySize(AttackType::Wizard_MagicBall, chainCount);
     const float delay = 0.08f;
     const float ringRadius = 0.25f;
     std::vector<Ref<GameObject>> targets = GetEnemyTargets(ballCount, gameObject().position());
@@ -504,7 +523,7 @@ Routine Bullet::FireBombRoutine() {
 void Bullet::ThrowLobbedVolley(AttackType cloneType) {
     const int c = chainCount;
     Ref<GameObject> nearest = FindClosestEnemyTransform();
-    const int count = std::clamp(c + 1, 2, 5);
+    const int count = VolleySize(cloneType, c);
     const Vec3 fwd = LaunchDirection(nearest);
     const Vec3 side = Left(fwd);
     const Vec3 p = gameObject().position();
@@ -601,7 +620,7 @@ Routine Bullet::LobbedSingle(bool isMain) {
 // Daggers (Wizard and Inventor) --------------------------------------------------------------------------------
 
 Routine Bullet::DaggerRoutine() {
-    const int count = std::clamp(chainCount + 2, 3, 6);
+    const int count = VolleySize(AttackType::Wizard_Dagger, chainCount);
     std::vector<Ref<GameObject>> targets = GetEnemyTargets(count, gameObject().position());
     if (targets.empty()) {
         DestroySelf();
@@ -713,7 +732,7 @@ Routine Bullet::PiercingCogsRoutine() {
     const float delayBetween = 0.4f;
     const float forwardSpacing = 0.35f;
     const float sideSpacing = 0.12f;
-    const int cogCount = std::clamp(2 * std::max(chainCount, 1) + 4, 6, 18);
+    const int cogCount = VolleySize(AttackType::Inventor_Piercing_Cogs, chainCount);
     const Vec3 basePos{own.x, own.y, planeZ};
     const std::vector<FanSlot> fan =
         VolleyFan(scene(), basePos, forward, cogCount, spreadDeg, forwardSpacing, sideSpacing);
@@ -777,8 +796,8 @@ Routine Bullet::DroneRoutine() {
         co_return;
     }
     SetChildActive(gameObject(), "Bullet", false);  // only the bees are drawn
-    const int bees = std::clamp(chainCount + 3, 3, 24);
-    const int stings = std::clamp(chainCount + 1, 2, 6);
+    const int bees = VolleySize(AttackType::Inventor_Drone, chainCount);
+    const int stings = StingsPerDrone(chainCount);
     for (int i = 0; i < bees; ++i) {
         GameObject& self = gameObject();
         Bullet* bee = CloneAt(self.position(), self.rotation());
@@ -894,7 +913,7 @@ Routine Bullet::BeeFlyRoutine(Ref<GameObject> target, int stingCount) {
 // Samurai: hammers ---------------------------------------------------------------------------------------------
 
 Routine Bullet::HammerRoutine() {
-    const int count = std::clamp(chainCount + 3, 4, 8);
+    const int count = VolleySize(AttackType::Samurai_Hammer, chainCount);
     std::vector<Ref<GameObject>> targets = GetEnemyTargets(count, gameObject().position());
     if (targets.empty()) {
         DestroySelf();
@@ -963,8 +982,7 @@ Routine Bullet::HammerFlyRoutine(Ref<GameObject> target, float startDelay) {
 // Samurai: zig-zag blades --------------------------------------------------------------------------------------
 
 Routine Bullet::BladesRoutine() {
-    const int a = std::min(chainCount + 3, 6);
-    const int count = std::max(a, 3);
+    const int count = VolleySize(AttackType::Samurai_Blades, chainCount);
     std::vector<Ref<GameObject>> targets = GetEnemyTargets(count, gameObject().position());
     if (targets.empty()) {
         DestroySelf();
@@ -1019,7 +1037,7 @@ Routine Bullet::ArrowRainRoutine() {
     const Vec3 own = gameObject().position();
     const Vec3 first = Norm(sorted[0]->gameObject().position() - own);
     const Vec3 d{first.x, first.y, 0};
-    const int count = std::clamp(chainCount + 2, 3, 8);
+    const int count = VolleySize(AttackType::Samurai_ArrowRain, chainCount);
     const int b = count - 1;
     const size_t n = sorted.size();
     for (int i = 0; i < count; ++i) {
@@ -1086,7 +1104,7 @@ Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
 // Samurai: shuriken --------------------------------------------------------------------------------------------
 
 Routine Bullet::ShirukenRoutine() {
-    const int shurikenCount = std::clamp(4 * std::max(chainCount, 1), 4, 24);
+    const int shurikenCount = VolleySize(AttackType::Samurai_Shiruken_Spinning, chainCount);
     const float spreadDeg = 18.f;
     const float delayBetween = 0.08f;
     const float forwardSpacing = 0.25f;

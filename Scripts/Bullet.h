@@ -1,6 +1,7 @@
 #pragma once
 // The attack controller on every card's attack object: fires the card, runs the routine of its attack type (clones
 // that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits.
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -58,6 +59,14 @@ public:
     static bool SweptHit(engine::Vec3 prev, engine::Vec3 next, engine::Vec3 e, float radius);
     /// The hit step of the homing projectiles: shows "inv_bee_fx", removes "Bullet" and damages the target.
     void OnHitEnemy(engine::Ref<engine::GameObject> target);
+
+    /// The attack's chain count for a card level: the level from 2 on, else 1.
+    static int ChainCountForLevel(int level) { return level >= 2 ? level : 1; }
+    /// How many projectiles one volley of this attack type releases at this chain count (drones for the drone
+    /// swarm); 0 for the wind push, which blows every enemy back and releases none.
+    static int VolleySize(AttackType type, int chainCount);
+    /// How many times each drone of a swarm stings at this chain count.
+    static int StingsPerDrone(int chainCount) { return std::clamp(chainCount + 1, 2, 6); }
 
     /// True for the attack types that run the steering step every frame (0 to 5, and values outside 0 to 11).
     static bool IsSteeringType(AttackType type);

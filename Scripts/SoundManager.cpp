@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
+#include "engine/prefs/Prefs.h"
 
 namespace game {
 
@@ -41,6 +42,8 @@ void SoundManager::SoundData::Describe(engine::FieldTable& t) {
 void SoundManager::Describe(engine::FieldTable& t) {
     t.Add("sfxSource", &SoundManager::sfxSource);
     t.Add("sounds", &SoundManager::sounds);
+    t.Add("music", &SoundManager::music);
+    t.Add("musicVolume", &SoundManager::musicVolume);
 }
 
 SoundManager* SoundManager::Instance(engine::Runtime& rt) { return Slot(rt).manager.get(); }
@@ -62,6 +65,31 @@ void SoundManager::Awake() {
         if (!soundDict.count(s.type)) soundDict[s.type] = s.clip.get();
 }
 
+void SoundManager::Start() {
+    if (Instance(runtime()) == this) ApplyMusic();
+}
+
+bool SoundManager::SoundOn() const { return runtime().Get<engine::Prefs>()->GetInt(PrefSoundOn, 1) != 0; }
+bool SoundManager::MusicOn() const { return runtime().Get<engine::Prefs>()->GetInt(PrefMusicOn, 1) != 0; }
+
+void SoundManager::SetSoundOn(bool on) {
+    auto& p = *runtime().Get<engine::Prefs>();
+    p.SetInt(PrefSoundOn, on ? 1 : 0);
+    p.Save();
+}
+
+void SoundManager::SetMusicOn(bool on) {
+    auto& p = *runtime().Get<engine::Prefs>();
+    p.SetInt(PrefMusicOn, on ? 1 : 0);
+    p.Save();
+    ApplyMusic();
+}
+
+void SoundManager::ApplyMusic() {
+    engine::SetMusicPaused(runtime(), false);
+    engine::PlayMusic(runtime(), MusicOn() ? music.get() : nullptr, musicVolume);
+}
+
 void SoundManager::OnDestroy() {
     auto& slot = Slot(runtime());
     if (slot.manager.get() == this) slot.manager.Reset();
@@ -73,6 +101,7 @@ void SoundManager::PlaySound(SoundType type) {
         runtime().log().Warning(std::string("Sound not found: ") + SoundTypeName(type));
         return;
     }
+    if (!SoundOn()) return;
     if (auto* src = sfxSource.get()) src->PlayOneShot(it->second);
 }
 
