@@ -1,7 +1,8 @@
 #pragma once
 // The attack controller on every card's attack object: fires the card, runs the routine of its attack type (clones
-// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits.
-#include <algorithm>
+// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits. The
+// dispatch, targeting, hits and the volleys two heroes share are in Bullet.cpp; each hero's own attacks are in
+// BulletWizard.cpp, BulletInventor.cpp and BulletSamurai.cpp.
 #include <functional>
 #include <vector>
 
@@ -66,7 +67,7 @@ public:
     /// swarm); 0 for the wind push, which blows every enemy back and releases none.
     static int VolleySize(AttackType type, int chainCount);
     /// How many times each drone of a swarm stings at this chain count.
-    static int StingsPerDrone(int chainCount) { return std::clamp(chainCount + 1, 2, 6); }
+    static int StingsPerDrone(int chainCount);
 
     /// True for the attack types that run the steering step every frame (0 to 5, and values outside 0 to 11).
     static bool IsSteeringType(AttackType type);
@@ -138,6 +139,8 @@ private:
     /// The shared flight, landing and area damage of one wizard stone or fire bomb.
     engine::Routine LobbedSingle(bool isMain);
     void DestroySelf();
+    /// The volley's targets (count of them, nearest first); with no enemy at all this object goes and none come back.
+    std::vector<engine::Ref<engine::GameObject>> VolleyTargets(int count);
 
     engine::Vec3 _direction{0, 1, 0};
     int _damage = 0;

@@ -85,7 +85,7 @@ void GameManager::Start() {
     auto& p = prefs();
     if (UIManager* ui = uIManager.get()) {
         // The level about to be played is named from the start, hero pick included.
-        ui->SetLevelText("Lvl " + std::to_string(p.GetInt(PrefNextLevelIndex, 0) + 1));
+        ui->SetLevelText(LevelCaption());
         ui->SetCoins(p.GetInt(PrefGold, 0));
         ui->SetHealthText(std::to_string(health));
         ui->SetWinBoardActive(false);
@@ -241,9 +241,8 @@ Routine GameManager::RunLevel() {
     }
     _levelRunning = true;
 
-    const int nextLevel = prefs().GetInt(PrefNextLevelIndex, 0);
     if (UIManager* ui = uIManager.get()) {
-        ui->SetLevelText("Lvl " + std::to_string(static_cast<long long>(nextLevel) + 1));
+        ui->SetLevelText(LevelCaption());
         ui->SetWaveText("Wave " + std::to_string(n > 0 ? 1 : 0) + "/" + std::to_string(n));
         ui->SetSliderValue(0);
     }
@@ -426,6 +425,10 @@ void GameManager::UpdateWaveUIFromTotals() {
 }
 
 // ---- Battle end and progression --------------------------------------------------------------------------------
+
+std::string GameManager::LevelCaption() const {
+    return "Lvl " + std::to_string(static_cast<long long>(prefs().GetInt(PrefNextLevelIndex, 0)) + 1);
+}
 
 void GameManager::ShowHealth() {
     if (UIManager* ui = uIManager.get()) ui->SetHealthText(std::to_string(health));

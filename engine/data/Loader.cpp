@@ -266,7 +266,11 @@ public:
             _ctx.scope = f.scope;
             ReadFields(f.comp->Type()->fields, static_cast<Component*>(f.comp), *f.data, _ctx, {"type"});
         }
-        for (auto& o : _overrides) ApplyOverride(o);
+        // Renames come last, so every key of a file names the children as its template does.
+        for (auto& o : _overrides)
+            if (!IsRename(o)) ApplyOverride(o);
+        for (auto& o : _overrides)
+            if (IsRename(o)) ApplyOverride(o);
         // Checks that need every field of a component, overrides included.
         for (auto& f : _fields) {
             if (!f.comp->Type()->check) continue;
@@ -395,6 +399,11 @@ private:
         return go;
     }
 
+    static bool IsRename(const PendingOverride& o) {
+        const std::string_view k = o.key;
+        return k == "GameObject.name" || (k.size() > 16 && k.substr(k.size() - 16) == "/GameObject.name");
+    }
+
     void ApplyOverride(const PendingOverride& o) {
         Fail fail{o.file, o.path};
         std::string key = o.key;
@@ -403,6 +412,14 @@ private:
         if (slash != std::string::npos) {
             child = key.substr(0, slash);
             key = key.substr(slash + 1);
+        }
+        if (IsRename(o)) {
+            // "/child/GameObject.name": the one object property a key may set below the instance's root.
+            GameObject* target = child.empty() ? o.root : o.root->FindPath(child);
+            if (!target) fail("a child path inside the template (\"" + child + "\" was not found)");
+            if (!o.value->is_string() || o.value->get<std::string>().empty()) fail("a non-empty name");
+            target->SetName(o.value->get<std::string>());
+            return;
         }
         auto dot = key.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 >= key.size())
