@@ -69,25 +69,13 @@ void SoundManager::Start() {
     if (Instance(runtime()) == this) ApplyMusic();
 }
 
-bool SoundManager::SoundOn() const { return runtime().Get<engine::Prefs>()->GetInt(PrefSoundOn, 1) != 0; }
-bool SoundManager::MusicOn() const { return runtime().Get<engine::Prefs>()->GetInt(PrefMusicOn, 1) != 0; }
-
-void SoundManager::SetSoundOn(bool on) {
-    auto& p = *runtime().Get<engine::Prefs>();
-    p.SetInt(PrefSoundOn, on ? 1 : 0);
-    p.Save();
-}
-
-void SoundManager::SetMusicOn(bool on) {
-    auto& p = *runtime().Get<engine::Prefs>();
-    p.SetInt(PrefMusicOn, on ? 1 : 0);
-    p.Save();
-    ApplyMusic();
+bool SoundManager::SettingOn(engine::Runtime& rt, const char* key) {
+    return rt.Get<engine::Prefs>()->GetInt(key, 1) != 0;
 }
 
 void SoundManager::ApplyMusic() {
     engine::SetMusicPaused(runtime(), false);
-    engine::PlayMusic(runtime(), MusicOn() ? music.get() : nullptr, musicVolume);
+    engine::PlayMusic(runtime(), SettingOn(runtime(), PrefMusicOn) ? music.get() : nullptr, musicVolume);
 }
 
 void SoundManager::OnDestroy() {
@@ -101,7 +89,7 @@ void SoundManager::PlaySound(SoundType type) {
         runtime().log().Warning(std::string("Sound not found: ") + SoundTypeName(type));
         return;
     }
-    if (!SoundOn()) return;
+    if (!SettingOn(runtime(), PrefSoundOn)) return;
     if (auto* src = sfxSource.get()) src->PlayOneShot(it->second);
 }
 

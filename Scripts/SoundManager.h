@@ -60,13 +60,8 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    /// The settings as saved: on unless the key holds 0.
-    bool SoundOn() const;
-    bool MusicOn() const;
-    /// Saves the effects setting; while it is off no effect plays.
-    void SetSoundOn(bool on);
-    /// Saves the music setting and starts or stops the scene's loop at once.
-    void SetMusicOn(bool on);
+    /// A setting as saved: on unless its key holds 0.
+    static bool SettingOn(engine::Runtime& rt, const char* key);
     /// Plays the scene's loop when the setting allows it (and lets go of any hold); stops the music otherwise.
     void ApplyMusic();
 

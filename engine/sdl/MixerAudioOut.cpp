@@ -198,6 +198,10 @@ void MixerAudioOut::DeviceLost() {
 
 int MixerAudioOut::ActiveVoices() const { return _impl->open ? Mix_Playing(-1) : 0; }
 
+bool MixerAudioOut::MusicPlaying() const {
+    return _impl->open && _impl->music && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
 int MixerAudioOut::WaitingClips() const { return static_cast<int>(_impl->waiting.size()); }
 
 }  // namespace engine

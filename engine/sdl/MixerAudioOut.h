@@ -40,6 +40,8 @@ public:
     int ActiveVoices() const;
     /// Clips waiting for the resume.
     int WaitingClips() const;
+    /// True while a music track is heard (playing and not held).
+    bool MusicPlaying() const;
 
 private:
     struct Impl;
