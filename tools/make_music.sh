@@ -10,7 +10,7 @@
 set -euo pipefail
 
 if ! command -v sox >/dev/null 2>&1; then
-    echo "make_music: sox is needed (Debian: apt-get install sox libsox-fmt-all)" >&2
+    echo "make_music: sox is needed (Debian: apt-get install sox libsox-fmt-base, which writes Ogg Vorbis)" >&2
     exit 1
 fi
 

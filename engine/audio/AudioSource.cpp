@@ -27,31 +27,29 @@ void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
     if (auto* out = runtime().Get<AudioOut>()) out->Play(c->file, std::clamp(volume * volumeScale, 0.f, 1.f));
 }
 
-void RegisterSoundKind(AssetDb& assets, const std::string& dataDir) {
-    auto& kind = assets.DeclareKind<AudioClip>("sound");
-    auto store = std::make_shared<std::vector<std::unique_ptr<AudioClip>>>();
+namespace {
+/// Declares an asset kind whose names are files <dir>/<name><extension> (no name may leave the folder); each
+/// resolved name becomes a Clip {name, file} kept for the whole run.
+template <class Clip>
+void DeclareFileKind(AssetDb& assets, const std::string& prefix, const fs::path& dir, const std::string& extension) {
+    auto& kind = assets.DeclareKind<Clip>(prefix);
+    auto store = std::make_shared<std::vector<std::unique_ptr<Clip>>>();
     assets.Keep(store);
-    std::string dir = (fs::path(dataDir) / "audio").string();
-    kind.resolver = [store, dir](const std::string& name) -> void* {
+    kind.resolver = [store, dir, extension](const std::string& name) -> void* {
         if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return nullptr;
-        fs::path p = fs::path(dir) / (name + ".wav");
+        fs::path p = dir / (name + extension);
         std::error_code ec;
         if (!fs::is_regular_file(p, ec)) return nullptr;
-        store->push_back(std::make_unique<AudioClip>(AudioClip{name, p.string()}));
+        store->push_back(std::make_unique<Clip>(Clip{name, p.string()}));
         return store->back().get();
     };
-    auto& musicKind = assets.DeclareKind<MusicClip>("music");
-    auto tracks = std::make_shared<std::vector<std::unique_ptr<MusicClip>>>();
-    assets.Keep(tracks);
-    std::string musicDir = (fs::path(dir) / "music").string();
-    musicKind.resolver = [tracks, musicDir](const std::string& name) -> void* {
-        if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return nullptr;
-        fs::path p = fs::path(musicDir) / (name + ".ogg");
-        std::error_code ec;
-        if (!fs::is_regular_file(p, ec)) return nullptr;
-        tracks->push_back(std::make_unique<MusicClip>(MusicClip{name, p.string()}));
-        return tracks->back().get();
-    };
+}
+}  // namespace
+
+void RegisterSoundKind(AssetDb& assets, const std::string& dataDir) {
+    const fs::path dir = fs::path(dataDir) / "audio";
+    DeclareFileKind<AudioClip>(assets, "sound", dir, ".wav");
+    DeclareFileKind<MusicClip>(assets, "music", dir / "music", ".ogg");
 }
 
 namespace {
