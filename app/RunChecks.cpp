@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "Scripts/BattleState.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateHash.h"
 #include "engine/input/InputQueue.h"

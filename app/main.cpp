@@ -15,7 +15,7 @@
 #include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
 #include "engine/audio/AudioOut.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/data/Loader.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"

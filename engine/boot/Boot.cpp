@@ -1,4 +1,4 @@
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 
 #include <filesystem>
 
