@@ -128,7 +128,6 @@ private:
     void ForgetSkippedUnit(int wi);
     /// The offer board gives way to the end of the battle: it closes and its choice no longer applies.
     void DismissOfferForTheEnd();
-    engine::Prefs& prefs() const;
     void ShowHealth();
     /// Waits until the HUD's roguelike board is closed, or there is no HUD or no board to wait for.
     engine::Wait WaitForRoguelikeBoardClosed();
