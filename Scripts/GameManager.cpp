@@ -83,7 +83,7 @@ void GameManager::Start() {
     auto& p = runtime().prefs();
     if (UIManager* ui = uIManager.get()) {
         // The level about to be played is named from the start, hero pick included.
-        ui->SetLevelText("Lvl " + std::to_string(p.GetInt(PrefNextLevelIndex, 0) + 1));
+        ui->SetLevelText(LevelCaption());
         ui->SetCoins(p.GetInt(PrefGold, 0));
         ui->SetHealthText(std::to_string(health));
         ui->SetWinBoardActive(false);
@@ -207,9 +207,8 @@ Routine GameManager::RunLevel() {
     }
     _levelRunning = true;
 
-    const int nextLevel = runtime().prefs().GetInt(PrefNextLevelIndex, 0);
     if (UIManager* ui = uIManager.get()) {
-        ui->SetLevelText("Lvl " + std::to_string(static_cast<long long>(nextLevel) + 1));
+        ui->SetLevelText(LevelCaption());
         ui->SetWaveText("Wave " + std::to_string(n > 0 ? 1 : 0) + "/" + std::to_string(n));
         ui->SetSliderValue(0);
     }
@@ -243,6 +242,7 @@ Routine GameManager::RunLevel() {
     co_await engine::WaitRealSeconds(IntervalWave);
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
+    EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
     runtime().analytics().GameFinished(true, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetWinBoardActive(true);
     AwardGold(30);
@@ -391,6 +391,10 @@ void GameManager::UpdateWaveUIFromTotals() {
 
 // ---- Battle end and progression --------------------------------------------------------------------------------
 
+std::string GameManager::LevelCaption() const {
+    return "Lvl " + std::to_string(static_cast<long long>(runtime().prefs().GetInt(PrefNextLevelIndex, 0)) + 1);
+}
+
 void GameManager::ShowHealth() {
     if (UIManager* ui = uIManager.get()) ui->SetHealthText(std::to_string(health));
 }
@@ -422,6 +426,7 @@ Routine GameManager::LoseSequence() {
     co_await engine::WaitRealSeconds(2);
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
+    EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
     runtime().analytics().GameFinished(false, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetLoseBoardActive(true);
     SetEnabled(false);

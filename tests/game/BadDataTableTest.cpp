@@ -58,12 +58,8 @@ std::string Svg(const std::string& attributes) {
     return R"(<svg xmlns="http://www.w3.org/2000/svg" )" + attributes + R"(><rect width="5" height="5"/></svg>)";
 }
 
-const char* kFirstCount = R"("enemy": "enemy:goblin",
-        "count": 2)";
-std::string FirstCount(const std::string& value) {
-    return std::string(R"("enemy": "enemy:goblin",
-        "count": )") + value;
-}
+const char* kFirstCount = R"("enemy": "enemy:goblin", "count": 2)";
+std::string FirstCount(const std::string& value) { return std::string(R"("enemy": "enemy:goblin", "count": )") + value; }
 
 struct Case {
     const char* name;
@@ -98,12 +94,7 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         {"a count of 2,147,483,647", Replace("levels.json", kFirstCount, FirstCount("2147483647")), "levels.json",
          "/campaign/levels/0/waves/0/enemies/0/count", "a count from 1 to 1000, not 2147483647"},
         {"counts whose sum passes a wave's limit",
-         Replace("levels.json", R"("enemies": [
-       {
-        "enemy": "enemy:goblin",
-        "count": 2
-       }
-      ])",
+         Replace("levels.json", R"("enemies": [{"enemy": "enemy:goblin", "count": 2}])",
                  R"("enemies": [)" + [] {
                      std::string s;
                      for (int i = 0; i < 11; ++i) s += std::string(i ? ", " : "") + R"({"enemy": "enemy:goblin", "count": 1000})";
@@ -121,23 +112,13 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         {"an empty level list", Write("levels.json", R"({"campaign": {"levels": []}})"), "levels.json",
          "/campaign/levels", "at least one level"},
         {"an offer wave with no options",
-         Replace("levels.json", R"("RoguelikeBool": true,
-      "roguelikeOptions": [
-       {
-        "type": "UpgradeCard"
-       },
-       {
-        "type": "UpgradeCard"
-       },
-       {
-        "type": "ReduceCooldown"
-       }
-      ])",
+         Replace("levels.json",
+                 R"("RoguelikeBool": true,
+            "roguelikeOptions": [{"type": "UpgradeCard"}, {"type": "UpgradeCard"}, {"type": "ReduceCooldown"}])",
                  R"("RoguelikeBool": true, "roguelikeOptions": [])"),
          "levels.json", "/campaign/levels/0/waves/1/roguelikeOptions", "at least one option"},
         {"an enemy kind without a template",
-         Replace("enemies.json", R"("rewardedGold": 2,
-    "template": "template:enemies/goblin")",
+         Replace("enemies.json", R"("rewardedGold": 2, "template": "template:enemies/goblin")",
                  R"("rewardedGold": 2)"),
          "enemies.json", "/goblin/template", "an enemy template"},
         {"a loading scene whose next scene is not built",
@@ -165,8 +146,8 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
          "cards.json", "/inv_bee/defaultBaseDmg", "a defaultBaseDmg from 0 to 1000000"},
         {"a count of 0", Replace("levels.json", kFirstCount, FirstCount("0")), "levels.json",
          "/campaign/levels/0/waves/0/enemies/0/count", "a count from 1 to 1000, not 0"},
-        {"a negative unlock price", Replace("scenes/Lobby.json", R"("type": "LobbyManager")",
-                                             R"("type": "LobbyManager", "wizardUnlockPrices": [0, 150, -250, 350])"),
+        {"a negative unlock price", Replace("scenes/Lobby.json", R"("wizardUnlockPrices": [0, 150, 250, 350])",
+                                             R"("wizardUnlockPrices": [0, 150, -250, 350])"),
          "scenes/Lobby.json", "/wizardUnlockPrices/2", "each entry of wizardUnlockPrices of at least 0, not -250"},
     };
     for (const Case& c : cases) {

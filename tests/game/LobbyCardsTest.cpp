@@ -28,8 +28,15 @@ struct CardView {
     float buttonAlpha;
 };
 
+/// The lobby's widget of one card (each hero page names its cards after them).
+engine::GameObject& CardWidget(const Lobby& l, const std::string& key) {
+    engine::GameObject* card = l.rt->activeScene()->FindObject("Card_" + key);
+    EXPECT_NE(card, nullptr) << key;
+    return *card;
+}
+
 CardView View(const Lobby& l, const std::string& key) {
-    engine::GameObject& card = l.Id("card_" + key);
+    engine::GameObject& card = CardWidget(l, key);
     auto* ui = card.GetComponent<game::UICard>();
     engine::GameObject* btn = ui->upgradeBtn.get();
     auto* group = btn->GetComponent<engine::CanvasGroup>();
@@ -42,7 +49,7 @@ CardView View(const Lobby& l, const std::string& key) {
 }
 
 engine::GameObject& ButtonOf(const Lobby& l, const std::string& key) {
-    return *l.Id("card_" + key).GetComponent<game::UICard>()->upgradeBtn.get();
+    return *CardWidget(l, key).GetComponent<game::UICard>()->upgradeBtn.get();
 }
 
 }  // namespace
@@ -70,7 +77,7 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     EXPECT_EQ(analytics->Events()[0].level, 0);
 
     EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, "0");
-    EXPECT_EQ(l.Id("areaTxt0").GetComponent<engine::Text>()->text, "1/10");
+    EXPECT_EQ(l.Id("arena0/areaTxt").GetComponent<engine::Text>()->text, "1/10");
     EXPECT_TRUE(l.Id("arena0").activeSelf());
     EXPECT_FALSE(l.Id("arena1").activeSelf());
 
@@ -136,7 +143,7 @@ TEST(LobbyDefaults, ArenaOutsideTheListReadsAndWritesZero) {
 TEST(LobbyCards, PricesAffordabilityAndTheUnlockPurchase) {
     Lobby l([](engine::Prefs& p) { p.SetInt("gold", 149); });
     l.Tap("tabHeroes");
-    l.Tap("heroBtnInventor");
+    l.Tap("heroesBoard/heroBtnInventor");
     CardView cog = View(l, "inv_cog");
     EXPECT_EQ(cog.price, "150");
     EXPECT_FALSE(cog.interactable);
@@ -251,8 +258,8 @@ TEST(LobbyCards, FreeUnlocksAndRepairedPriceLists) {
 TEST(LobbyCards, SamuraiButtonOpensFromLevelIndexSeven) {
     for (int level : {6, 7}) {
         Lobby l([&](engine::Prefs& p) { p.SetInt("NextLevelIndex", level); });
-        EXPECT_EQ(l.Id("heroBtnSamurai").GetComponent<engine::Button>()->interactable, level == 7) << level;
-        EXPECT_EQ(l.Id("samuraiBG").activeSelf(), level != 7) << level;
+        EXPECT_EQ(l.Id("heroesBoard/heroBtnSamurai").GetComponent<engine::Button>()->interactable, level == 7) << level;
+        EXPECT_EQ(l.Id("heroesBoard/samuraiBG").activeSelf(), level != 7) << level;
     }
 }
 

@@ -266,7 +266,7 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
     EXPECT_FALSE(l.Id("rankingBoard").activeSelf());
     EXPECT_TRUE(l.Id("heroesBoard").activeSelf());
     l.Seconds(0.4f);
-    l.Tap("heroBtnWizard");
+    l.Tap("heroesBoard/heroBtnWizard");
     EXPECT_FALSE(l.Id("heroesBoard").activeSelf());
     EXPECT_TRUE(l.Id("pageWizard").activeSelf());
     EXPECT_EQ(l.lobby().ActivePage(), l.Id("pageWizard").GetComponent<engine::RectTransform>());
@@ -281,7 +281,7 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
 
 TEST(LobbyPages, PlayButtonBlocksTapsAndLoadsTheBattleAfterItsDelay) {
     Lobby l;
-    ASSERT_TRUE(l.Tap("play0"));
+    ASSERT_TRUE(l.Tap("arena0/play"));
     engine::GameObject& backdrop = l.Id("backdrop");
     EXPECT_TRUE(backdrop.activeSelf());
     EXPECT_EQ(backdrop.GetComponent<engine::Image>()->color.a, 0);

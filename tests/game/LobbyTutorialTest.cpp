@@ -13,7 +13,8 @@ using lobby_test::Lobby;
 
 namespace {
 
-const char* kStepButtons[] = {"tabHeroes", "heroBtnInventor", "tabRanking", "tabBattle", "play0"};
+const char* kStepButtons[] = {"tabHeroes", "heroesBoard/heroBtnInventor", "tabRanking", "tabBattle", "arena0/play"};
+const char* kStepHands[] = {"hand0", "heroesBoard/hand1", "hand2", "hand3", "arena0/battleHand"};
 
 /// Which hands show, and which step canvases are raised above the backdrop.
 struct Steps {
@@ -25,7 +26,7 @@ struct Steps {
 Steps Read(const Lobby& l) {
     Steps s;
     for (int i = 0; i < 5; ++i) {
-        s.hands.push_back(l.Id("hand" + std::to_string(i)).activeSelf());
+        s.hands.push_back(l.Id(kStepHands[i]).activeSelf());
         s.orders.push_back(l.Id(kStepButtons[i]).GetComponent<engine::Canvas>()->sortingOrder);
     }
     return s;
@@ -77,7 +78,7 @@ TEST(LobbyTutorial, EachShowsAtTheFirstVisitFromItsLevelOnUntilSeen) {
             if (c.samuraiSeen) p.SetInt("SamuraiOpenLevel", 1);
         });
         EXPECT_EQ(l.Id("backdrop").activeSelf(), c.shows != None);
-        EXPECT_EQ(l.Id("samuraiCard").activeSelf(), c.shows == Popup);
+        EXPECT_EQ(l.Id("popupCanvas/samuraiCard").activeSelf(), c.shows == Popup);
         EXPECT_EQ(Read(l), Only(c.shows == Tour ? 0 : -1));
         EXPECT_EQ(l.prefs().HasKey("TutorialStart"), c.shows == Tour);
         EXPECT_EQ(l.prefs().GetInt("SamuraiOpenLevel", 0), c.shows == Popup || c.samuraiSeen ? 1 : 0);
@@ -108,7 +109,7 @@ TEST(LobbyTutorial, GuidedVisitWalksFiveStepsAndEndsForGood) {
     EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Clicked button 0"));
     EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Button 0 clicked"));
     l.Seconds(0.4f);
-    l.Tap("heroBtnInventor");
+    l.Tap("heroesBoard/heroBtnInventor");
     EXPECT_TRUE(l.Id("pageInventor").activeSelf());
     EXPECT_EQ(Read(l), Only(2));
 
@@ -127,7 +128,7 @@ TEST(LobbyTutorial, GuidedVisitWalksFiveStepsAndEndsForGood) {
 
     l.Tap("tabBattle");
     EXPECT_EQ(Read(l), Only(4));
-    l.Tap("play0");
+    l.Tap("arena0/play");
     EXPECT_FALSE(backdrop.activeSelf());
     EXPECT_EQ(Read(l), Only(-1));
     EXPECT_EQ(l.prefs().GetInt("TutorialFinish", 0), 1);
@@ -173,7 +174,7 @@ TEST(LobbyTutorial, ASecondPressDuringStepTwosWaitDoesNotComeBackLater) {
 
 TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     Lobby l([](engine::Prefs& p) { p.SetInt("NextLevelIndex", 7); });
-    engine::GameObject& popup = l.Id("samuraiCard");
+    engine::GameObject& popup = l.Id("popupCanvas/samuraiCard");
     EXPECT_TRUE(popup.activeSelf());
     EXPECT_TRUE(l.Id("backdrop").activeSelf());
     EXPECT_GT(l.Id("backdrop").GetComponent<engine::Image>()->color.a, 0.5f);
@@ -188,7 +189,7 @@ TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     l.Seconds(1.05f);
     EXPECT_NEAR(popup.localScale().x, 1.77f, 1e-3f);
 
-    l.Tap("samuraiClose");
+    l.Tap("popupCanvas/samuraiClose");
     EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Got Samurai Card"));
     EXPECT_FALSE(l.Id("backdrop").activeSelf());
     EXPECT_TRUE(popup.activeSelf());  // shrinking
@@ -198,11 +199,11 @@ TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
 
     // The popup shows once; the guided visit, never finished, comes at the next visit instead.
     l.Enter();
-    EXPECT_FALSE(l.Id("samuraiCard").activeSelf());
+    EXPECT_FALSE(l.Id("popupCanvas/samuraiCard").activeSelf());
     EXPECT_EQ(Read(l), Only(0));
     l.tutorial()->OnHandButtonClick(4);
     l.Enter();
-    EXPECT_FALSE(l.Id("samuraiCard").activeSelf());
+    EXPECT_FALSE(l.Id("popupCanvas/samuraiCard").activeSelf());
     EXPECT_FALSE(l.Id("backdrop").activeSelf());
 }
 
@@ -213,12 +214,13 @@ TEST(LobbyTutorial, TheLastStepMarksTheBattleButtonOfTheArenaOnShow) {
             p.SetInt("NextLevelIndex", 1);
             p.SetInt("Arena_Index", arena);
         });
-        const std::string play = "play" + std::to_string(arena);
-        const std::string hand = arena == 0 ? "hand4" : "battleHand" + std::to_string(arena);
+        const std::string board = "arena" + std::to_string(arena);
+        const std::string play = board + "/play";
+        const std::string hand = board + "/battleHand";
         for (int step = 0; step < 4; ++step) l.tutorial()->OnHandButtonClick(step);
         l.Seconds(2.1f);  // step 2's wait
         l.Tap("tabBattle");
-        EXPECT_TRUE(l.Id("arena" + std::to_string(arena)).activeInHierarchy());
+        EXPECT_TRUE(l.Id(board).activeInHierarchy());
         EXPECT_TRUE(l.Id(hand).activeInHierarchy());
         EXPECT_EQ(l.Id(play).GetComponent<engine::Canvas>()->sortingOrder, 6);
         EXPECT_EQ(l.tutorial()->MarkedButton(), l.Id(play).GetComponent<engine::Button>());
