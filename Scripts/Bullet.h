@@ -1,6 +1,8 @@
 #pragma once
 // The attack controller on every card's attack object: fires the card, runs the routine of its attack type (clones
-// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits.
+// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits. The
+// dispatch, targeting, hits and the volleys two heroes share are in Bullet.cpp; each hero's own attacks are in
+// BulletWizard.cpp, BulletInventor.cpp and BulletSamurai.cpp.
 #include <functional>
 #include <vector>
 
@@ -129,6 +131,8 @@ private:
     /// The shared flight, landing and area damage of one wizard stone or fire bomb.
     engine::Routine LobbedSingle(bool isMain);
     void DestroySelf();
+    /// The volley's targets (count of them, nearest first); with no enemy at all this object goes and none come back.
+    std::vector<engine::Ref<engine::GameObject>> VolleyTargets(int count);
 
     engine::Vec3 _direction{0, 1, 0};
     int _damage = 0;

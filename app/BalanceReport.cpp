@@ -198,7 +198,8 @@ std::string CampaignSummary(const std::vector<CampaignRun>& runs, int levelCount
             minutes.push_back(static_cast<int>(std::lround(run.battles.back().time / 60.0)));
         }
     }
-    std::string out = std::to_string(runs.size()) + " runs: " + std::to_string(battles.size()) + " won level " +
+    std::string out = std::to_string(runs.size()) + (runs.size() == 1 ? " run: " : " runs: ") +
+                      std::to_string(battles.size()) + " won level " +
                       std::to_string(levelCount - 1) + ", the last";
     if (!battles.empty())
         out += " (median " + Count(Median(battles)) + " battles, " + Count(Median(minutes)) + " game minutes)";
