@@ -44,10 +44,7 @@ void RegisterSoundKind(AssetDb& assets, const std::string& dataDir) {
 
 namespace {
 WavHeader WavFault(std::string place, std::string expected) {
-    WavHeader h;
-    h.place = std::move(place);
-    h.expected = std::move(expected);
-    return h;
+    return HeaderCheck::Refuse<WavHeader>(std::move(place), std::move(expected));
 }
 std::uint32_t Le32(const unsigned char* b) {
     return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
