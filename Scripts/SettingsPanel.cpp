@@ -43,7 +43,7 @@ void SettingsPanel::ToggleSound() { Flip(SoundManager::PrefSoundOn); }
 void SettingsPanel::ToggleMusic() { Flip(SoundManager::PrefMusicOn); }
 
 void SettingsPanel::Flip(const char* key) {
-    auto& p = *runtime().Get<engine::Prefs>();
+    auto& p = runtime().prefs();
     p.SetInt(key, SoundManager::SettingOn(runtime(), key) ? 0 : 1);
     p.Save();
     // The music follows its switch at once; an effect switched back on is heard at once.

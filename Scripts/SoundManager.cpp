@@ -70,7 +70,7 @@ void SoundManager::Start() {
 }
 
 bool SoundManager::SettingOn(engine::Runtime& rt, const char* key) {
-    return rt.Get<engine::Prefs>()->GetInt(key, 1) != 0;
+    return rt.prefs().GetInt(key, 1) != 0;
 }
 
 void SoundManager::ApplyMusic() {

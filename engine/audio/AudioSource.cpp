@@ -24,7 +24,7 @@ void AudioSource::Describe(FieldTable& t) {
 
 void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
     if (!c) return;
-    if (auto* out = runtime().Get<AudioOut>()) out->Play(c->file, std::clamp(volume * volumeScale, 0.f, 1.f));
+    runtime().audio().Play(c->file, std::clamp(volume * volumeScale, 0.f, 1.f));
 }
 
 namespace {
@@ -54,10 +54,7 @@ void RegisterSoundKind(AssetDb& assets, const std::string& dataDir) {
 
 namespace {
 WavHeader WavFault(std::string place, std::string expected) {
-    WavHeader h;
-    h.place = std::move(place);
-    h.expected = std::move(expected);
-    return h;
+    return HeaderCheck::Refuse<WavHeader>(std::move(place), std::move(expected));
 }
 std::uint32_t Le32(const unsigned char* b) {
     return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
@@ -161,23 +158,16 @@ void CheckSoundFiles(const std::string& dataDir) {
 }
 
 void PlayMusic(Runtime& rt, const MusicClip* track, float volume) {
-    auto* out = rt.Get<AudioOut>();
-    if (!out) return;
-    if (track) out->PlayMusic(track->file, std::clamp(volume, 0.f, 1.f));
-    else out->StopMusic();
+    if (track) rt.audio().PlayMusic(track->file, std::clamp(volume, 0.f, 1.f));
+    else rt.audio().StopMusic();
 }
 
 void SetMusicPaused(Runtime& rt, bool paused) {
-    if (auto* out = rt.Get<AudioOut>()) out->SetMusicPaused(paused);
+    rt.audio().SetMusicPaused(paused);
 }
 
-void SetAudioPaused(Runtime& rt, bool paused) {
-    if (auto* out = rt.Get<AudioOut>()) out->SetPaused(paused);
-}
+void SetAudioPaused(Runtime& rt, bool paused) { rt.audio().SetPaused(paused); }
 
-bool IsAudioPaused(Runtime& rt) {
-    auto* out = rt.Get<AudioOut>();
-    return out && out->IsPaused();
-}
+bool IsAudioPaused(Runtime& rt) { return rt.audio().IsPaused(); }
 
 }  // namespace engine

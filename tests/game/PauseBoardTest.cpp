@@ -15,11 +15,11 @@ using namespace game;
 namespace {
 
 const std::vector<engine::AnalyticsEvent>& Events(engine::Runtime& rt) {
-    return dynamic_cast<engine::MemoryAnalytics*>(rt.Get<engine::Analytics>())->Events();
+    return dynamic_cast<engine::MemoryAnalytics*>(&rt.analytics())->Events();
 }
 
 engine::RecordingAudioOut& Audio(engine::Runtime& rt) {
-    return *dynamic_cast<engine::RecordingAudioOut*>(rt.Get<engine::AudioOut>());
+    return *dynamic_cast<engine::RecordingAudioOut*>(&rt.audio());
 }
 
 engine::GameObject& PauseBoard(Battle& b) { return *b.ui.pauseBoard.get(); }
@@ -68,7 +68,7 @@ TEST(PauseBoard, PauseStopsTheBattleAndHoldsTheMusicResumeLetsBothGoOn) {
     auto rt = MakeBattleRuntime();
     Battle b = LoadBattle(*rt, kOneWave);
     PickHero(b, "Wizard");
-    rt->Get<engine::AudioOut>()->PlayMusic("battle.ogg", 0.5f);
+    rt->audio().PlayMusic("battle.ogg", 0.5f);
     testing_support::Step(*rt, 10);
     ASSERT_EQ(rt->time().timeScale, 1.f);
 
@@ -96,7 +96,7 @@ TEST(PauseBoard, AnOfferUnderThePauseStaysPausedWhenThePauseCloses) {
     auto rt = MakeBattleRuntime();
     Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(1, true) + ", " + WaveJson(1) + "]}]");
     PickHero(b, "Wizard");
-    rt->Get<engine::AudioOut>()->PlayMusic("battle.ogg", 0.5f);
+    rt->audio().PlayMusic("battle.ogg", 0.5f);
     Kill(b, 1);
     ASSERT_TRUE(StepUntil(*rt, [&] { return b.board.activeSelf(); }, 120));
     testing_support::Step(*rt, 40);
@@ -126,11 +126,11 @@ TEST(PauseBoard, AnOfferUnderThePauseStaysPausedWhenThePauseCloses) {
 
 TEST(PauseBoard, GiveUpLosesTheBattleThroughTheUsualLossAndContinueLeadsToTheLobby) {
     auto rt = MakeBattleRuntime();
-    auto& p = *rt->Get<engine::Prefs>();
+    auto& p = rt->prefs();
     p.SetInt("NextLevelIndex", 2);
     Battle b = LoadBattle(*rt, kOneWave);
     PickHero(b, "Wizard");
-    rt->Get<engine::AudioOut>()->PlayMusic("battle.ogg", 0.5f);
+    rt->audio().PlayMusic("battle.ogg", 0.5f);
     testing_support::Step(*rt, 10);
     TapPause(b);
     TapOnPauseBoard(b, "GiveUp");

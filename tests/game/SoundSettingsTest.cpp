@@ -15,7 +15,7 @@ using lobby_test::Lobby;
 namespace {
 
 engine::RecordingAudioOut& Audio(engine::Runtime& rt) {
-    return *dynamic_cast<engine::RecordingAudioOut*>(rt.Get<engine::AudioOut>());
+    return *dynamic_cast<engine::RecordingAudioOut*>(&rt.audio());
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
