@@ -1,0 +1,35 @@
+# The browser build (emcmake): the same engine and game as WebAssembly, against the libraries tools/web/deps built
+# from Debian's sources into build-web/deps/prefix. bin/web configures it; no tests or benchmarks here.
+set(WEB_DEPS_PREFIX "${CMAKE_SOURCE_DIR}/build-web/deps/prefix" CACHE PATH "where tools/web/deps installed the libraries")
+list(PREPEND CMAKE_PREFIX_PATH "${WEB_DEPS_PREFIX}")
+list(PREPEND CMAKE_FIND_ROOT_PATH "${WEB_DEPS_PREFIX}")
+
+find_package(SDL2 REQUIRED CONFIG)
+# SDL2_image decodes PNG with its built-in stb_image, yet its package file still asks for libpng: nothing to find.
+add_library(PNG::PNG INTERFACE IMPORTED)
+find_package(SDL2_image REQUIRED CONFIG)
+find_package(SDL2_ttf REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
+find_package(box2d REQUIRED CONFIG)
+find_package(freetype REQUIRED CONFIG)
+find_library(WEB_SQLITE sqlite3 REQUIRED NO_DEFAULT_PATH PATHS "${WEB_DEPS_PREFIX}/lib")
+
+# The engine catches exceptions (data errors, throwing listeners): emscripten ignores them unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
+add_library(engine STATIC ${ENGINE_SOURCES})
+target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR} "${WEB_DEPS_PREFIX}/include")
+# libc++ 13 has only <experimental/coroutine>: a forwarding <coroutine>, for this build only.
+target_include_directories(engine SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/engine/web/compat)
+target_compile_definitions(engine PUBLIC
+  DECKGUARD_DATA_DIR="/data"
+  DECKGUARD_VERSION="${PROJECT_VERSION}")
+target_link_libraries(engine PRIVATE
+  SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static
+  freetype box2d::box2d ${WEB_SQLITE})
+
+file(GLOB GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Scripts/*.cpp)
+add_library(game STATIC ${GAME_SOURCES})
+target_link_libraries(game PUBLIC engine)
