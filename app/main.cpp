@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "app/RunChecks.h"
 #include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
 #include "engine/audio/AudioOut.h"
@@ -33,9 +34,16 @@ const char* kUsage =
     "                         after every win instead of pressing next level)\n"
     "  --screenshot FILE      write a PNG of the last frame on exit\n"
     "  --font FILE            TrueType font for every text\n"
-    "  --log FILE             also append the log to FILE\n"
+    "  --log FILE             also append the log to FILE\n";
+const char* kUsageEnd =
     "  --help                 this text\n"
     "  --version              the version\n";
+
+void PrintUsage(FILE* to) {
+    std::fputs(kUsage, to);
+    std::fputs(app::RunChecks::Usage(), to);
+    std::fputs(kUsageEnd, to);
+}
 
 struct Options {
     std::string scene = "Loading";
@@ -49,6 +57,7 @@ struct Options {
     std::string screenshot;
     std::string font;
     std::string logFile;
+    app::RunChecks checks;
 };
 
 std::string DefaultSaveDir() {
@@ -68,7 +77,8 @@ bool ParseNumber(const std::string& s, long long& out) {
 /// Parses argv; returns an exit code when the program should stop at once.
 std::optional<int> Parse(int argc, char** argv, Options& o) {
     auto bad = [](const std::string& why) {
-        std::fprintf(stderr, "deckguard: %s\n%s", why.c_str(), kUsage);
+        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
+        PrintUsage(stderr);
         return std::optional<int>(2);
     };
     for (int i = 1; i < argc; ++i) {
@@ -90,7 +100,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             return true;
         };
         if (a == "--help") {
-            std::fputs(kUsage, stdout);
+            PrintUsage(stdout);
             return 0;
         } else if (a == "--version") {
             std::printf("deckguard %s\n", DECKGUARD_VERSION);
@@ -120,6 +130,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                 o.seed = static_cast<uint64_t>(n);
                 o.seedGiven = true;
             }
+        } else if (std::string why; o.checks.Parse(a, hasInline, next, why)) {
+            if (!why.empty()) return bad(why);
         } else {
             return bad("unknown option " + std::string(argv[i]));
         }
@@ -243,7 +255,7 @@ int main(int argc, char** argv) {
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
     if (auto* prefs = rt->Get<engine::Prefs>()) prefs->Save();
 
-    int code = 0;
+    int code = o.checks.AtExit(*rt);
     if (!o.screenshot.empty()) {
         if (!windowed) platform->Present(renderer->BuildNow());
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;
