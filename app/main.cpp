@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/sdl/Platform.h"
+#include "engine/sdl/PlatformSeams.h"
 
 namespace {
 
@@ -141,36 +142,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
 
 }  // namespace
 
-/// The window's clock: real seconds between frames, at most 0.1 s (a stall never becomes a leap).
-class RealClock : public engine::Clock {
-public:
-    explicit RealClock(const engine::Platform& p) : _platform(p), _last(p.NowSeconds()) {}
-    float NextDelta() override {
-        double now = _platform.NowSeconds();
-        double dt = now - _last;
-        _last = now;
-        return static_cast<float>(dt < 0 ? 0 : (dt > 0.1 ? 0.1 : dt));
-    }
-    /// Forgets the time spent suspended.
-    void Restart() { _last = _platform.NowSeconds(); }
-
-private:
-    const engine::Platform& _platform;
-    double _last;
-};
-
-/// Layout measures text with the fonts the platform draws it with.
-class PlatformTextMeasurer : public engine::TextMeasurer {
-public:
-    explicit PlatformTextMeasurer(engine::Platform& p) : _platform(p) {}
-    float LineWidth(std::string_view utf8, float fontSize) const override {
-        return _platform.MeasureText(std::string(utf8), fontSize, 0).x;
-    }
-    float LineHeight(float fontSize) const override { return _platform.MeasureText("Ag", fontSize, 0).y; }
-
-private:
-    engine::Platform& _platform;
-};
+using engine::PlatformTextMeasurer;
+using engine::RealClock;
 
 int main(int argc, char** argv) {
     Options o;

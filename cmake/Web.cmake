@@ -14,8 +14,9 @@ find_package(box2d REQUIRED CONFIG)
 find_package(freetype REQUIRED CONFIG)
 find_library(WEB_SQLITE sqlite3 REQUIRED NO_DEFAULT_PATH PATHS "${WEB_DEPS_PREFIX}/lib")
 
-# The engine catches exceptions (data errors, throwing listeners): emscripten ignores them unless asked.
-add_compile_options(-fexceptions)
+# The engine catches exceptions (data errors, throwing listeners): emscripten ignores them unless asked. The
+# forwarding <coroutine> below is meant: its deprecation note about std::experimental is silenced.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
@@ -33,3 +34,26 @@ target_link_libraries(engine PRIVATE
 file(GLOB GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Scripts/*.cpp)
 add_library(game STATIC ${GAME_SOURCES})
 target_link_libraries(game PUBLIC engine)
+
+# The page: deckguard.js (the loader), deckguard.wasm (the game) and deckguard.data (data/ and the font), beside
+# index.html in site/ of the build folder (build-web/).
+set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")  # bin/web serves it
+set(WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+add_executable(deckguard app/web/main.cpp)
+target_link_libraries(deckguard PRIVATE game)
+set_target_properties(deckguard PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${WEB_SITE_DIR}" SUFFIX ".js")
+target_link_options(deckguard PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sEXPORTED_RUNTIME_METHODS=ccall
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/engine/web/library.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
+  "SHELL:--preload-file ${WEB_FONT}@/fonts/DejaVuSans.ttf")
+# The packed data follows data/: a changed file there links the page again.
+file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set_property(TARGET deckguard APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES} ${CMAKE_SOURCE_DIR}/engine/web/library.js)
+add_custom_command(OUTPUT ${WEB_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/web/index.html ${WEB_SITE_DIR}/index.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/app/web/index.html)
+add_custom_target(web-page ALL DEPENDS ${WEB_SITE_DIR}/index.html)
