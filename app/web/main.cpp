@@ -1,5 +1,6 @@
 // Deckguard in a browser: the same runtime and game as the desktop window, on the page's canvas.
-// The page passes its address's query as arguments: ?seed=7&autoplay=random runs as --seed 7 --autoplay=random.
+// The page passes its address's query as arguments: ?seed=7&autoplay=random runs as --seed 7 --autoplay=random
+// (the desktop's meanings; the other options have no place on a page).
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace {
 
 struct PageOptions {
     uint64_t seed = 0;
-    std::string autoplay;  // empty: a player plays; else first or random
+    std::string autoplay;  // empty: a player plays; else first, random or climb
 };
 
 /// The few options a page address may carry; anything else is refused with the reason.
@@ -36,8 +37,8 @@ bool Parse(int argc, char** argv, PageOptions& o, std::string& why) {
             o.seed = static_cast<uint64_t>(n);
         } else if (a == "--autoplay" || a == "--autoplay=first") {
             o.autoplay = "first";
-        } else if (a == "--autoplay=random") {
-            o.autoplay = "random";
+        } else if (a == "--autoplay=random" || a == "--autoplay=climb") {
+            o.autoplay = a.substr(a.find('=') + 1);
         } else {
             return why = "unknown option " + a, false;
         }
@@ -92,9 +93,11 @@ int main(int argc, char** argv) {
     rt.SetClock(std::move(clock));
     if (engine::AudioOut* audio = platform.Audio())
         rt.Provide<engine::AudioOut>(std::shared_ptr<engine::AudioOut>(audio, [](engine::AudioOut*) {}));
-    if (!o.autoplay.empty())
-        rt.AddService(std::make_unique<game::AutoPlayer>(
+    if (!o.autoplay.empty()) {
+        auto& player = rt.AddService(std::make_unique<game::AutoPlayer>(
             rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
+        player.shopAfterWin = o.autoplay == "climb";
+    }
 
     engine::WebPage::Attach(rt, platform);
     rt.LoadSceneNow("Loading");
