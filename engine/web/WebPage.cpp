@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,10 +30,12 @@ struct PageState {
     Runtime* runtime = nullptr;
     Platform* platform = nullptr;
     bool stopped = false;
-    double busiestMs = 0;         // the slowest frame of the current scene
-    std::string busiestScene;     // the scene it belongs to
+    std::vector<double> frameMs;  // the current scene's frame times, oldest first (at most kKeptFrames)
+    std::string frameScene;       // the scene they belong to
     std::string reply;            // the last answer handed to the page (its pointer stays valid until the next)
 };
+
+constexpr size_t kKeptFrames = 100000;  // over 25 minutes at 60 frames a second
 
 PageState& State() {
     static PageState state;
@@ -107,11 +110,11 @@ void WebPage::NoteFrameTime(double milliseconds) {
     PageState& s = State();
     const Scene* scene = s.runtime ? s.runtime->activeScene() : nullptr;
     const std::string name = scene ? scene->name() : "";
-    if (name != s.busiestScene) {
-        s.busiestScene = name;
-        s.busiestMs = 0;
+    if (name != s.frameScene) {
+        s.frameScene = name;
+        s.frameMs.clear();
     }
-    s.busiestMs = std::max(s.busiestMs, milliseconds);
+    if (s.frameMs.size() < kKeptFrames) s.frameMs.push_back(milliseconds);
 }
 
 }  // namespace engine
@@ -133,8 +136,16 @@ EMSCRIPTEN_KEEPALIVE double deckguard_frames() {
     return s.runtime ? static_cast<double>(s.runtime->time().frameCount) : 0;
 }
 
-/// The slowest frame of the current scene so far, milliseconds (step and drawing).
-EMSCRIPTEN_KEEPALIVE double deckguard_busiest_frame_ms() { return engine::State().busiestMs; }
+/// A frame time of the current scene so far, milliseconds (step and drawing): the quantile q of them (1 the
+/// slowest, 0.5 the median); 0 before its first frame.
+EMSCRIPTEN_KEEPALIVE double deckguard_frame_ms(double q) {
+    std::vector<double> times = engine::State().frameMs;
+    if (times.empty()) return 0;
+    const double at = std::clamp(q, 0.0, 1.0) * static_cast<double>(times.size() - 1);
+    auto nth = times.begin() + static_cast<std::ptrdiff_t>(at + 0.5);
+    std::nth_element(times.begin(), nth, times.end());
+    return *nth;
+}
 
 /// Where the first object with this name that is active on screen sits: "x y" in CSS pixels from the canvas's
 /// top-left corner (the centre of its rectangle), or "" when there is none.

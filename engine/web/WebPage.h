@@ -40,6 +40,7 @@ public:
     static void ShowError(const std::string& line);
 
     /// Lets the page read the running game: its scene, frame count, where a named object is, frame times.
+    /// (Module.scene(), .frames(), .locate(name), .frameMs(q) in index.html.)
     static void Attach(Runtime& runtime, Platform& platform);
     /// Notes how long a frame took (milliseconds of step and drawing), for the page's frame statistics.
     static void NoteFrameTime(double milliseconds);

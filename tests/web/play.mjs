@@ -187,7 +187,7 @@ async function main() {
     const meadow = image.mean(second, 40, 450, 12);
     if (!greenish(meadow)) fail(`the battle field is not showing beside the road (rgb ${meadow})`);
     if (problems.length) fail(problems[0]);
-    const busiest = await game("Module.busiestFrameMs()");
+    const busiest = await game("Module.frameMs(1)");
     console.log(`browser test: passed (lobby ${lobbyMs} ms after opening, battle ${framesAfter - framesBefore} frames ` +
       `in 5.5 s, ${(moved * 100).toFixed(1)} % of the field moved, slowest battle frame ${busiest.toFixed(1)} ms, ` +
       `field rgb ${meadow})`);
