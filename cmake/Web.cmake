@@ -46,7 +46,7 @@ target_link_options(deckguard PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
-  -sEXPORTED_RUNTIME_METHODS=ccall
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS  # FS: the page reaches the store (and will keep it across reloads)
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/engine/web/library.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
   "SHELL:--preload-file ${WEB_FONT}@/fonts/DejaVuSans.ttf")
