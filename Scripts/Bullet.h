@@ -1,6 +1,8 @@
 #pragma once
 // The attack controller on every card's attack object: fires the card, runs the routine of its attack type (clones
-// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits.
+// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits. The
+// dispatch, targeting, hits and the volleys two heroes share are in Bullet.cpp; each hero's own attacks are in
+// BulletWizard.cpp, BulletInventor.cpp and BulletSamurai.cpp.
 #include <functional>
 #include <vector>
 
@@ -117,6 +119,8 @@ private:
     bool HoldTarget(engine::Ref<engine::GameObject>& target);
     /// True when this object is within radius (world units) of target.
     bool Reached(const engine::GameObject& target, float radius) const;
+    /// True when this object's step from `from` to where it is now passed within radius (world units) of target.
+    bool ReachedAlong(engine::Vec3 from, const engine::GameObject& target, float radius) const;
     /// Flies at target while it is usable: each frame step(dir, dt, time) moves this object along the unit direction
     /// dir to the target for dt seconds, time seconds into the flight; within hitRadius the target takes the hit.
     /// Destroys this object when the target is hit or gone.
@@ -127,6 +131,8 @@ private:
     /// The shared flight, landing and area damage of one wizard stone or fire bomb.
     engine::Routine LobbedSingle(bool isMain);
     void DestroySelf();
+    /// The volley's targets (count of them, nearest first); with no enemy at all this object goes and none come back.
+    std::vector<engine::Ref<engine::GameObject>> VolleyTargets(int count);
 
     engine::Vec3 _direction{0, 1, 0};
     int _damage = 0;

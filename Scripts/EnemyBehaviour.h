@@ -44,6 +44,9 @@ public:
     /// Lands at once every coin still on its way to the coin bar (of any unit, removed ones included): each adds
     /// its gold as on arrival. For the end of a battle, when time has stopped and the scene is about to go.
     static void LandCoinsInFlight(engine::Runtime& rt);
+    /// Sends every coin still on its way straight to the coin bar on the real clock (for the moment time stops at
+    /// the end of a battle); each adds its gold on arrival.
+    static void FlyCoinsHomeInRealTime(engine::Runtime& rt);
 
     static void Describe(engine::FieldTable& t);
 
@@ -126,7 +129,10 @@ public:
     void OnTriggerExit2D(engine::Collider2D& other) override;
 
 protected:
-    void StartContinuousYBob(float offsetY, float halfTime);
+    /// Starts the endless bob from the rest place; each later loop goes on from where the last one ended.
+    void StartContinuousYBob(float offsetY, float halfTime, bool fromRest = true);
+    /// One squash or stretch of the bob toward scale (the one running before gives way).
+    void Squash(engine::Vec3 scale);
     void StopYBob();
     void StartAttack();
     void StopAttack();
@@ -157,6 +163,7 @@ protected:
     int _hitScaleTweenId_1 = -1;
     int _hitScaleTweenId_2 = -1;
     int _yBobTweenId = -1;
+    int _squashTweenId = -1;  // the bob's squash or stretch that runs, -1 when none
     int _swingTweenId = -1;
     engine::RoutineHandle _attackLoopCo;
     engine::RoutineHandle _hideHitVfxCo;

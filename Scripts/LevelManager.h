@@ -12,6 +12,8 @@ namespace game {
 struct LevelSet {
     static void Describe(engine::FieldTable& t);
     std::vector<Level> levels;
+    /// A set has at least one level.
+    void Check(engine::ReadContext& ctx) const;
 };
 
 class LevelManager : public engine::Component {
@@ -21,6 +23,8 @@ public:
     engine::Asset<LevelSet> levelSet;  // where the levels come from when none are authored on the component
 
     void Awake() override { PrepareLevels(); }
+    /// The battle has levels to play: its own, or its set's.
+    void Check(engine::ReadContext& ctx) const;
     /// Copies the level set into levels once, when levels is empty (safe to call again).
     void PrepareLevels();
 

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "app/Quitting.h"
 #include "app/RunChecks.h"
+#include "app/Simulator.h"
+#include "app/StartOptions.h"
 #include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
 #include "engine/audio/AudioOut.h"
@@ -20,6 +23,7 @@
 #include "engine/ui/TextMeasurer.h"
 #include "engine/sdl/Platform.h"
 #include "engine/sdl/PlatformSeams.h"
+#include "engine/sdl/TextRenderer.h"
 
 namespace {
 
@@ -43,11 +47,14 @@ const char* kUsageEnd =
 void PrintUsage(FILE* to) {
     std::fputs(kUsage, to);
     std::fputs(app::RunChecks::Usage(), to);
+    std::fputs(app::StartOptions::Usage(), to);
+    std::fputs(app::Simulator::Usage(), to);
     std::fputs(kUsageEnd, to);
 }
 
 struct Options {
     std::string scene = "Loading";
+    bool sceneGiven = false;
     bool headless = false;
     std::optional<long long> frames;
     uint64_t seed = 0;
@@ -59,6 +66,7 @@ struct Options {
     std::string font;
     std::string logFile;
     app::RunChecks checks;
+    app::StartOptions start;
 };
 
 std::string DefaultSaveDir() {
@@ -116,7 +124,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                    a == "--log") {
             std::string v;
             if (!next(v) || v.empty()) return bad(a + " needs a value");
-            if (a == "--scene") o.scene = v;
+            if (a == "--scene") o.scene = v, o.sceneGiven = true;
             else if (a == "--save-dir") o.saveDir = v;
             else if (a == "--data-dir") o.dataDir = v;
             else if (a == "--screenshot") o.screenshot = v;
@@ -133,8 +141,28 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             }
         } else if (std::string why; o.checks.Parse(a, hasInline, next, why)) {
             if (!why.empty()) return bad(why);
+        } else if (std::string why; o.start.Parse(a, hasInline, next, why)) {
+            if (!why.empty()) return bad(why);
         } else {
             return bad("unknown option " + std::string(argv[i]));
+        }
+    }
+    return std::nullopt;
+}
+
+/// The screenshot is written and the font read only once the game runs: a bad path is refused before the first
+/// frame, with exit 2 like any other bad argument, instead of after the whole run.
+std::optional<int> CheckLateFiles(const Options& o) {
+    if (!o.screenshot.empty()) {
+        if (std::string why = app::ScreenshotPathProblem(o.screenshot); !why.empty()) {
+            std::fprintf(stderr, "deckguard: cannot write the screenshot %s: %s\n", o.screenshot.c_str(), why.c_str());
+            return 2;
+        }
+    }
+    if (!o.font.empty()) {
+        if (std::string why = engine::TextRenderer::FontProblem(o.font); !why.empty()) {
+            std::fprintf(stderr, "deckguard: cannot use the font %s: %s\n", o.font.c_str(), why.c_str());
+            return 2;
         }
     }
     return std::nullopt;
@@ -146,15 +174,24 @@ using engine::PlatformTextMeasurer;
 using engine::RealClock;
 
 int main(int argc, char** argv) {
+    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
+    if (auto code = CheckLateFiles(o)) return *code;
+    app::CatchQuitSignals();
+    const bool saveDirGiven = !o.saveDir.empty();
     if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
 
+    // The runtime borrows the platform's clock, sound output, text measurer and presenter, and tearing it down
+    // still runs the last scene's OnDisable and OnDestroy hooks, so the platform is declared first and outlives it
+    // (locals are destroyed in reverse order). The platform's destructor writes nothing to the runtime's log.
+    std::unique_ptr<engine::Platform> platform;
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
-    auto rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
+    std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
     if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
         return 2;
@@ -164,14 +201,39 @@ int main(int argc, char** argv) {
     } catch (const engine::DataError& e) {
         std::fprintf(stderr, "deckguard: bad data: %s\n", e.what());
         return 2;
+    } catch (const std::exception& e) {
+        // Every fault in the data should be a DataError; anything else still stops the start with its reason.
+        std::fprintf(stderr, "deckguard: bad data in %s: %s\n", rt->options().dataDir.c_str(), e.what());
+        return 2;
     }
-    if (std::find(rt->SceneNames().begin(), rt->SceneNames().end(), o.scene) == rt->SceneNames().end()) {
-        std::fprintf(stderr, "deckguard: unknown scene %s\n", o.scene.c_str());
+    if (std::string why = o.start.Apply(*rt); !why.empty()) {
+        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
+        return 2;
+    }
+    if (o.start.StartsBattle()) o.scene = "Game";
+    const auto& scenes = rt->SceneNames();
+    // The lobby's play button loads "Game" and the battle's boards load "Lobby": a build list without them could
+    // never be played through.
+    for (const char* needed : {"Lobby", "Game"})
+        if (std::find(scenes.begin(), scenes.end(), needed) == scenes.end()) {
+            std::fprintf(stderr, "deckguard: bad data: %s: /scenes: expected the scene %s, which the game loads by name\n",
+                         (std::filesystem::path(rt->options().dataDir) / "scenes" / "build.json").string().c_str(),
+                         needed);
+            return 2;
+        }
+    if (std::find(scenes.begin(), scenes.end(), o.scene) == scenes.end()) {
+        std::string list;
+        for (auto& n : scenes) list += (list.empty() ? "" : ", ") + n;
+        if (o.sceneGiven || o.scene != "Loading")
+            std::fprintf(stderr, "deckguard: unknown scene %s (the build list has %s)\n", o.scene.c_str(), list.c_str());
+        else
+            std::fprintf(stderr, "deckguard: bad data: %s: /scenes: expected the first scene %s among %s\n",
+                         (std::filesystem::path(rt->options().dataDir) / "scenes" / "build.json").string().c_str(),
+                         o.scene.c_str(), list.c_str());
         return 2;
     }
 
     // SDL starts only for a window or a screenshot.
-    std::unique_ptr<engine::Platform> platform;
     const bool windowed = !o.headless;
     if (windowed || !o.screenshot.empty()) {
         engine::PlatformOptions po;
@@ -208,9 +270,10 @@ int main(int argc, char** argv) {
             *rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
         player.shopAfterWin = o.autoplay == "climb";
     }
+    if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
-    while (!rt->QuitRequested()) {
+    while (!rt->QuitRequested() && !app::QuitSignalled()) {
         if (o.frames && frame >= *o.frames) break;
         if (windowed) {
             if (!platform->PollEvents(*input)) break;
@@ -221,6 +284,7 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
+        o.checks.BeforeStep(*rt, *input);
         rt->Step();
         ++frame;
     }

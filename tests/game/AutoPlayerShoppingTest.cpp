@@ -25,6 +25,12 @@ int CountLines(engine::Runtime& rt, const std::string& exact) {
     return n;
 }
 
+/// A returning player: past the guided visit and the Samurai popup, so the lobby opens straight on the shop.
+void PastTheTutorial(engine::Prefs& p) {
+    p.SetInt("TutorialFinish", 1);
+    p.SetInt("SamuraiOpenLevel", 1);
+}
+
 /// Runs the lobby under the player until the battle scene has loaded; returns the least gold seen on the way.
 int PlayLobbyToBattle(Lobby& l, int maxFrames = 60 * 60) {
     int least = l.Gold();
@@ -59,6 +65,7 @@ TEST(AutoPlayerShopping, BuysTheCheapestAffordableCardsOfItsHeroesThroughThePage
         Lobby l([&](engine::Prefs& p) {
             p.SetInt("gold", c.gold);
             p.SetInt("NextLevelIndex", c.nextLevel);
+            PastTheTutorial(p);
             for (const char* hero : c.fielded) p.SetInt(std::string("Deck_") + hero + "_Active", 1);
         });
         l.rt->log().ClearCaptured();
@@ -76,6 +83,7 @@ TEST(AutoPlayerShopping, TheRandomPlayerSpendsUntilNothingIsAffordableAndNeverBe
     Lobby l([](engine::Prefs& p) {
         p.SetInt("gold", 1234);
         p.SetInt("NextLevelIndex", 3);
+        PastTheTutorial(p);
         p.SetInt("Deck_Inventor_Active", 1);
         p.SetInt("Deck_Wizard_Active", 1);
     });
@@ -97,6 +105,7 @@ TEST(AutoPlayerShopping, ACardButtonThatSellsNothingIsGivenUpAndTheBattleStillSt
     Lobby l([](engine::Prefs& p) {
         p.SetInt("gold", 100);
         p.SetInt("NextLevelIndex", 2);
+        PastTheTutorial(p);
         p.SetInt("Deck_Inventor_Active", 1);
     });
     // Without its price label the bee's button takes taps but the page gives it no purchase.
