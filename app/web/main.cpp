@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     game.input = rt.Get<engine::InputQueue>();
     if (!game.input) game.input = &rt.Provide(std::make_shared<engine::InputQueue>());
     rt.Provide<engine::TextMeasurer>(std::make_shared<engine::PlatformTextMeasurer>(platform));
-    rt.GetService<engine::Renderer>()->SetPresenter([&platform](const engine::DrawList& list) { platform.Present(list); });
+    rt.GetService<engine::Renderer>()->SetPresenter(
+        [&platform](const engine::DrawList& list) { platform.Present(list); });
     auto clock = std::make_unique<engine::RealClock>(platform);
     game.clock = clock.get();
     rt.SetClock(std::move(clock));
