@@ -9,14 +9,11 @@
 
 #include "Scripts/AutoPlayer.h"
 #include "Scripts/Registry.h"
-#include "engine/audio/AudioOut.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/data/Loader.h"
-#include "engine/input/InputQueue.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/render/Renderer.h"
 #include "engine/sdl/Platform.h"
-#include "engine/sdl/PlatformSeams.h"
+#include "engine/sdl/PlatformBackends.h"
 #include "engine/web/WebPage.h"
 
 namespace {
@@ -46,13 +43,10 @@ bool Parse(int argc, char** argv, PageOptions& o, std::string& why) {
     return true;
 }
 
-/// What lives as long as the page: the browser calls the frame loop long after main has returned.
-struct Game {
-    std::unique_ptr<engine::Runtime> runtime;
-    std::unique_ptr<engine::Platform> platform;
-    engine::RealClock* clock = nullptr;
-    engine::InputQueue* input = nullptr;
-};
+/// The runtime lives as long as the page: the browser calls the frame loop long after main has returned. The
+/// runtime owns the platform (its backends' owner), so the canvas and the sound device outlive every scene.
+std::unique_ptr<engine::Runtime> runtime;
+std::shared_ptr<engine::Platform> platform;  // also held here for the loop's events
 
 }  // namespace
 
@@ -62,56 +56,48 @@ int main(int argc, char** argv) {
         engine::WebPage::ShowError("deckguard: " + why);
         return 2;
     }
-    static Game game;  // the page's callbacks reach it after main returns
-
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = engine::WebPaths::data;
     engine::Log startLog;
     boot.saveDir = engine::WebPage::PrepareSaveDir(startLog) ? engine::WebPaths::save : "";
-    game.runtime = engine::MakeRuntime(boot, game::RegisterGameTypes);
-    engine::Runtime& rt = *game.runtime;
+    runtime = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    engine::Runtime& rt = *runtime;
     try {
         engine::LoadGameData(rt, rt.options().dataDir);
     } catch (const engine::DataError& e) {
         engine::WebPage::ShowError(std::string("deckguard: bad data: ") + e.what());
         return 2;
+    } catch (const std::exception& e) {
+        engine::WebPage::ShowError(std::string("deckguard: bad data in ") + rt.options().dataDir + ": " + e.what());
+        return 2;
     }
 
-    game.platform = engine::WebPage::CreatePlatform(rt.log());
-    if (!game.platform) {
+    platform = engine::WebPage::CreatePlatform(rt.log());
+    if (!platform) {
         engine::WebPage::ShowError("deckguard: cannot start the canvas");
         return 1;
     }
-    engine::Platform& platform = *game.platform;
-    game.input = rt.Get<engine::InputQueue>();
-    if (!game.input) game.input = &rt.Provide(std::make_shared<engine::InputQueue>());
-    rt.Provide<engine::TextMeasurer>(std::make_shared<engine::PlatformTextMeasurer>(platform));
-    rt.GetService<engine::Renderer>()->SetPresenter(
-        [&platform](const engine::DrawList& list) { platform.Present(list); });
-    auto clock = std::make_unique<engine::RealClock>(platform);
-    game.clock = clock.get();
-    rt.SetClock(std::move(clock));
-    if (engine::AudioOut* audio = platform.Audio())
-        rt.Provide<engine::AudioOut>(std::shared_ptr<engine::AudioOut>(audio, [](engine::AudioOut*) {}));
+    rt.Plug(engine::PlatformBackends(platform));
     if (!o.autoplay.empty()) {
         auto& player = rt.AddService(std::make_unique<game::AutoPlayer>(
             rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
         player.shopAfterWin = o.autoplay == "climb";
     }
 
-    engine::WebPage::Attach(rt, platform);
+    engine::WebPage::Attach(rt, *platform);
     rt.LoadSceneNow("Loading");
     engine::WebPage::RunFrames([] {
-        engine::Runtime& rt = *game.runtime;
-        if (!game.platform->PollEvents(*game.input) || rt.QuitRequested()) {
-            if (auto* prefs = rt.Get<engine::Prefs>()) prefs->Save();
-            if (rt.onSceneChange) rt.onSceneChange();
+        engine::Runtime& rt = *runtime;
+        if (!platform->PollEvents(rt.input()) || rt.QuitRequested()) {
+            // Whatever the last scene wrote but did not save yet is kept on the way out.
+            rt.prefs().Save();
+            if (rt.onQuit) rt.onQuit();
             return false;
         }
-        if (game.platform->IsSuspended()) {
+        if (platform->IsSuspended()) {
             // The page lost focus or was hidden: the game waits; the time scale is never touched.
-            game.clock->Restart();
+            rt.clock().Resume();
             return true;
         }
         const double start = emscripten_get_now();

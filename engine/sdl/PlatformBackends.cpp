@@ -1,13 +1,16 @@
-#pragma once
-// The runtime's clock and text measurer backed by a platform: shared by the desktop window and the browser page.
+#include "engine/sdl/PlatformBackends.h"
+
 #include <string>
 #include <string_view>
 
-#include "engine/core/Runtime.h"
+#include "engine/audio/AudioOut.h"
+#include "engine/render/Renderer.h"
 #include "engine/sdl/Platform.h"
 #include "engine/ui/TextMeasurer.h"
 
 namespace engine {
+
+namespace {
 
 /// The window's clock: real seconds between frames, at most 0.1 s (a stall never becomes a leap).
 class RealClock : public Clock {
@@ -19,8 +22,7 @@ public:
         _last = now;
         return static_cast<float>(dt < 0 ? 0 : (dt > 0.1 ? 0.1 : dt));
     }
-    /// Forgets the time spent suspended.
-    void Restart() { _last = _platform.NowSeconds(); }
+    void Resume() override { _last = _platform.NowSeconds(); }
 
 private:
     const Platform& _platform;
@@ -39,5 +41,30 @@ public:
 private:
     Platform& _platform;
 };
+
+class PlatformPresenter : public Presenter {
+public:
+    explicit PlatformPresenter(Platform& p) : _platform(p) {}
+    void Present(const DrawList& list) override { _platform.Present(list); }
+
+private:
+    Platform& _platform;
+};
+
+}  // namespace
+
+Backends PlatformBackends(std::shared_ptr<Platform> platform) {
+    Backends b;
+    Platform& p = *platform;
+    b.text = std::make_shared<PlatformTextMeasurer>(p);
+    if (!p.IsOffscreen()) {
+        b.clock = std::make_shared<RealClock>(p);
+        b.presenter = std::make_shared<PlatformPresenter>(p);
+        // The device lives inside the platform; the owner below keeps it.
+        if (AudioOut* audio = p.Audio()) b.audio = std::shared_ptr<AudioOut>(audio, [](AudioOut*) {});
+    }
+    b.owner = std::move(platform);
+    return b;
+}
 
 }  // namespace engine
