@@ -158,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE const char* deckguard_locate(const char* name) {
         if (go->name() != name || !go->activeInHierarchy() || go->IsDestroying()) continue;
         auto* rect = go->GetComponent<engine::RectTransform>();
         if (!rect) continue;
-        if (auto* ui = engine::UiSystem::Of(*s.runtime)) ui->Layout();
+        s.runtime->ui().Layout();
         const engine::LogicalRect r = engine::ScreenRectOf(*rect);
         const engine::Viewport v = engine::ComputeLetterbox(s.platform->PixelWidth(), s.platform->PixelHeight());
         const engine::Vec2 pixel = engine::LogicalToWindow(v, {r.x + r.w * 0.5f, r.y + r.h * 0.5f});
