@@ -6,6 +6,7 @@
 
 #include "Scripts/AttackShapes.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "engine/core/SpatialIndex.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/FieldTraits.h"
@@ -104,34 +105,25 @@ Vec3 Bullet::FindDirectionToClosestEnemy(const engine::Scene& scene, Vec3 origin
 
 std::vector<EnemyBehaviour*> Bullet::LiveEnemies() const { return scene().FindObjectsOfType<EnemyBehaviour>(); }
 
-std::vector<EnemyBehaviour*> Bullet::EnemiesByDistance(Vec3 origin) const {
-    struct Entry {
-        float d;
-        uint32_t index;
-        EnemyBehaviour* e;
-    };
-    std::vector<EnemyBehaviour*> live = LiveEnemies();
-    std::vector<Entry> entries;
-    entries.reserve(live.size());
-    for (uint32_t i = 0; i < live.size(); ++i)
-        entries.push_back({Vec3::SqrDistance(live[i]->gameObject().position(), origin), i, live[i]});
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.d != b.d ? a.d < b.d : a.index < b.index; });
-    for (uint32_t i = 0; i < entries.size(); ++i) live[i] = entries[i].e;
-    return live;
+std::vector<EnemyBehaviour*> Bullet::EnemiesByDistance(Vec3 origin, size_t count) const {
+    std::vector<engine::SpatialIndex::Found> found;
+    scene().IndexOf<EnemyBehaviour>().Nearest(origin, count, found);
+    std::vector<EnemyBehaviour*> out;
+    out.reserve(found.size());
+    for (const auto& f : found) out.push_back(static_cast<EnemyBehaviour*>(f.component));
+    return out;
+}
+
+void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius, std::vector<engine::SpatialIndex::Found>& out) const {
+    // A sweep of this radius reaches no farther in x and y than the segment's box grown by it (a hair more, so
+    // rounding in the sweep never reaches past the box).
+    const float r = radius * 1.001f + 0.001f;
+    scene().IndexOf<EnemyBehaviour>().Within({std::min(a.x, b.x) - r, std::min(a.y, b.y) - r},
+                                             {std::max(a.x, b.x) + r, std::max(a.y, b.y) + r}, out);
 }
 
 Ref<GameObject> Bullet::FindClosestEnemyTransform() const {
-    Vec3 own = gameObject().position();
-    EnemyBehaviour* best = nullptr;
-    float bestD = std::numeric_limits<float>::infinity();
-    for (EnemyBehaviour* e : LiveEnemies()) {
-        float d = Vec3::SqrDistance(e->gameObject().position(), own);
-        if (d < bestD) {
-            bestD = d;
-            best = e;
-        }
-    }
+    engine::Component* best = scene().IndexOf<EnemyBehaviour>().Closest(gameObject().position());
     return best ? Ref<GameObject>(&best->gameObject()) : Ref<GameObject>();
 }
 
@@ -139,10 +131,11 @@ std::vector<Ref<GameObject>> Bullet::GetEnemyTargets(int count, Vec3 origin) con
     std::vector<Ref<GameObject>> result;
     if (count <= 0) return result;
     result.reserve(static_cast<size_t>(count));
-    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(origin);
-    const int n = static_cast<int>(sorted.size());
+    // The nearest count, or all of them when there are fewer, repeated in order.
+    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(origin, static_cast<size_t>(count));
+    const size_t n = sorted.size();
     if (n == 0) return result;
-    for (int i = 0; i < count; ++i) result.emplace_back(&sorted[static_cast<size_t>(i % n)]->gameObject());
+    for (int i = 0; i < count; ++i) result.emplace_back(&sorted[static_cast<size_t>(i) % n]->gameObject());
     return result;
 }
 
@@ -278,7 +271,7 @@ Routine Bullet::LobbedSingle(bool isMain) {
 
     // Landing point: straight above with no enemy, on the only one, or between the nearest two.
     const Vec3 own = gameObject().position();
-    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(own);
+    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(own, 2);
     Vec3 end;
     if (sorted.empty()) end = own + Vec3{0, 2, 0};
     else if (sorted.size() == 1) end = sorted[0]->gameObject().position();
@@ -327,8 +320,12 @@ Routine Bullet::LobbedSingle(bool isMain) {
     co_await WaitSeconds(effectDelay);
 
     const Vec3 landing = gameObject().position();
-    for (EnemyBehaviour* e : LiveEnemies())
+    std::vector<engine::SpatialIndex::Found> near;
+    EnemiesNearSegment(landing, landing, 1.5f, near);
+    for (const auto& f : near) {
+        auto* e = static_cast<EnemyBehaviour*>(f.component);
         if (Vec3::SqrDistance(e->gameObject().position(), landing) <= 2.25f) e->ApplyDamage(_damage);
+    }
     co_await WaitSeconds(2.f);
     DestroySelf();
 }

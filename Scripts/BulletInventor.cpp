@@ -72,6 +72,7 @@ Routine Bullet::CogFlyRoutine(float planeZ) {
     const float lifeSeconds = 3.f;
     const float hitRadius = 0.35f;
     std::vector<Ref<EnemyBehaviour>> hitSet;
+    std::vector<engine::SpatialIndex::Found> near;
     Ref<GameObject> visual = gameObject().FindChild("Bullet");
     {
         Vec3 p = gameObject().position();
@@ -84,8 +85,10 @@ Routine Bullet::CogFlyRoutine(float planeZ) {
         Vec3 d = Norm({_direction.x, _direction.y, 0});
         Vec3 next = Vec3{prevPos.x, prevPos.y, 0} + d * (moveSpeed * dt);
         next.z = planeZ;
-        for (EnemyBehaviour* e : LiveEnemies()) {
-            // The sweep first: most units are nowhere near, and only those it touches need the hit list.
+        EnemiesNearSegment(prevPos, next, hitRadius, near);
+        for (const auto& f : near) {
+            auto* e = static_cast<EnemyBehaviour*>(f.component);
+            // The sweep first: only those it touches need the hit list.
             if (!SweptHit(prevPos, next, e->gameObject().position(), hitRadius)) continue;
             if (std::find(hitSet.begin(), hitSet.end(), Ref<EnemyBehaviour>(e)) != hitSet.end()) continue;
             e->ApplyDamage(_damage);

@@ -135,7 +135,9 @@ Routine Bullet::BladeZigZag(Ref<GameObject> target, float phaseOffset) {
 // Samurai: arrow rain ------------------------------------------------------------------------------------------
 
 Routine Bullet::ArrowRainRoutine() {
-    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(gameObject().position());
+    const int count = std::clamp(chainCount + 2, 3, 8);
+    // One arrow for each of the nearest, repeated in order when there are fewer enemies than arrows.
+    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(gameObject().position(), static_cast<size_t>(count));
     if (sorted.empty()) {
         DestroySelf();
         co_return;
@@ -143,7 +145,6 @@ Routine Bullet::ArrowRainRoutine() {
     const Vec3 own = gameObject().position();
     const Vec3 first = Norm(sorted[0]->gameObject().position() - own);
     const Vec3 d{first.x, first.y, 0};
-    const int count = std::clamp(chainCount + 2, 3, 8);
     const int b = count - 1;
     const size_t n = sorted.size();
     for (int i = 0; i < count; ++i) {
@@ -175,6 +176,7 @@ Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
     float curSpeed = 5.f;
     float t = 0;
     Vec3 prevPos = gameObject().position();
+    std::vector<engine::SpatialIndex::Found> near;
     while (true) {
         if (t >= 2.f) {
             DestroySelf();
@@ -192,7 +194,9 @@ Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
         self.SetPosition(next);
         Vec3 move = next - pos;
         if (move.SqrLength() > 0.00000001f) Face(move);
-        for (EnemyBehaviour* e : LiveEnemies()) {
+        EnemiesNearSegment(prevPos, next, 0.28f, near);
+        for (const auto& f : near) {
+            auto* e = static_cast<EnemyBehaviour*>(f.component);
             if (!SweptHit(prevPos, next, e->gameObject().position(), 0.28f)) continue;
             e->ApplyDamage(_damage);
             SetChildActive(self, "hit", true);

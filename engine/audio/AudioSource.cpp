@@ -24,7 +24,7 @@ void AudioSource::Describe(FieldTable& t) {
 
 void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
     if (!c) return;
-    if (auto* out = runtime().Get<AudioOut>()) out->Play(c->file, std::clamp(volume * volumeScale, 0.f, 1.f));
+    runtime().audio().Play(c->file, std::clamp(volume * volumeScale, 0.f, 1.f));
 }
 
 void RegisterSoundKind(AssetDb& assets, const std::string& dataDir) {
@@ -44,10 +44,7 @@ void RegisterSoundKind(AssetDb& assets, const std::string& dataDir) {
 
 namespace {
 WavHeader WavFault(std::string place, std::string expected) {
-    WavHeader h;
-    h.place = std::move(place);
-    h.expected = std::move(expected);
-    return h;
+    return HeaderCheck::Refuse<WavHeader>(std::move(place), std::move(expected));
 }
 std::uint32_t Le32(const unsigned char* b) {
     return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
@@ -112,13 +109,8 @@ void CheckSoundFiles(const std::string& dataDir) {
     }
 }
 
-void SetAudioPaused(Runtime& rt, bool paused) {
-    if (auto* out = rt.Get<AudioOut>()) out->SetPaused(paused);
-}
+void SetAudioPaused(Runtime& rt, bool paused) { rt.audio().SetPaused(paused); }
 
-bool IsAudioPaused(Runtime& rt) {
-    auto* out = rt.Get<AudioOut>();
-    return out && out->IsPaused();
-}
+bool IsAudioPaused(Runtime& rt) { return rt.audio().IsPaused(); }
 
 }  // namespace engine

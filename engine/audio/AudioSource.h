@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 #include "engine/data/Assets.h"
 
 namespace engine {
@@ -31,11 +32,8 @@ public:
 void RegisterSoundKind(AssetDb& assets, const std::string& dataDir);
 
 /// What a WAV file's RIFF header says, read without decoding the samples.
-struct WavHeader {
-    bool ok = false;
+struct WavHeader : HeaderCheck {
     int format = 0, channels = 0, sampleRate = 0, bitsPerSample = 0;
-    std::string place;     // the fault's place: "/RIFF", "/fmt/channels", "/data", ...
-    std::string expected;  // what should have been there
 };
 
 /// Reads a RIFF/WAVE header: a "fmt " chunk of a format the sound device plays (PCM, float, ADPCM, A-law, mu-law),

@@ -23,7 +23,7 @@ void ReadContext::FailAt(std::string_view key, const std::string& expected) {
 }
 
 std::string ReadContext::Path() const {
-    std::string out = path;
+    std::string out = _root ? JsonPointerTo(*_root, _node) : path;
     for (const Segment& s : _steps) {
         out += '/';
         out += s.index ? std::to_string(s.index - 1) : EscapePointer(s.key);
@@ -37,6 +37,44 @@ void ReadContext::CheckSceneName(const std::string& name) const {
     std::string list;
     for (auto& n : *sceneNames) list += (list.empty() ? "" : ", ") + n;
     Fail("a scene of the build list (" + list + "), not \"" + name + "\"");
+}
+
+namespace {
+bool FindPointer(const nlohmann::json& v, const nlohmann::json* target, std::string& out, int depth) {
+    if (&v == target) return true;
+    if (depth > 1000) return false;
+    if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            size_t n = out.size();
+            out += '/';
+            out += EscapePointer(it.key());
+            if (FindPointer(it.value(), target, out, depth + 1)) return true;
+            out.resize(n);
+        }
+    } else if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            size_t n = out.size();
+            out += '/';
+            out += std::to_string(i);
+            if (FindPointer(v[i], target, out, depth + 1)) return true;
+            out.resize(n);
+        }
+    }
+    return false;
+}
+}  // namespace
+
+std::string JsonPointerTo(const nlohmann::json& root, const nlohmann::json* target) {
+    std::string out;
+    if (!FindPointer(root, target, out, 0)) out.clear();
+    return out;
+}
+
+std::string JsonPointerChild(const std::string& base, std::string_view key) {
+    std::string out = base;
+    out += '/';
+    out += EscapePointer(key);
+    return out;
 }
 
 std::string NumberText(double v) {

@@ -31,6 +31,21 @@ public:
     const std::string file, path, expected;
 };
 
+/// What a check of a file's header found: fine, or the place that is wrong and what was expected there.
+struct HeaderCheck {
+    bool ok = false;
+    std::string place;     // "/svg/@width", "/fmt/channels", "/" ...
+    std::string expected;
+    /// A refusal of type H (a header record deriving from HeaderCheck).
+    template <class H>
+    static H Refuse(std::string place, std::string expected) {
+        H h;
+        h.place = std::move(place);
+        h.expected = std::move(expected);
+        return h;
+    }
+};
+
 /// What reading a field from data needs: the registry, the assets, and how "#id" references resolve.
 class ReadContext {
 public:
@@ -68,14 +83,22 @@ public:
         _steps.push_back({{}, index + 1});
         return Step(*this);
     }
-    /// The JSON pointer of the value being read: `path` and the steps entered since.
+    /// The JSON pointer of the value being read: where the reading started and the steps entered since.
     std::string Path() const;
+    /// Starts reading at `node` inside the document `root`; its pointer is searched for only when an error needs it.
+    void StartAt(const nlohmann::json& root, const nlohmann::json& node) {
+        _root = &root;
+        _node = &node;
+        path.clear();
+    }
 
     std::string file;
-    std::string path;  // JSON pointer where the reading started (set by the loader)
+    std::string path;  // JSON pointer where the reading started, when no document is given (StartAt)
     const std::vector<std::string>* sceneNames = nullptr;  // the build list, once it is read
 
 private:
+    const nlohmann::json* _root = nullptr;
+    const nlohmann::json* _node = nullptr;
     struct Segment {
         std::string_view key;
         std::size_t index;  // 0 for a member, else the element's index + 1
@@ -95,6 +118,12 @@ struct NumberRange {
 
 /// A number as a designer wrote it: whole numbers without a decimal point.
 std::string NumberText(double v);
+
+/// The JSON pointer of `target` inside `root` ("" for the root itself, or when it is not inside it). Searches the
+/// document, so it is meant for error messages only.
+std::string JsonPointerTo(const nlohmann::json& root, const nlohmann::json* target);
+/// `base` with one more member: the key escaped as a JSON pointer wants it.
+std::string JsonPointerChild(const std::string& base, std::string_view key);
 
 /// What copying a field into a clone needs: the map from source objects to their copies.
 class CopyContext {

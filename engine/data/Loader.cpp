@@ -178,16 +178,6 @@ json ReadJsonFile(const std::string& path, const std::string& displayName) {
 
 namespace {
 
-std::string Pointer(const std::string& base, const std::string& key) {
-    std::string out = base + "/";
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 class FileReadContext : public ReadContext {
 public:
     FileReadContext(Runtime& rt, std::map<std::pair<int, std::string>, GameObject*>& ids) : _rt(rt), _ids(ids) {}
@@ -204,56 +194,62 @@ private:
     std::map<std::pair<int, std::string>, GameObject*>& _ids;
 };
 
-/// Builds the objects of one file (following template instances) and then reads their fields.
+/// Builds the objects of one file (following template instances) and then reads their fields. No JSON path is
+/// put together while it works: an error finds its place in the document when it is raised.
 class TreeBuilder {
 public:
     TreeBuilder(Runtime& rt, Scene& scene, const TemplateSources& sources) : _rt(rt), _scene(scene), _sources(sources), _ctx(rt, _ids) {}
 
-    GameObject* Build(const json& node, const std::string& file, const std::string& path, int scope, GameObject* parent) {
-        Fail fail{file, path};
-        if (!node.is_object()) fail("an object description");
+    /// A file being read: its name for messages and its parsed document (both outlive the builder's work).
+    struct Doc {
+        const std::string* file;
+        const json* root;
+    };
+
+    GameObject* Build(const json& node, Doc doc, int scope, GameObject* parent) {
+        Place here{doc, &node};
+        if (!node.is_object()) here.Fail("an object description");
         struct Depth {
             int& d;
             explicit Depth(int& x) : d(++x) {}
             ~Depth() { --d; }
         } depth(_depth);
         if (_depth > kMaxObjectDepth)
-            fail("objects nested at most " + std::to_string(kMaxObjectDepth) + " deep, template instances included");
+            here.Fail("objects nested at most " + std::to_string(kMaxObjectDepth) + " deep, template instances included");
+        if (_depth == 1) _top = here;  // the object of the file being built, where a count is reported
         if (++_objects > kMaxObjectsPerFile)
-            fail("at most " + std::to_string(kMaxObjectsPerFile) + " objects in one file, template instances included");
-        if (node.contains("template")) return BuildInstance(node, file, path, scope, parent);
+            _top.Fail("at most " + std::to_string(kMaxObjectsPerFile) + " objects in one file, template instances included");
+        if (node.contains("template")) return BuildInstance(node, doc, scope, parent);
         static const char* kKeys[] = {"name", "id", "tag", "layer", "active", "position", "rotation", "scale",
                                       "components", "children"};
-        CheckKeys(node, file, path, kKeys, std::size(kKeys));
+        CheckKeys(here, kKeys, std::size(kKeys));
         std::string name = "GameObject";
         if (node.contains("name")) {
-            if (!node["name"].is_string()) Fail{file, Pointer(path, "name")}("a string");
+            if (!node["name"].is_string()) here.FailAt("name", "a string");
             name = node["name"].get<std::string>();
         }
         GameObject* go = _scene.CreateObject(name, parent);
-        ApplyObjectProps(*go, node, file, path);
-        RegisterId(node, file, path, scope, go);
+        ApplyObjectProps(*go, here);
+        RegisterId(here, scope, go);
         if (node.contains("components")) {
             const json& comps = node["components"];
-            std::string cpath = Pointer(path, "components");
-            if (!comps.is_array()) Fail{file, cpath}("an array of components");
+            if (!comps.is_array()) here.FailAt("components", "an array of components");
             for (size_t i = 0; i < comps.size(); ++i) {
-                std::string p = cpath + "/" + std::to_string(i);
                 const json& c = comps[i];
+                Place at{doc, &c};
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                    Fail{file, p}("a component object with a \"type\"");
+                    at.Fail("a component object with a \"type\"");
                 std::string type = c["type"].get<std::string>();
                 const TypeInfo* info = _rt.registry().Find(type);
-                if (!info || !info->isComponent) Fail{file, Pointer(p, "type")}("a known component type (\"" + type + "\" is not one)");
+                if (!info || !info->isComponent) at.FailAt("type", "a known component type (\"" + type + "\" is not one)");
                 Component* comp = go->AddComponentOfType(*info);
-                _fields.push_back({comp, &c, file, p, scope});
+                _fields.push_back({comp, at, scope});
             }
         }
         if (node.contains("children")) {
             const json& ch = node["children"];
-            std::string chpath = Pointer(path, "children");
-            if (!ch.is_array()) Fail{file, chpath}("an array of objects");
-            for (size_t i = 0; i < ch.size(); ++i) Build(ch[i], file, chpath + "/" + std::to_string(i), scope, go);
+            if (!ch.is_array()) here.FailAt("children", "an array of objects");
+            for (size_t i = 0; i < ch.size(); ++i) Build(ch[i], doc, scope, go);
         }
         return go;
     }
@@ -261,10 +257,8 @@ public:
     /// Reads every recorded component's fields, then the template overrides (inner ones first, so outer ones win).
     void ReadAllFields() {
         for (auto& f : _fields) {
-            _ctx.file = f.file;
-            _ctx.path = f.path;
-            _ctx.scope = f.scope;
-            ReadFields(f.comp->Type()->fields, static_cast<Component*>(f.comp), *f.data, _ctx, {"type"});
+            f.at.Start(_ctx, f.scope);
+            ReadFields(f.comp->Type()->fields, static_cast<Component*>(f.comp), *f.at.node, _ctx, {"type"});
         }
         // Renames come last, so every key of a file names the children as its template does.
         for (auto& o : _overrides)
@@ -274,9 +268,7 @@ public:
         // Checks that need every field of a component, overrides included.
         for (auto& f : _fields) {
             if (!f.comp->Type()->check) continue;
-            _ctx.file = f.file;
-            _ctx.path = f.path;
-            _ctx.scope = f.scope;
+            f.at.Start(_ctx, f.scope);
             f.comp->Type()->check(static_cast<const Component*>(f.comp), _ctx);
         }
     }
@@ -284,61 +276,78 @@ public:
     void SetSceneNames(const std::vector<std::string>* names) { _ctx.sceneNames = names; }
 
 private:
-    struct Fail {
-        std::string file, path;
-        [[noreturn]] void operator()(const std::string& expected) const { throw DataError(file, path, expected); }
+    /// A value in a document; its JSON pointer is looked up only for an error.
+    struct Place {
+        Doc doc{};
+        const json* node = nullptr;
+        [[noreturn]] void Fail(const std::string& expected) const {
+            throw DataError(*doc.file, JsonPointerTo(*doc.root, node), expected);
+        }
+        [[noreturn]] void FailAt(std::string_view key, const std::string& expected) const {
+            throw DataError(*doc.file, JsonPointerChild(JsonPointerTo(*doc.root, node), key), expected);
+        }
+        void Start(FileReadContext& ctx, int scope) const {
+            ctx.file = *doc.file;
+            ctx.StartAt(*doc.root, *node);
+            ctx.scope = scope;
+        }
     };
     struct PendingFields {
         Component* comp;
-        const json* data;
-        std::string file, path;
+        Place at;  // the component's object in its file
         int scope;
     };
     struct PendingOverride {
         GameObject* root;
         std::string key;
-        const json* value;
-        std::string file, path;
+        Place at;  // the override's value
         int scope;
     };
 
-    void CheckKeys(const json& node, const std::string& file, const std::string& path, const char* const* keys, size_t n) {
-        for (auto it = node.begin(); it != node.end(); ++it) {
+    void CheckKeys(const Place& here, const char* const* keys, size_t n) {
+        for (auto it = here.node->begin(); it != here.node->end(); ++it) {
             bool known = false;
             for (size_t i = 0; i < n; ++i) known = known || it.key() == keys[i];
-            if (!known) Fail{file, Pointer(path, it.key())}("a known object key (\"" + it.key() + "\" is not one)");
+            if (!known) here.FailAt(it.key(), "a known object key (\"" + it.key() + "\" is not one)");
         }
     }
 
-    void ApplyObjectProps(GameObject& go, const json& node, const std::string& file, const std::string& path) {
-        _ctx.file = file;
-        auto at = [&](const char* k) {
-            _ctx.path = Pointer(path, k);
-            return node.contains(k);
-        };
-        if (at("name")) {
+    void ApplyObjectProps(GameObject& go, const Place& here) {
+        const json& node = *here.node;
+        here.Start(_ctx, _ctx.scope);
+        auto has = [&](const char* k) { return node.contains(k); };
+        if (has("name")) {
+            auto step = _ctx.Enter("name");
             if (!node["name"].is_string()) _ctx.Fail("a string");
             go.SetName(node["name"].get<std::string>());
         }
-        if (at("tag")) {
+        if (has("tag")) {
+            auto step = _ctx.Enter("tag");
             if (!node["tag"].is_string()) _ctx.Fail("a string");
             go.SetTag(node["tag"].get<std::string>());
         }
-        if (at("layer")) {
+        if (has("layer")) {
+            auto step = _ctx.Enter("layer");
             if (!node["layer"].is_string()) _ctx.Fail("a string");
             go.SetLayer(node["layer"].get<std::string>());
         }
-        if (at("active")) {
+        if (has("active")) {
+            auto step = _ctx.Enter("active");
             if (!node["active"].is_boolean()) _ctx.Fail("a boolean");
             go.SetActive(node["active"].get<bool>());
         }
-        if (at("position")) {
+        if (has("position")) {
+            auto step = _ctx.Enter("position");
             Vec3 p = go.localPosition();
             ReadVec3(p, node["position"], _ctx);
             go.SetLocalPosition(p);
         }
-        if (at("rotation")) go.SetLocalRotation(ReadFiniteFloat(node["rotation"], _ctx, "a number of degrees"));
-        if (at("scale")) {
+        if (has("rotation")) {
+            auto step = _ctx.Enter("rotation");
+            go.SetLocalRotation(ReadFiniteFloat(node["rotation"], _ctx, "a number of degrees"));
+        }
+        if (has("scale")) {
+            auto step = _ctx.Enter("scale");
             const json& s = node["scale"];
             if (s.is_number()) {
                 float f = ReadFiniteFloat(s, _ctx, "a number");
@@ -352,13 +361,14 @@ private:
         }
     }
 
-    void RegisterId(const json& node, const std::string& file, const std::string& path, int scope, GameObject* go) {
+    void RegisterId(const Place& here, int scope, GameObject* go) {
+        const json& node = *here.node;
         if (!node.contains("id")) return;
         if (!node["id"].is_string() || node["id"].get<std::string>().empty() ||
             node["id"].get<std::string>().find('/') != std::string::npos)
-            Fail{file, Pointer(path, "id")}("a non-empty string without '/'");
+            here.FailAt("id", "a non-empty string without '/'");
         auto key = std::make_pair(scope, node["id"].get<std::string>());
-        if (_ids.count(key)) Fail{file, Pointer(path, "id")}("an id unique in its file (\"" + key.second + "\" is taken)");
+        if (_ids.count(key)) here.FailAt("id", "an id unique in its file (\"" + key.second + "\" is taken)");
         _ids[key] = go;
     }
 
@@ -371,30 +381,29 @@ private:
             _ids[{scope, prefix + it->first.second}] = it->second;
     }
 
-    GameObject* BuildInstance(const json& node, const std::string& file, const std::string& path, int scope, GameObject* parent) {
+    GameObject* BuildInstance(const json& node, Doc doc, int scope, GameObject* parent) {
+        Place here{doc, &node};
         static const char* kKeys[] = {"template", "id", "name", "tag", "layer", "active", "position", "rotation", "scale", "set"};
-        CheckKeys(node, file, path, kKeys, std::size(kKeys));
-        std::string tpath = Pointer(path, "template");
-        if (!node["template"].is_string()) Fail{file, tpath}("a template path such as \"enemies/goblin\"");
+        CheckKeys(here, kKeys, std::size(kKeys));
+        if (!node["template"].is_string()) here.FailAt("template", "a template path such as \"enemies/goblin\"");
         std::string name = node["template"].get<std::string>();
         if (name.rfind("template:", 0) == 0) name = name.substr(9);
         auto it = _sources.byPath.find(name);
-        if (it == _sources.byPath.end()) Fail{file, tpath}("an existing template (\"" + name + "\" was not found)");
+        if (it == _sources.byPath.end()) here.FailAt("template", "an existing template (\"" + name + "\" was not found)");
         if (std::find(_stack.begin(), _stack.end(), name) != _stack.end())
-            Fail{file, tpath}("a template that does not contain itself (\"" + name + "\" does)");
+            here.FailAt("template", "a template that does not contain itself (\"" + name + "\" does)");
         _stack.push_back(name);
         int inner = ++_nextScope;
-        GameObject* go = Build(it->second.j, it->second.file, "", inner, parent);
+        GameObject* go = Build(it->second.j, Doc{&it->second.file, &it->second.j}, inner, parent);
         _stack.pop_back();
-        ApplyObjectProps(*go, node, file, path);
-        RegisterId(node, file, path, scope, go);
+        ApplyObjectProps(*go, here);
+        RegisterId(here, scope, go);
         ExportInnerIds(node, scope, inner);
         if (node.contains("set")) {
             const json& set = node["set"];
-            std::string spath = Pointer(path, "set");
-            if (!set.is_object()) Fail{file, spath}("an object of \"Component.field\": value");
+            if (!set.is_object()) here.FailAt("set", "an object of \"Component.field\": value");
             for (auto s = set.begin(); s != set.end(); ++s)
-                _overrides.push_back({go, s.key(), &s.value(), file, Pointer(spath, s.key()), scope});
+                _overrides.push_back({go, s.key(), Place{doc, &s.value()}, scope});
         }
         return go;
     }
@@ -405,7 +414,7 @@ private:
     }
 
     void ApplyOverride(const PendingOverride& o) {
-        Fail fail{o.file, o.path};
+        const Place& fail = o.at;
         std::string key = o.key;
         std::string child;
         auto slash = key.rfind('/');
@@ -416,30 +425,29 @@ private:
         if (IsRename(o)) {
             // "/child/GameObject.name": the one object property a key may set below the instance's root.
             GameObject* target = child.empty() ? o.root : o.root->FindPath(child);
-            if (!target) fail("a child path inside the template (\"" + child + "\" was not found)");
-            if (!o.value->is_string() || o.value->get<std::string>().empty()) fail("a non-empty name");
-            target->SetName(o.value->get<std::string>());
+            if (!target) fail.Fail("a child path inside the template (\"" + child + "\" was not found)");
+            const json& value = *o.at.node;
+            if (!value.is_string() || value.get<std::string>().empty()) fail.Fail("a non-empty name");
+            target->SetName(value.get<std::string>());
             return;
         }
         auto dot = key.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 >= key.size())
-            fail("a key \"Component.field\" or \"/child/Component.field\"");
+            fail.Fail("a key \"Component.field\" or \"/child/Component.field\"");
         std::string compName = key.substr(0, dot), field = key.substr(dot + 1);
         GameObject* target = child.empty() ? o.root : o.root->FindPath(child);
-        if (!target) fail("a child path inside the template (\"" + child + "\" was not found)");
+        if (!target) fail.Fail("a child path inside the template (\"" + child + "\" was not found)");
         Component* comp = nullptr;
         for (auto& c : target->components())
             if (c->Type() && c->Type()->name == compName) {
                 comp = c.get();
                 break;
             }
-        if (!comp) fail("a component " + compName + " on " + target->name());
+        if (!comp) fail.Fail("a component " + compName + " on " + target->name());
         const FieldTable::Entry* e = comp->Type()->fields.Find(field);
-        if (!e) fail("a field of " + compName + " (\"" + field + "\" is not one)");
-        _ctx.file = o.file;
-        _ctx.path = o.path;
-        _ctx.scope = o.scope;
-        e->ops->Read(static_cast<Component*>(comp), *o.value, _ctx);
+        if (!e) fail.Fail("a field of " + compName + " (\"" + field + "\" is not one)");
+        o.at.Start(_ctx, o.scope);
+        e->ops->Read(static_cast<Component*>(comp), *o.at.node, _ctx);
     }
 
     Runtime& _rt;
@@ -453,6 +461,7 @@ private:
     int _nextScope = 0;
     int _depth = 0;
     int _objects = 0;
+    Place _top;
 
 public:
     int NewScope() { return ++_nextScope; }
@@ -481,10 +490,10 @@ void BuildSceneFromJson(Runtime& runtime, Scene& scene, const json& sceneJson, c
     if (!sceneJson.is_object() || !sceneJson.contains("objects") || !sceneJson["objects"].is_array())
         throw DataError(file, "", "a scene object with an \"objects\" array");
     for (auto it = sceneJson.begin(); it != sceneJson.end(); ++it)
-        if (it.key() != "objects") throw DataError(file, Pointer("", it.key()), "only \"objects\" in a scene file");
+        if (it.key() != "objects") throw DataError(file, JsonPointerChild("", it.key()), "only \"objects\" in a scene file");
     int scope = b.NewScope();
     const json& objs = sceneJson["objects"];
-    for (size_t i = 0; i < objs.size(); ++i) b.Build(objs[i], file, "/objects/" + std::to_string(i), scope, nullptr);
+    for (size_t i = 0; i < objs.size(); ++i) b.Build(objs[i], TreeBuilder::Doc{&file, &sceneJson}, scope, nullptr);
     b.ReadAllFields();
 }
 
@@ -500,23 +509,16 @@ std::vector<fs::path> DataFiles(const std::string& dir, const std::string& exten
         files.push_back(e.path());  // anything else that is not a readable file is refused by its reader
     };
     auto fail = [&](const std::error_code& e) { throw DataError(display, "", "a readable folder (" + e.message() + ")"); };
-    if (recursive) {
-        fs::recursive_directory_iterator it(dir, ec), end;
+    auto walk = [&](auto it) {
         if (ec) fail(ec);
-        for (; it != end; it.increment(ec)) {
+        for (decltype(it) end; it != end; it.increment(ec)) {
             if (ec) fail(ec);
             take(*it);
         }
         if (ec) fail(ec);
-    } else {
-        fs::directory_iterator it(dir, ec), end;
-        if (ec) fail(ec);
-        for (; it != end; it.increment(ec)) {
-            if (ec) fail(ec);
-            take(*it);
-        }
-        if (ec) fail(ec);
-    }
+    };
+    if (recursive) walk(fs::recursive_directory_iterator(dir, ec));
+    else walk(fs::directory_iterator(dir, ec));
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -537,7 +539,7 @@ std::vector<std::string> ReadBuildList(const std::string& dataDir) {
     if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array())
         throw DataError(buildFile, "", "an object with a \"scenes\" array of scene names");
     for (auto it = build.begin(); it != build.end(); ++it)
-        if (it.key() != "scenes") throw DataError(buildFile, Pointer("", it.key()), "only \"scenes\" in the build list");
+        if (it.key() != "scenes") throw DataError(buildFile, JsonPointerChild("", it.key()), "only \"scenes\" in the build list");
     const json& names = build["scenes"];
     if (names.empty()) throw DataError(buildFile, "/scenes", "at least one scene name (the first is where the game starts)");
     std::vector<std::string> out;
@@ -615,7 +617,7 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
         for (auto& [rel, src] : sources->byPath) {
             auto b = std::make_unique<TreeBuilder>(rt, rt.templates(), *sources);
             b->SetSceneNames(sceneNames);
-            GameObject* root = b->Build(src.j, src.file, "", b->NewScope(), nullptr);
+            GameObject* root = b->Build(src.j, TreeBuilder::Doc{&src.file, &src.j}, b->NewScope(), nullptr);
             assets.AddUnowned("template", rel, root);
             builders.push_back(std::move(b));
         }
@@ -627,7 +629,7 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
             if (!info) throw DataError(rf.display, "", "a registered record type");
             for (auto& [name, p] : rf.items) {
                 actx.file = rf.display;
-                actx.path = Pointer("", name);
+                actx.path = JsonPointerChild("", name);
                 ReadFields(info->fields, p, rf.j[name], actx);
                 if (info->check) info->check(p, actx);
             }

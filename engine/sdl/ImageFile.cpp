@@ -45,10 +45,7 @@ bool LoadRgbaImage(const std::string& path, RgbaImage& out, std::string* error) 
 namespace {
 
 ImageHeader Fault(std::string place, std::string expected) {
-    ImageHeader h;
-    h.place = std::move(place);
-    h.expected = std::move(expected);
-    return h;
+    return HeaderCheck::Refuse<ImageHeader>(std::move(place), std::move(expected));
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Fields.h"
+
 namespace engine {
 
 /// A decoded image: rows top to bottom, four bytes (r, g, b, a) a pixel.
@@ -27,11 +29,8 @@ bool LoadRgbaImage(const std::string& path, RgbaImage& out, std::string* error =
 constexpr float kMaxArtSide = 16384.f;
 
 /// What an image's header tells without decoding it: its own size, or where it is wrong and what was expected.
-struct ImageHeader {
-    bool ok = false;
+struct ImageHeader : HeaderCheck {
     float width = 0, height = 0;  // SVG: width and height (each falling back to the viewBox); PNG: pixels
-    std::string place;            // the fault's place: "/svg/@width", "/svg/@viewBox", "/IHDR", "/" ...
-    std::string expected;         // what should have been there
 };
 
 /// Reads the root element of an SVG text: an <svg> element (after any XML declaration, comments and DOCTYPE) whose

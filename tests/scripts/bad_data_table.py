@@ -146,6 +146,10 @@ CASES = [
     ("template nested 100,000 children deep", lambda d: write(d, "templates/deep.json", nested(100000))),
     ("template nested 5,000 children deep", lambda d: write(d, "templates/deep.json", nested(5000))),
     ("control: a template nested 40 objects deep (within the limits)", lambda d: write(d, "templates/deep.json", nested(40))),
+    ("templates whose instances multiply a million times", lambda d: [write(
+        d, f"templates/boom{k}.json",
+        '{"name": "b", "children": [' + ", ".join([f'{{"template": "boom{k + 1}"}}'] * 10) + ']}' if k < 6
+        else '{"name": "leaf"}') for k in range(7)]),
     # 2. Data that loads but can never play.
     ("count 2147483647", count(2147483647)),
     ("counts whose sum overflows", first_wave(lambda w: w.__setitem__(

@@ -23,6 +23,10 @@ std::string DefaultDataDir();
 /// Registers the engine's own component types.
 void RegisterEngineTypes(TypeRegistry& registry);
 
+/// The headless backends: a fixed 1/60 s clock, a recorder of sounds, an injected pointer queue, no presenter and
+/// fixed-width text metrics.
+Backends HeadlessBackends();
+
 /// A runtime with every service in frame order and the engine's and the game's types registered; data not loaded yet.
 std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::function<void(TypeRegistry&)>& registerGame);
 
