@@ -6,6 +6,7 @@
 
 #include "Scripts/AttackShapes.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "engine/core/SpatialIndex.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/FieldTraits.h"
@@ -32,6 +33,27 @@ void Bullet::Describe(engine::FieldTable& t) {
     t.Add("areaRadius", &Bullet::areaRadius);
 }
 
+int Bullet::VolleySize(AttackType type, int chainCount) {
+    const int c = chainCount;
+    switch (type) {
+        case AttackType::Wizard_MagicBall: return std::clamp(c + 2, 3, 8);
+        case AttackType::Wizard_WizStone:
+        case AttackType::Inventor_FireBomb: return std::clamp(c + 1, 2, 5);
+        case AttackType::Wizard_Dagger:
+        case AttackType::Inventor_Dagger: return std::clamp(c + 2, 3, 6);
+        case AttackType::Wizard_WindPush: return 0;
+        case AttackType::Inventor_Piercing_Cogs: return std::clamp(2 * std::max(c, 1) + 4, 6, 18);
+        case AttackType::Inventor_Drone: return std::clamp(c + 3, 3, 24);
+        case AttackType::Samurai_Hammer: return std::clamp(c + 3, 4, 8);
+        case AttackType::Samurai_Blades: return std::max(std::min(c + 3, 6), 3);
+        case AttackType::Samurai_ArrowRain: return std::clamp(c + 2, 3, 8);
+        case AttackType::Samurai_Shiruken_Spinning: return std::clamp(4 * std::max(c, 1), 4, 24);
+    }
+    return 0;
+}
+
+int Bullet::StingsPerDrone(int chainCount) { return std::clamp(chainCount + 1, 2, 6); }
+
 bool Bullet::IsSteeringType(AttackType type) {
     int v = static_cast<int>(type);
     return v < 6 || v > 11;
@@ -54,7 +76,7 @@ void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     GameObject* go = scene.Instantiate(*source, origin, 0.f);
     Bullet* b = go->GetComponent<Bullet>();
     b->attackType = card.attackType;
-    b->chainCount = card.sessionLevel >= 2 ? card.sessionLevel : 1;
+    b->chainCount = ChainCountForLevel(card.sessionLevel);
     b->Initialize(aim, card.baseDmg, 3.f);
 }
 
@@ -104,34 +126,25 @@ Vec3 Bullet::FindDirectionToClosestEnemy(const engine::Scene& scene, Vec3 origin
 
 std::vector<EnemyBehaviour*> Bullet::LiveEnemies() const { return scene().FindObjectsOfType<EnemyBehaviour>(); }
 
-std::vector<EnemyBehaviour*> Bullet::EnemiesByDistance(Vec3 origin) const {
-    struct Entry {
-        float d;
-        uint32_t index;
-        EnemyBehaviour* e;
-    };
-    std::vector<EnemyBehaviour*> live = LiveEnemies();
-    std::vector<Entry> entries;
-    entries.reserve(live.size());
-    for (uint32_t i = 0; i < live.size(); ++i)
-        entries.push_back({Vec3::SqrDistance(live[i]->gameObject().position(), origin), i, live[i]});
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.d != b.d ? a.d < b.d : a.index < b.index; });
-    for (uint32_t i = 0; i < entries.size(); ++i) live[i] = entries[i].e;
-    return live;
+std::vector<EnemyBehaviour*> Bullet::EnemiesByDistance(Vec3 origin, size_t count) const {
+    std::vector<engine::SpatialIndex::Found> found;
+    scene().IndexOf<EnemyBehaviour>().Nearest(origin, count, found);
+    std::vector<EnemyBehaviour*> out;
+    out.reserve(found.size());
+    for (const auto& f : found) out.push_back(static_cast<EnemyBehaviour*>(f.component));
+    return out;
+}
+
+void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius, std::vector<engine::SpatialIndex::Found>& out) const {
+    // A sweep of this radius reaches no farther in x and y than the segment's box grown by it (a hair more, so
+    // rounding in the sweep never reaches past the box).
+    const float r = radius * 1.001f + 0.001f;
+    scene().IndexOf<EnemyBehaviour>().Within({std::min(a.x, b.x) - r, std::min(a.y, b.y) - r},
+                                             {std::max(a.x, b.x) + r, std::max(a.y, b.y) + r}, out);
 }
 
 Ref<GameObject> Bullet::FindClosestEnemyTransform() const {
-    Vec3 own = gameObject().position();
-    EnemyBehaviour* best = nullptr;
-    float bestD = std::numeric_limits<float>::infinity();
-    for (EnemyBehaviour* e : LiveEnemies()) {
-        float d = Vec3::SqrDistance(e->gameObject().position(), own);
-        if (d < bestD) {
-            bestD = d;
-            best = e;
-        }
-    }
+    engine::Component* best = scene().IndexOf<EnemyBehaviour>().Closest(gameObject().position());
     return best ? Ref<GameObject>(&best->gameObject()) : Ref<GameObject>();
 }
 
@@ -139,10 +152,11 @@ std::vector<Ref<GameObject>> Bullet::GetEnemyTargets(int count, Vec3 origin) con
     std::vector<Ref<GameObject>> result;
     if (count <= 0) return result;
     result.reserve(static_cast<size_t>(count));
-    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(origin);
-    const int n = static_cast<int>(sorted.size());
+    // The nearest count, or all of them when there are fewer, repeated in order.
+    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(origin, static_cast<size_t>(count));
+    const size_t n = sorted.size();
     if (n == 0) return result;
-    for (int i = 0; i < count; ++i) result.emplace_back(&sorted[static_cast<size_t>(i % n)]->gameObject());
+    for (int i = 0; i < count; ++i) result.emplace_back(&sorted[static_cast<size_t>(i) % n]->gameObject());
     return result;
 }
 
@@ -239,7 +253,7 @@ std::vector<Ref<GameObject>> Bullet::VolleyTargets(int count) {
 void Bullet::ThrowLobbedVolley(AttackType cloneType) {
     const int c = chainCount;
     Ref<GameObject> nearest = FindClosestEnemyTransform();
-    const int count = std::clamp(c + 1, 2, 5);
+    const int count = VolleySize(cloneType, c);
     const Vec3 fwd = LaunchDirection(nearest);
     const Vec3 side = LeftOf(fwd);
     const Vec3 p = gameObject().position();
@@ -278,7 +292,7 @@ Routine Bullet::LobbedSingle(bool isMain) {
 
     // Landing point: straight above with no enemy, on the only one, or between the nearest two.
     const Vec3 own = gameObject().position();
-    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(own);
+    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(own, 2);
     Vec3 end;
     if (sorted.empty()) end = own + Vec3{0, 2, 0};
     else if (sorted.size() == 1) end = sorted[0]->gameObject().position();
@@ -327,8 +341,12 @@ Routine Bullet::LobbedSingle(bool isMain) {
     co_await WaitSeconds(effectDelay);
 
     const Vec3 landing = gameObject().position();
-    for (EnemyBehaviour* e : LiveEnemies())
+    std::vector<engine::SpatialIndex::Found> near;
+    EnemiesNearSegment(landing, landing, 1.5f, near);
+    for (const auto& f : near) {
+        auto* e = static_cast<EnemyBehaviour*>(f.component);
         if (Vec3::SqrDistance(e->gameObject().position(), landing) <= 2.25f) e->ApplyDamage(_damage);
+    }
     co_await WaitSeconds(2.f);
     DestroySelf();
 }
@@ -336,7 +354,7 @@ Routine Bullet::LobbedSingle(bool isMain) {
 // Daggers (Wizard and Inventor) --------------------------------------------------------------------------------
 
 Routine Bullet::DaggerRoutine() {
-    const int count = std::clamp(chainCount + 2, 3, 6);
+    const int count = VolleySize(AttackType::Wizard_Dagger, chainCount);
     std::vector<Ref<GameObject>> targets = VolleyTargets(count);
     if (targets.empty()) co_return;  // nothing to hit: the volley is gone
     const Vec3 fwd = LaunchDirection(targets[0]);

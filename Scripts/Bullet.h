@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SpatialIndex.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -61,6 +62,14 @@ public:
     /// The hit step of the homing projectiles: shows "inv_bee_fx", removes "Bullet" and damages the target.
     void OnHitEnemy(engine::Ref<engine::GameObject> target);
 
+    /// The attack's chain count for a card level: the level from 2 on, else 1.
+    static int ChainCountForLevel(int level) { return level >= 2 ? level : 1; }
+    /// How many projectiles one volley of this attack type releases at this chain count (drones for the drone
+    /// swarm); 0 for the wind push, which blows every enemy back and releases none.
+    static int VolleySize(AttackType type, int chainCount);
+    /// How many times each drone of a swarm stings at this chain count.
+    static int StingsPerDrone(int chainCount);
+
     /// True for the attack types that run the steering step every frame (0 to 5, and values outside 0 to 11).
     static bool IsSteeringType(AttackType type);
 
@@ -111,8 +120,13 @@ private:
     void Face(engine::Vec3 d);
     /// Live enemy controllers on active objects, in listing order.
     std::vector<EnemyBehaviour*> LiveEnemies() const;
-    /// The enemies sorted nearest first by squared distance from origin (ties keep listing order).
-    std::vector<EnemyBehaviour*> EnemiesByDistance(engine::Vec3 origin) const;
+    /// The count enemies nearest origin by squared distance (all of them when there are fewer), nearest first, ties
+    /// in listing order.
+    std::vector<EnemyBehaviour*> EnemiesByDistance(engine::Vec3 origin, size_t count) const;
+    /// The enemies a sweep of radius (world units) along the segment a-b could touch, in listing order (a superset:
+    /// test each); out is reused between frames.
+    void EnemiesNearSegment(engine::Vec3 a, engine::Vec3 b, float radius,
+                            std::vector<engine::SpatialIndex::Found>& out) const;
     /// Target gone or inactive: the nearest enemy instead (possibly none).
     void RetargetWhenNeeded(engine::Ref<engine::GameObject>& target) const;
     /// Retargets when needed; with no enemy left destroys this object and returns false.

@@ -46,7 +46,7 @@ Routine Bullet::PiercingCogsRoutine() {
     const float delayBetween = 0.4f;
     const float forwardSpacing = 0.35f;
     const float sideSpacing = 0.12f;
-    const int cogCount = std::clamp(2 * std::max(chainCount, 1) + 4, 6, 18);
+    const int cogCount = VolleySize(AttackType::Inventor_Piercing_Cogs, chainCount);
     const Vec3 basePos{own.x, own.y, planeZ};
     const std::vector<FanSlot> fan =
         VolleyFan(scene(), basePos, forward, cogCount, spreadDeg, forwardSpacing, sideSpacing);
@@ -72,6 +72,7 @@ Routine Bullet::CogFlyRoutine(float planeZ) {
     const float lifeSeconds = 3.f;
     const float hitRadius = 0.35f;
     std::vector<Ref<EnemyBehaviour>> hitSet;
+    std::vector<engine::SpatialIndex::Found> near;
     Ref<GameObject> visual = gameObject().FindChild("Bullet");
     {
         Vec3 p = gameObject().position();
@@ -84,8 +85,10 @@ Routine Bullet::CogFlyRoutine(float planeZ) {
         Vec3 d = Norm({_direction.x, _direction.y, 0});
         Vec3 next = Vec3{prevPos.x, prevPos.y, 0} + d * (moveSpeed * dt);
         next.z = planeZ;
-        for (EnemyBehaviour* e : LiveEnemies()) {
-            // The sweep first: most units are nowhere near, and only those it touches need the hit list.
+        EnemiesNearSegment(prevPos, next, hitRadius, near);
+        for (const auto& f : near) {
+            auto* e = static_cast<EnemyBehaviour*>(f.component);
+            // The sweep first: only those it touches need the hit list.
             if (!SweptHit(prevPos, next, e->gameObject().position(), hitRadius)) continue;
             if (std::find(hitSet.begin(), hitSet.end(), Ref<EnemyBehaviour>(e)) != hitSet.end()) continue;
             e->ApplyDamage(_damage);
@@ -110,8 +113,8 @@ Routine Bullet::DroneRoutine() {
         co_return;
     }
     SetChildActive(gameObject(), "Bullet", false);  // only the bees are drawn
-    const int bees = std::clamp(chainCount + 3, 3, 24);
-    const int stings = std::clamp(chainCount + 1, 2, 6);
+    const int bees = VolleySize(AttackType::Inventor_Drone, chainCount);
+    const int stings = StingsPerDrone(chainCount);
     for (int i = 0; i < bees; ++i) {
         GameObject& self = gameObject();
         Bullet* bee = CloneAt(self.position(), self.rotation());

@@ -24,7 +24,7 @@ using engine::WaitRealSeconds;
 using engine::WaitSeconds;
 
 Routine Bullet::HammerRoutine() {
-    const int count = std::clamp(chainCount + 3, 4, 8);
+    const int count = VolleySize(AttackType::Samurai_Hammer, chainCount);
     std::vector<Ref<GameObject>> targets = VolleyTargets(count);
     if (targets.empty()) co_return;  // nothing to hit: the volley is gone
     const Vec3 fwd = LaunchDirection(targets[0]);
@@ -90,8 +90,7 @@ Routine Bullet::HammerFlyRoutine(Ref<GameObject> target, float startDelay) {
 // Samurai: zig-zag blades --------------------------------------------------------------------------------------
 
 Routine Bullet::BladesRoutine() {
-    const int a = std::min(chainCount + 3, 6);
-    const int count = std::max(a, 3);
+    const int count = VolleySize(AttackType::Samurai_Blades, chainCount);
     std::vector<Ref<GameObject>> targets = VolleyTargets(count);
     if (targets.empty()) co_return;  // nothing to hit: the volley is gone
     const Vec3 fwd = LaunchDirection(targets[0]);
@@ -135,7 +134,9 @@ Routine Bullet::BladeZigZag(Ref<GameObject> target, float phaseOffset) {
 // Samurai: arrow rain ------------------------------------------------------------------------------------------
 
 Routine Bullet::ArrowRainRoutine() {
-    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(gameObject().position());
+    const int count = VolleySize(AttackType::Samurai_ArrowRain, chainCount);
+    // One arrow for each of the nearest, repeated in order when there are fewer enemies than arrows.
+    std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(gameObject().position(), static_cast<size_t>(count));
     if (sorted.empty()) {
         DestroySelf();
         co_return;
@@ -143,7 +144,6 @@ Routine Bullet::ArrowRainRoutine() {
     const Vec3 own = gameObject().position();
     const Vec3 first = Norm(sorted[0]->gameObject().position() - own);
     const Vec3 d{first.x, first.y, 0};
-    const int count = std::clamp(chainCount + 2, 3, 8);
     const int b = count - 1;
     const size_t n = sorted.size();
     for (int i = 0; i < count; ++i) {
@@ -175,6 +175,7 @@ Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
     float curSpeed = 5.f;
     float t = 0;
     Vec3 prevPos = gameObject().position();
+    std::vector<engine::SpatialIndex::Found> near;
     while (true) {
         if (t >= 2.f) {
             DestroySelf();
@@ -192,7 +193,9 @@ Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
         self.SetPosition(next);
         Vec3 move = next - pos;
         if (move.SqrLength() > 0.00000001f) Face(move);
-        for (EnemyBehaviour* e : LiveEnemies()) {
+        EnemiesNearSegment(prevPos, next, 0.28f, near);
+        for (const auto& f : near) {
+            auto* e = static_cast<EnemyBehaviour*>(f.component);
             if (!SweptHit(prevPos, next, e->gameObject().position(), 0.28f)) continue;
             e->ApplyDamage(_damage);
             SetChildActive(self, "hit", true);
@@ -210,7 +213,7 @@ Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
 // Samurai: shuriken --------------------------------------------------------------------------------------------
 
 Routine Bullet::ShirukenRoutine() {
-    const int shurikenCount = std::clamp(4 * std::max(chainCount, 1), 4, 24);
+    const int shurikenCount = VolleySize(AttackType::Samurai_Shiruken_Spinning, chainCount);
     const float spreadDeg = 18.f;
     const float delayBetween = 0.08f;
     const float forwardSpacing = 0.25f;
