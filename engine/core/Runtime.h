@@ -17,7 +17,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Fields.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/data/Loader.h"
 #include "engine/sdl/ImageFile.h"
 
