@@ -32,12 +32,14 @@ const char* kUsage =
     "  --frames N             quit after N frames\n"
     "  --seed N               seed of the random streams\n"
     "  --save-dir DIR         where progress is saved (default $XDG_DATA_HOME/deckguard or ~/.local/share/deckguard)\n"
-    "  --data-dir DIR         the game's data folder (default: the one it was built with)\n"
+    "  --data-dir DIR         the game's data folder (default: the one installed with it; in a build tree the\n"
+    "                         source tree's data/)\n"
     "  --autoplay[=first|random|climb]  a built-in player taps through every board (climb: shops in the lobby\n"
     "                         after every win instead of pressing next level)\n"
     "  --screenshot FILE      write a PNG of the last frame on exit\n"
     "  --font FILE            TrueType font for every text\n"
-    "  --log FILE             also append the log to FILE\n";
+    "  --log FILE             append the whole log to FILE\n"
+    "  --verbose              every log line on the terminal (default: warnings and errors only)\n";
 const char* kUsageEnd =
     "  --help                 this text\n"
     "  --version              the version\n";
@@ -63,6 +65,7 @@ struct Options {
     std::string screenshot;
     std::string font;
     std::string logFile;
+    bool verbose = false;
     app::RunChecks checks;
     app::StartOptions start;
 };
@@ -114,6 +117,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             return 0;
         } else if (a == "--headless" && !hasInline) {
             o.headless = true;
+        } else if (a == "--verbose" && !hasInline) {
+            o.verbose = true;
         } else if (a == "--autoplay") {
             o.autoplay = hasInline ? value : "first";
             if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb")
@@ -183,6 +188,9 @@ int main(int argc, char** argv) {
     boot.saveDir = o.saveDir;
     if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
     std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    // The game's info lines are its developers' trace: a player's terminal shows what went wrong, the --log file
+    // and --verbose show everything.
+    if (!o.verbose) rt->log().SetEchoLevel(engine::LogLevel::Warning);
     if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
         return 2;

@@ -6,6 +6,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/DataFolder.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
@@ -23,7 +24,11 @@
 
 namespace engine {
 
-std::string DefaultDataDir() { return DECKGUARD_DATA_DIR; }
+// An installed program plays the data installed beside it; one in a build tree plays the source tree's data/.
+std::string DefaultDataDir() {
+    if (std::string installed = InstalledDataDir(ProgramFile()); !installed.empty()) return installed;
+    return DECKGUARD_DATA_DIR;
+}
 
 void RegisterEngineTypes(TypeRegistry& r) {
     RegisterPhysicsTypes(r);

@@ -17,7 +17,7 @@ struct BootOptions {
     bool memoryAnalytics = false;  // tests: keep analytics events in memory instead of analytics.jsonl
 };
 
-/// The data folder the program was built with.
+/// The data folder the program plays by default: the one installed beside it, else the one it was built with.
 std::string DefaultDataDir();
 
 /// Registers the engine's own component types.

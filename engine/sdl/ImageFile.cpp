@@ -4,7 +4,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
