@@ -460,7 +460,8 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& 
         }
         m.videoStarted = true;
         m.window = SDL_CreateWindow("Deckguard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                    options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    options.height,
+                                    SDL_WINDOW_RESIZABLE | (options.highDensity ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
         if (!m.window) {
             log.Error(std::string("cannot open a window: ") + SDL_GetError());
             return nullptr;

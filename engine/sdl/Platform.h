@@ -21,6 +21,9 @@ struct PlatformOptions {
     std::string dataDir;   ///< the data folder; images are read from <dataDir>/art/<name>.svg or .png
     std::string fontPath;  ///< empty = DejaVu Sans found through fontconfig, else the usual Debian path
     bool audio = true;     ///< open the sound device
+    /// A window at the screen's own pixel density (SDL's high-DPI window). Off only where SDL's software renderer
+    /// would draw its window-sized frame into a larger canvas (a browser without WebGL).
+    bool highDensity = true;
 };
 
 /// The SDL side of the game: draws a frame's draw list in a letterboxed 9:16 area, turns mouse and touch into
