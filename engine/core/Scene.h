@@ -125,6 +125,7 @@ public:
     void OnComponentAdded(Component& c);
     void RootAdded(GameObject& go);
     void RootRemoved(GameObject& go);
+    void TagChanged(GameObject& go, const std::string& oldTag);
     uint64_t NextSeq() { return ++_seq; }
 
 private:
@@ -148,6 +149,13 @@ private:
     std::vector<GameObject*> _roots;
     std::vector<Component*> _components;  // creation order
     std::unordered_map<const TypeInfo*, std::vector<Component*>> _byType;
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    /// Objects by tag, in listing order (gone ones until the end of the frame).
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> _byTag;
+    void Tagged(GameObject& go);
     std::vector<Component*> _pendingStart;
     std::vector<GameObject*> _destroyQueue;
     bool _needsCompact = false;
