@@ -48,6 +48,11 @@ void Scene::TagChanged(GameObject& go, const std::string& oldTag) {
 }
 void Scene::RootRemoved(GameObject& go) { std::erase(_roots, &go); }
 
+void Scene::DropGoneRoots() const {
+    _goneRoots = false;
+    std::erase_if(_roots, [](const GameObject* g) { return g->GetWorld() == nullptr; });
+}
+
 void Scene::OnComponentAdded(Component& c) {
     c._seq = NextSeq();
     if (_inert) return;
@@ -186,7 +191,7 @@ void Scene::DestroyNow(GameObject& go) {
         go.MarkWorldDirty();
         if (live && !parent->_destroying) parent->NotifyChildrenChanged();
     } else {
-        std::erase(_roots, &go);
+        _goneRoots = true;  // it leaves the roots once unregistered below, with the frame's other gone roots
     }
     for (auto& c : go._components) _runtime.world().Unregister(*c);
     _runtime.world().Unregister(go);
@@ -197,6 +202,7 @@ void Scene::DestroyNow(GameObject& go) {
 }
 
 void Scene::CompactLists() {
+    if (_goneRoots) DropGoneRoots();  // before the gone objects are freed
     if (!_needsCompact) return;
     _needsCompact = false;
     auto dead = [](const Component* c) { return c->_owner->GetWorld() == nullptr; };
@@ -219,11 +225,11 @@ void Scene::ProcessDestroys() {
 }
 
 void Scene::DestroyAll() {
-    auto roots = _roots;
+    auto roots = Roots();
     for (auto* r : roots) Destroy(*r);
     ProcessDestroys();
     // Objects created by OnDestroy hooks go too.
-    while (!_roots.empty()) {
+    while (!Roots().empty()) {
         auto more = _roots;
         for (auto* r : more) Destroy(*r);
         ProcessDestroys();

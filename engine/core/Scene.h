@@ -49,7 +49,10 @@ public:
     /// Destroys every object (scene unload).
     void DestroyAll();
 
-    const std::vector<GameObject*>& Roots() const { return _roots; }
+    const std::vector<GameObject*>& Roots() const {
+        if (_goneRoots) DropGoneRoots();
+        return _roots;
+    }
     /// Every object in listing (creation) order, including ones waiting to be destroyed.
     std::vector<GameObject*> AllObjects() const;
     size_t ObjectCount() const { return _objects.size(); }
@@ -146,7 +149,9 @@ private:
     bool _inert;
     uint64_t _seq = 0;
     std::vector<std::unique_ptr<GameObject>> _objects;  // creation order
-    std::vector<GameObject*> _roots;
+    mutable std::vector<GameObject*> _roots;
+    mutable bool _goneRoots = false;  // destroyed roots still in _roots (dropped all at once, before any read)
+    void DropGoneRoots() const;
     std::vector<Component*> _components;  // creation order
     std::unordered_map<const TypeInfo*, std::vector<Component*>> _byType;
     struct TagHash {
