@@ -150,6 +150,7 @@ struct Platform::Impl {
 
     void DrawFrame(const DrawList& list) {
         if (!renderer) return;
+        images->NewFrame();
         SDL_RenderSetViewport(renderer, nullptr);  // the whole output, also right after a resize
         SDL_RenderSetClipRect(renderer, nullptr);
         clipSet = false;
