@@ -105,7 +105,12 @@ public:
     /// The spatial index of the live components of type T in this scene (made on first use, kept with the scene).
     template <class T>
     SpatialIndex& IndexOf() {
-        return IndexOf(*RequireType(typeid(T)));
+        // The battle asks for the same index many times a frame: remember the last one asked for.
+        if (_lastIndex && _lastIndexType == std::type_index(typeid(T))) return *_lastIndex;
+        SpatialIndex& index = IndexOf(*RequireType(typeid(T)));
+        _lastIndexType = typeid(T);
+        _lastIndex = &index;
+        return index;
     }
     SpatialIndex& IndexOf(const TypeInfo& type);
     /// The scene's list of components of exactly this type in listing order (gone ones included until the end of
@@ -166,6 +171,8 @@ private:
     bool _needsCompact = false;
     uint64_t _compactions = 0;
     std::unordered_map<const TypeInfo*, std::unique_ptr<SpatialIndex>> _indexes;
+    std::type_index _lastIndexType = typeid(void);
+    SpatialIndex* _lastIndex = nullptr;
 };
 
 template <class T>
