@@ -43,8 +43,6 @@ void GameManager::Describe(engine::FieldTable& t) {
     t.Add("mainCam", &GameManager::mainCam);
 }
 
-engine::Prefs& GameManager::prefs() const { return *runtime().Get<engine::Prefs>(); }
-
 namespace {
 /// The deck holder: the parent object switched on and off with the deck, if there is one.
 GameObject* HolderOf(CardDeckAnimator& deck) { return deck.gameObject().parent(); }
@@ -71,7 +69,7 @@ int GameManager::ResolveCurrentLevelIndex() {
     if (!lm) return 0;
     lm->PrepareLevels();
     if (lm->levels.empty()) return 0;
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     const char* key = p.HasKey(PrefNextLevelIndex) ? PrefNextLevelIndex : PrefMatchIndex;
     int v = p.GetInt(key, 0);
     if (v < 0) return 0;
@@ -82,7 +80,7 @@ void GameManager::Start() {
     mainCam = engine::MainCamera(scene());
     if (engine::Camera* cam = mainCam.get()) cam->transparencySortAxis = {0, 0, 1};
 
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     if (UIManager* ui = uIManager.get()) {
         // The level about to be played is named from the start, hero pick included.
         ui->SetLevelText(LevelCaption());
@@ -139,7 +137,7 @@ void GameManager::DeactivateAllDecks() {
 }
 
 void GameManager::ActivateDecksFromPrefs() {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     for (size_t i = 0; i < cardDeckAnimators.size() && i < 3; ++i) {
         CardDeckAnimator* deck = cardDeckAnimators[i].get();
         if (!deck) continue;
@@ -245,8 +243,7 @@ Routine GameManager::RunLevel() {
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
-    if (auto* analytics = runtime().Get<engine::Analytics>())
-        analytics->GameFinished(true, 30, prefs().GetInt(PrefNextLevelIndex, 0));
+    runtime().analytics().GameFinished(true, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetWinBoardActive(true);
     AwardGold(30);
 }
@@ -330,7 +327,7 @@ bool GameManager::IsSpawnPositionClear(float x) const {
 Routine GameManager::MidpointSpawnCoordinator(std::vector<Wave> waves) {
     const int n = static_cast<int>(waves.size());
     for (int wi = 0; wi + 1 < n; ++wi) {
-        const int nextLevel = prefs().GetInt(PrefNextLevelIndex, 0);
+        const int nextLevel = runtime().prefs().GetInt(PrefNextLevelIndex, 0);
         runtime().log().Info("Wawe " + std::to_string(nextLevel) + " " + std::to_string(wi));
         checkInterval = (nextLevel >= 4 && wi + 1 >= 7) ? 0.6f : 1.0f;
         co_await engine::WaitRealSeconds(0);
@@ -363,7 +360,7 @@ void GameManager::HandleEnemyDestroyed(EnemyBehaviour* eb) {
 }
 
 void GameManager::AwardGold(int amount) {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     const int g = engine::SaturatingAdd(p.GetInt(PrefGold, 0), amount);
     p.SetInt(PrefGold, g);
     p.Save();
@@ -395,7 +392,7 @@ void GameManager::UpdateWaveUIFromTotals() {
 // ---- Battle end and progression --------------------------------------------------------------------------------
 
 std::string GameManager::LevelCaption() const {
-    return "Lvl " + std::to_string(static_cast<long long>(prefs().GetInt(PrefNextLevelIndex, 0)) + 1);
+    return "Lvl " + std::to_string(static_cast<long long>(runtime().prefs().GetInt(PrefNextLevelIndex, 0)) + 1);
 }
 
 void GameManager::ShowHealth() {
@@ -430,8 +427,7 @@ Routine GameManager::LoseSequence() {
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
-    if (auto* analytics = runtime().Get<engine::Analytics>())
-        analytics->GameFinished(false, 30, prefs().GetInt(PrefNextLevelIndex, 0));
+    runtime().analytics().GameFinished(false, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetLoseBoardActive(true);
     SetEnabled(false);
 }
@@ -471,7 +467,7 @@ void GameManager::SettleBattleRewards() {
 }
 
 void GameManager::AdvanceProgressOnWin() {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     const int a = p.GetInt(PrefArenaIndex, 0);
     const int m = p.GetInt(PrefMatchIndex, 0);
     const int t = p.GetInt(PrefBattlesTotal, 10);
@@ -489,7 +485,7 @@ void GameManager::AdvanceProgressOnWin() {
 void GameManager::BumpNextLevelIndexAfterWin() {
     LevelManager* lm = levelManager.get();
     if (!lm || lm->levels.empty()) return;
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     p.SetInt(PrefNextLevelIndex, engine::SaturatingAdd(p.GetInt(PrefNextLevelIndex, 0), 1));
     p.Save();
     _levelRaisedByWin = true;
@@ -501,7 +497,7 @@ void GameManager::NextLevel() {
         _enemyDestroyedSub.Reset();
         _subscribed = false;
     }
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     // A won battle has raised the counter already; raising it again would skip a level.
     if (!_levelRaisedByWin) p.SetInt(PrefNextLevelIndex, engine::SaturatingAdd(p.GetInt(PrefNextLevelIndex, 0), 1));
     ResetRunPrefs();
@@ -511,7 +507,7 @@ void GameManager::NextLevel() {
 }
 
 void GameManager::ResetRunPrefs() {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     for (const char* k : DeckActiveKeys) p.SetInt(k, 0);
     for (const char* k : HeroKeys) p.SetInt(k, 0);
 }

@@ -129,7 +129,6 @@ private:
     void ForgetSkippedUnit(int wi);
     /// The offer board gives way to the end of the battle: it closes and its choice no longer applies.
     void DismissOfferForTheEnd();
-    engine::Prefs& prefs() const;
     void ShowHealth();
     /// "Lvl {0}" of the level this battle plays, from the level counter.
     std::string LevelCaption() const;

@@ -81,14 +81,11 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("samuraiBG", &LobbyManager::samuraiBG);
 }
 
-engine::Prefs& LobbyManager::prefs() const { return *runtime().Get<engine::Prefs>(); }
-
 // ---- Scene start -----------------------------------------------------------------------------------------------
 
 void LobbyManager::Awake() {
     runtime().log().Info("ArenaIndex" + std::to_string(ArenaIndex()));
-    if (auto* analytics = runtime().Get<engine::Analytics>())
-        analytics->GameStarted(prefs().GetInt(PrefNextLevelIndex, 0));
+    runtime().analytics().GameStarted(runtime().prefs().GetInt(PrefNextLevelIndex, 0));
 }
 
 void LobbyManager::Start() {
@@ -100,18 +97,18 @@ void LobbyManager::Start() {
     ShowBattle();  // draws the arena progress text too
     ApplySamuraiLock();
     // A save folder the game cannot write to: the player hears it once per run, not at every lobby visit.
-    if (prefs().TakeUnsavedNotice()) ShowMessage(kUnsavedMessage, redWarn);
+    if (runtime().prefs().TakeUnsavedNotice()) ShowMessage(kUnsavedMessage, redWarn);
 }
 
 void LobbyManager::EnsureDefaults_OnlyFirstUnlocked() {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     CardKeys::EnsureFirstRunCards(p, cardPrefKeys);
     p.Save();
 }
 
 void LobbyManager::EnsureProgressDefaults() {
     if (matchesPerArena.empty()) matchesPerArena = {10};
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     if (!p.HasKey(PrefArenaIndex)) p.SetInt(PrefArenaIndex, 0);
     if (!p.HasKey(PrefMatchIndex)) p.SetInt(PrefMatchIndex, 0);
     if (!p.HasKey(PrefBattlesTotal)) p.SetInt(PrefBattlesTotal, matchesPerArena[0]);
@@ -120,7 +117,7 @@ void LobbyManager::EnsureProgressDefaults() {
 }
 
 void LobbyManager::ApplySamuraiLock() {
-    const bool open = prefs().GetInt(PrefNextLevelIndex, 0) > 6;
+    const bool open = runtime().prefs().GetInt(PrefNextLevelIndex, 0) > 6;
     if (engine::Button* b = samuraiButton.get()) b->interactable = open;
     SetActive(samuraiBG, !open);
 }
@@ -178,11 +175,11 @@ engine::RectTransform* LobbyManager::ActivePage() const { return _activePageRT.g
 
 // ---- Currency --------------------------------------------------------------------------------------------------
 
-int LobbyManager::Coins() const { return prefs().GetInt(PrefGold, 0); }
+int LobbyManager::Coins() const { return runtime().prefs().GetInt(PrefGold, 0); }
 
 void LobbyManager::SetCoins(int value) {
-    prefs().SetInt(PrefGold, std::max(0, value));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefGold, std::max(0, value));
+    runtime().prefs().Save();
     UpdateCurrencyBars();
 }
 
@@ -190,7 +187,7 @@ bool LobbyManager::HasEnough(long long amount) const { return amount <= 0 || Coi
 
 void LobbyManager::UpdateCurrencyBars() {
     if (engine::Text* t = coinsTxt.get()) t->text = std::to_string(Coins());
-    if (engine::Text* t = gemsTxt.get()) t->text = std::to_string(prefs().GetInt(PrefGems, 0));
+    if (engine::Text* t = gemsTxt.get()) t->text = std::to_string(runtime().prefs().GetInt(PrefGems, 0));
 }
 
 void LobbyManager::Spend(int amount) {
@@ -338,9 +335,9 @@ void LobbyManager::OnClickPlay() {
 
 void LobbyManager::OnClickResetProgress() {
     SetProgress(0, 0);
-    prefs().SetInt(PrefBattlesCompleted, 0);
-    prefs().SetInt(PrefBattlesTotal, MatchesTotalForArena(0));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefBattlesCompleted, 0);
+    runtime().prefs().SetInt(PrefBattlesTotal, MatchesTotalForArena(0));
+    runtime().prefs().Save();
     ShowMessage("Progress reset", greenOK);
 }
 
@@ -469,7 +466,7 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
     std::vector<Ref<UICard>>* cards = CardsOf(hero);
     const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
     if (cards && keys) {
-        auto& p = prefs();
+        auto& p = runtime().prefs();
         const size_t n = std::min(cards->size(), keys->size());
         for (size_t i = 0; i < n; ++i) {
             UICard* card = (*cards)[i].get();
@@ -554,17 +551,17 @@ bool LobbyManager::CheckCoins(long long price, GameObject* button) {
 
 void LobbyManager::CompleteUnlock(const std::string& hero, int index, const std::string& key, int price) {
     Spend(price);
-    CardKeys::SetUnlocked(prefs(), key, true);
-    CardKeys::SetLevel(prefs(), key, 1);
-    prefs().Save();
+    CardKeys::SetUnlocked(runtime().prefs(), key, true);
+    CardKeys::SetLevel(runtime().prefs(), key, 1);
+    runtime().prefs().Save();
     FinishPurchase(hero, index, "Unlocked!", price);
 }
 
 void LobbyManager::CompleteUpgrade(const std::string& hero, int index, const std::string& key, int price,
                                    int newLevel) {
     Spend(price);
-    CardKeys::SetLevel(prefs(), key, newLevel);
-    prefs().Save();
+    CardKeys::SetLevel(runtime().prefs(), key, newLevel);
+    runtime().prefs().Save();
     FinishPurchase(hero, index, "Level Up!", price);
 }
 
@@ -579,7 +576,7 @@ void LobbyManager::FinishPurchase(const std::string& hero, int index, const char
 void LobbyManager::UnlockCard(const std::string& hero, int index) {
     const std::string* key = CardKeyAt(hero, index);
     if (!key) return;
-    if (prefs().GetInt(UnlockKey(*key), 0) == 1) return;
+    if (runtime().prefs().GetInt(UnlockKey(*key), 0) == 1) return;
     const int price = GetUnlockPrice(hero, index);
     if (!CheckCoins(price, nullptr)) return;
     CompleteUnlock(hero, index, *key, price);
@@ -588,8 +585,8 @@ void LobbyManager::UnlockCard(const std::string& hero, int index) {
 void LobbyManager::UpgradeCard(const std::string& hero, int index) {
     const std::string* key = CardKeyAt(hero, index);
     if (!key) return;
-    if (prefs().GetInt(UnlockKey(*key), 0) != 1) return;
-    const int level = prefs().GetInt(LevelKey(*key), 1);
+    if (runtime().prefs().GetInt(UnlockKey(*key), 0) != 1) return;
+    const int level = runtime().prefs().GetInt(LevelKey(*key), 1);
     const long long price = UpgradeCost(level);
     if (!CheckCoins(price, nullptr)) return;
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), engine::SaturatingAdd(std::max(1, level), 1));
@@ -600,27 +597,27 @@ void LobbyManager::UpgradeCard(const std::string& hero, int index) {
 int LobbyManager::ArenaCount() const { return matchesPerArena.empty() ? 1 : static_cast<int>(matchesPerArena.size()); }
 
 int LobbyManager::ArenaIndex() {
-    const int r = prefs().GetInt(PrefArenaIndex, 0);
+    const int r = runtime().prefs().GetInt(PrefArenaIndex, 0);
     if (r >= 0 && r < ArenaCount()) return r;
-    prefs().SetInt(PrefArenaIndex, 0);
+    runtime().prefs().SetInt(PrefArenaIndex, 0);
     return 0;
 }
 
 void LobbyManager::SetArenaIndex(int value) {
     const int last = matchesPerArena.empty() ? 0 : std::max(0, ArenaCount() - 1);
-    prefs().SetInt(PrefArenaIndex, std::clamp(value, 0, last));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefArenaIndex, std::clamp(value, 0, last));
+    runtime().prefs().Save();
 }
 
 int LobbyManager::MatchIndex() {
     const int last = std::max(0, MatchesTotalForArena(ArenaIndex()) - 1);
-    return std::clamp(prefs().GetInt(PrefMatchIndex, 0), 0, last);
+    return std::clamp(runtime().prefs().GetInt(PrefMatchIndex, 0), 0, last);
 }
 
 void LobbyManager::SetMatchIndex(int value) {
     const int last = std::max(0, MatchesTotalForArena(ArenaIndex()) - 1);
-    prefs().SetInt(PrefMatchIndex, std::clamp(value, 0, last));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefMatchIndex, std::clamp(value, 0, last));
+    runtime().prefs().Save();
 }
 
 int LobbyManager::MatchesTotalForArena(int arenaIdx) const {
@@ -666,9 +663,9 @@ void LobbyManager::AdvanceMatchProgress() {
         next = 0;
     }
     SetMatchIndex(next);
-    prefs().SetInt(PrefBattlesCompleted, std::max(0, GlobalMatchNumber()));
-    prefs().SetInt(PrefBattlesTotal, MatchesTotalForArena(ArenaIndex()));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefBattlesCompleted, std::max(0, GlobalMatchNumber()));
+    runtime().prefs().SetInt(PrefBattlesTotal, MatchesTotalForArena(ArenaIndex()));
+    runtime().prefs().Save();
     RefreshFromPrefsAndRedraw();
 }
 

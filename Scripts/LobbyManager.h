@@ -203,7 +203,6 @@ public:
     engine::RectTransform* ActivePage() const;
 
 private:
-    engine::Prefs& prefs() const;
     engine::Routine StartBattle();
     /// Hides the arena boards, the ranking and heroes boards and every hero page (each only if present).
     void HideEveryBoard(bool arenas, bool ranking, bool heroes);

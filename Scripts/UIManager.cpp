@@ -289,7 +289,7 @@ void UIManager::OnOfferedCardClicked(const std::string& deckName) {
         return;
     }
     if (GameManager* gm = gameManager.get()) gm->ActivateDeckAnimatorParent(index);
-    auto& p = *runtime().Get<engine::Prefs>();
+    auto& p = runtime().prefs();
     p.SetInt("Deck_" + deckName + "_Active", 1);
     p.Save();
     SetRougelikeBoardActive(false);

@@ -24,7 +24,7 @@ void AudioSource::Describe(FieldTable& t) {
 
 void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
     if (!c) return;
-    if (auto* out = runtime().Get<AudioOut>()) out->Play(c->file, std::clamp(volume * volumeScale, 0.f, 1.f));
+    runtime().audio().Play(c->file, std::clamp(volume * volumeScale, 0.f, 1.f));
 }
 
 void RegisterSoundKind(AssetDb& assets, const std::string& dataDir) {
@@ -109,13 +109,8 @@ void CheckSoundFiles(const std::string& dataDir) {
     }
 }
 
-void SetAudioPaused(Runtime& rt, bool paused) {
-    if (auto* out = rt.Get<AudioOut>()) out->SetPaused(paused);
-}
+void SetAudioPaused(Runtime& rt, bool paused) { rt.audio().SetPaused(paused); }
 
-bool IsAudioPaused(Runtime& rt) {
-    auto* out = rt.Get<AudioOut>();
-    return out && out->IsPaused();
-}
+bool IsAudioPaused(Runtime& rt) { return rt.audio().IsPaused(); }
 
 }  // namespace engine

@@ -123,7 +123,7 @@ inline std::string BattleScene(const std::string& levels) {
 inline std::unique_ptr<engine::Runtime> MakeBattleRuntime(uint64_t seed = 7) {
     auto rt = testing_support::MakeGameRuntime(seed);
     AddTestEnemy(*rt, "unit");
-    auto& p = *rt->Get<engine::Prefs>();
+    auto& p = rt->prefs();
     for (const char* k : {"inv_bee", "wiz_dagger", "sam_knife"}) {
         p.SetInt(k, 1);
         p.SetInt(std::string(k) + "_level", 1);
@@ -155,7 +155,7 @@ inline Battle CurrentBattle(engine::Runtime& rt) {
                   *s.FindObjectOfType<game::GameManager>(true),
                   *s.FindObjectOfType<game::RoguelikeManager>(true),
                   ui,
-                  *rt.Get<engine::Prefs>(),
+                  rt.prefs(),
                   *ui.roguelikeBoard.get()};
 }
 
