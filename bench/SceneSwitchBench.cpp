@@ -12,11 +12,27 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/sdl/Platform.h"
+#include "engine/sdl/PlatformBackends.h"
 #include "tests/support/Harness.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+/// Draws into the window, notes the time, then shows the frame.
+class TimedPresenter : public engine::Presenter {
+public:
+    TimedPresenter(engine::Platform& platform, Clock::time_point& drawn) : _platform(platform), _drawn(drawn) {}
+    void Present(const engine::DrawList& list) override {
+        _platform.Draw(list);
+        _drawn = Clock::now();
+        _platform.Show(list);
+    }
+
+private:
+    engine::Platform& _platform;
+    Clock::time_point& _drawn;
+};
 
 void BM_SceneSwitchWindow(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
@@ -33,18 +49,18 @@ void BM_SceneSwitchWindow(benchmark::State& state) {
         engine::PlatformOptions po;
         po.dataDir = rt->options().dataDir;
         po.audio = false;
-        auto platform = engine::Platform::Create(po, rt->log());
+        std::shared_ptr<engine::Platform> platform = engine::Platform::Create(po, rt->log());
         if (!platform) {
             state.SkipWithError("cannot open a window");
             return;
         }
+        // The window's presenter and text metrics; the fixed 1/60 s clock stays, so every run plays the same frames.
         Clock::time_point frameStart, presentCall;
-        auto* renderer = rt->GetService<engine::Renderer>();
-        renderer->SetPresenter([&](const engine::DrawList& list) {
-            platform->Draw(list);
-            presentCall = Clock::now();
-            platform->Show(list);
-        });
+        engine::Backends backends = engine::PlatformBackends(platform);
+        backends.clock = nullptr;
+        backends.audio = nullptr;
+        backends.presenter = std::make_shared<TimedPresenter>(*platform, presentCall);
+        rt->Plug(std::move(backends));
         // The slowest of the frames from the one that loads the scene to four after it.
         auto switchTo = [&](const char* scene) {
             rt->LoadScene(scene);
@@ -61,7 +77,6 @@ void BM_SceneSwitchWindow(benchmark::State& state) {
         worstToGame = std::max(worstToGame, switchTo("Game"));
         testing_support::Step(*rt, 120);
         worstBackToLobby = std::max(worstBackToLobby, switchTo("Lobby"));
-        renderer->SetPresenter(nullptr);
         rt.reset();
         platform.reset();
         std::filesystem::remove_all(save);
