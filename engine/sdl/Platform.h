@@ -45,6 +45,9 @@ public:
     bool IsSuspended() const;
     /// Draws the list: black bars, then every command clipped to the game area, and shows the frame.
     void Present(const DrawList& list);
+    /// Present in its two halves: drawing the list, and showing the drawn frame (the benchmarks time them apart).
+    void Draw(const DrawList& list);
+    void Show(const DrawList& list);
     /// Writes the last presented frame (window pixels) as PNG; false with an error line on failure.
     bool SaveScreenshot(const std::string& pngPath);
     /// Seconds since the platform started, monotonic.
