@@ -35,6 +35,9 @@ int SignalOnceTheLobbyRuns(const std::string& options, const fs::path& log, int 
     if (child == 0) {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // In the sanitizer build the offscreen video driver's own allocations at exit would be reported as leaks
+        // and turn the exit code to 1; the exit code is what this test reads.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
         const std::string command = "exec " + std::string(DECKGUARD_BINARY) + " " + options + " --log " +
                                     log.string() + " >/dev/null 2>&1";
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
