@@ -179,13 +179,12 @@ async function main() {
   const problems = [];
   const figures = {};
   try {
-    // One phone tab; its errors fail the test.
-    async function openPage(url) {
-      const page = await browser.newPage();
-      await page.setViewport(phone);
-      page.on("pageerror", (e) => problems.push("page error: " + e.message));
-      await page.goto(url, { waitUntil: "load", timeout: 60000 });
-      return page;
+    // A phone's tab; its errors fail the test.
+    async function phoneTab() {
+      const tab = await browser.newPage();
+      await tab.setViewport(phone);
+      tab.on("pageerror", (e) => problems.push("page error: " + e.message));
+      return tab;
     }
     // Asks the running game; null until it runs.
     const ask = (page, expr) => page.evaluate(`(typeof Module !== "undefined" && Module.calledRun) ? (${expr}) : null`);
@@ -218,9 +217,7 @@ async function main() {
     }
 
     // Loading, then the lobby, on a fresh phone.
-    let page = await browser.newPage();
-    await page.setViewport(phone);
-    page.on("pageerror", (e) => problems.push("page error: " + e.message));
+    let page = await phoneTab();
     const opened = Date.now();
     await page.goto(origin + "/?seed=3", { waitUntil: "load", timeout: 60000 });
     if ((await until(page, "first scene", "Module.scene()", (s) => s === "Loading" || s === "Lobby", 60)) === "Loading") {
@@ -356,17 +353,14 @@ async function main() {
     browser.process().kill("SIGKILL");
     await killed;
     browser = await launch(profile);
-    page = await browser.newPage();
-    await page.setViewport(phone);
-    page.on("pageerror", (e) => problems.push("page error: " + e.message));
+    page = await phoneTab();
     figures.warm = await toLobby(page, "after a killed browser", () => page.goto(origin + "/?seed=3", { waitUntil: "load", timeout: 60000 }));
     await expectProgress(page, saved, "the browser started again after a kill");
 
     // A desktop store put into browser storage (on the page's other address, so its own progress stays) reads the
     // same in the page.
     const elsewhere = `http://127.0.0.1:${server.port}`;
-    const desk = await browser.newPage();
-    await desk.setViewport(phone);
+    const desk = await phoneTab();
     await desk.goto(elsewhere + "/manifest.webmanifest");
     const deskBytes = Array.from(desktopStore(join(scratch, "desktop.db"), 4321, 6));
     await desk.evaluate(async (bytes) => {
@@ -385,7 +379,6 @@ async function main() {
       });
       db.close();
     }, deskBytes);
-    desk.on("pageerror", (e) => problems.push("page error: " + e.message));
     await toLobby(desk, "with a desktop store", () => desk.goto(elsewhere + "/?seed=3", { waitUntil: "load", timeout: 60000 }));
     await expectProgress(desk, [4321, 6], "the page with a desktop store");
     await desk.close();
