@@ -233,13 +233,14 @@ async function main() {
     const button = image.mean(lobby, battle.x, battle.y, 10);
     if (!greenish(button)) fail(`the BATTLE button is not green on the screenshot (rgb ${button})`);
 
-    // A phone's page: the canvas fills the screen at its pixel density; a pull down from the top edge scrolls or
-    // zooms nothing; a long press opens no menu.
+    // A phone's page: the canvas fills the screen (at the screen's density with WebGL, one pixel per CSS pixel
+    // without); a pull down from the top edge scrolls or zooms nothing; a long press opens no menu.
     const box = await page.evaluate(() => {
       const b = Module.canvas.getBoundingClientRect();
       return [b.width, b.height, Module.canvas.width, Module.canvas.height];
     });
-    if (box.join() !== [phone.width, phone.height, phone.width * ratio, phone.height * ratio].join())
+    const density = box[2] / phone.width;
+    if (box[0] !== phone.width || box[1] !== phone.height || ![1, ratio].includes(density) || box[3] !== phone.height * density)
       fail(`the canvas is ${box[0]}x${box[1]} (${box[2]}x${box[3]} pixels), not the whole ${phone.width}x${phone.height} screen`);
     const pull = await page.touchscreen.touchStart(phone.width / 2, 4);
     for (const dy of [100, 250, 400]) await pull.move(phone.width / 2, dy);
@@ -390,7 +391,7 @@ async function main() {
     if (problems.length) fail(problems[0]);
 
     const busiest = await ask(page, "Module.frameMs(1)");
-    console.log(`browser test: passed (phone 390x844 at 3x; lobby ${figures.lobby} ms after opening, ` +
+    console.log(`browser test: passed (phone 390x844 at 3x, canvas at ${density}x; lobby ${figures.lobby} ms after opening, ` +
       `${figures.reload} ms after a reload, ${figures.warm} ms in a restarted browser with the service worker warm, ` +
       `${figures.offline} ms offline; battle ${framesAfter - framesBefore} frames in 5.5 s, ` +
       `${(moved * 100).toFixed(1)} % of the field moved; won with gold ${saved[0]}, NextLevelIndex ${saved[1]}; ` +
