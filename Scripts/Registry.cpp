@@ -10,6 +10,7 @@
 #include "Scripts/CardSlot.h"
 #include "Scripts/DamageText.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/EnemyHealthBar.h"
 #include "Scripts/EnemySO.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HeroSO.h"
@@ -87,6 +88,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<BeeBullet>("BeeBullet");
     r.RegisterComponent<SoundManager>("SoundManager");
     r.RegisterComponent<EnemyBehaviour>("EnemyBehaviour");
+    r.RegisterComponent<EnemyHealthBar>("EnemyHealthBar");
     r.RegisterComponent<UIManager>("UIManager");
     r.RegisterComponent<DamageText>("DamageText");
     r.RegisterComponent<RockBedManager>("RockBedManager");

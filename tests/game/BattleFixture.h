@@ -46,7 +46,8 @@ inline std::string WaveJson(int count, bool offer = false, const std::string& op
 }
 
 /// The battle scene around the given levels JSON array: a HUD canvas with its labels, bar and three boards.
-inline std::string BattleScene(const std::string& levels) {
+/// `levelFields` adds fields to the level manager (", \"repeatLast\": 2").
+inline std::string BattleScene(const std::string& levels, const std::string& levelFields = "") {
     auto rect = [](const char* pos, const char* size) {
         return std::string(R"({"type": "RectTransform", "anchoredPosition": )") + pos + R"(, "sizeDelta": )" + size + "}";
     };
@@ -63,7 +64,7 @@ inline std::string BattleScene(const std::string& levels) {
     return R"({"objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
     {"name": "Levels", "id": "lm", "components": [{"type": "LevelManager", "levels": )" +
-           levels + R"(}]},
+           levels + levelFields + R"(}]},
     {"name": "Enemies", "id": "enemies"},
     {"name": "Area", "id": "area", "components": [{"type": "SpriteRenderer"}]},
     {"name": "HUD", "id": "hud", "components": [{"type": "UIManager", "gameManager": "#gm", "roguelikeManager": "#rm",
@@ -146,8 +147,8 @@ struct Battle {
 };
 
 /// Loads the battle scene (the controller wakes and chooses its level).
-inline Battle LoadBattle(engine::Runtime& rt, const std::string& levels) {
-    testing_support::LoadFixtureScene(rt, BattleScene(levels), "Game");
+inline Battle LoadBattle(engine::Runtime& rt, const std::string& levels, const std::string& levelFields = "") {
+    testing_support::LoadFixtureScene(rt, BattleScene(levels, levelFields), "Game");
     engine::Scene& s = *rt.activeScene();
     auto& ui = *s.FindObjectOfType<game::UIManager>(true);
     return Battle{rt,

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Writes data/levels.json: the campaign of fifty levels, ten per arena.
+
+The campaign is laid out here as rules rather than typed out level by level: each arena is a chapter that brings
+in its own enemy kinds a few at a time and ends with its boss; a level's waves grow in number and in mix with the
+level's place in the campaign, and the strength of every wave follows one curve. Tune the numbers at the top, run
+this script, then play or simulate the result. Hand edits to data/levels.json are lost on the next run.
+
+    python3 tools/make_levels.py            # rewrites data/levels.json
+    python3 tools/make_levels.py --print    # and prints a one-line summary per level
+"""
+import json
+import math
+import os
+import random
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ENEMIES = json.load(open(os.path.join(ROOT, "data", "enemies.json")))
+
+LEVELS_PER_ARENA = 10
+# Arena chapters: (level within the arena, kind) for every kind the chapter brings in, and its boss.
+ARENAS = [
+    {"new": [(0, "goblin"), (2, "rat"), (4, "skeleton"), (6, "orc")], "boss": "goblin_king"},   # meadow
+    {"new": [(0, "knight"), (3, "imp")], "boss": "orc_warlord"},                                # autumn
+    {"new": [(0, "mummy"), (4, "brute")], "boss": "pharaoh"},                                   # desert
+    {"new": [(0, "yeti")], "boss": "yeti_king"},                                                # snow
+    {"new": [(0, "golem")], "boss": "ogre_tyrant"},                                             # volcano
+]
+# Past the last level the last arena's levels repeat, each pass this much stronger (share of health and attack).
+REPEAT_LAST = LEVELS_PER_ARENA
+REPEAT_STRENGTH_STEP = 0.25
+
+# The strength curve: total enemy health of a level (boss excluded), first level and growth per level.
+FIRST_LEVEL_HEALTH = 300
+GROWTH_PER_LEVEL = 1.04
+# Extra growth at the start of each arena after the first (the player arrives with a better deck).
+ARENA_STEP = 1.0
+# Waves per level: from FIRST_WAVES at level 0, one more every WAVE_EVERY levels, at most MAX_WAVES.
+FIRST_WAVES = 3
+WAVE_EVERY = 6
+MAX_WAVES = 10
+# Most units in one wave.
+MAX_WAVE_UNITS = 60
+# Health restored by a health-up offer, by arena.
+HEALTH_UP = [100, 150, 200, 250, 300]
+# Escort of the boss: share of the level's health that walks in with it.
+BOSS_ESCORT = 0.25
+
+# What a wave brings, in turn: a swarm of the weakest kinds, a line of the middle ones, the heaviest, or a mix
+# led by the newest kind.
+THEMES = ["mix", "swarm", "line", "heavy"]
+
+
+def kinds_at(arena, level_in_arena):
+    """Regular kinds a player has met by this level, weakest first, and the newest one."""
+    pool, newest = [], None
+    for a, chapter in enumerate(ARENAS[: arena + 1]):
+        for at, kind in chapter["new"]:
+            if a < arena or at <= level_in_arena:
+                pool.append(kind)
+                newest = kind
+    pool.sort(key=lambda k: ENEMIES[k]["health"])
+    return pool, newest
+
+
+def marked(waves):
+    """Waves after which an offer board opens: every two or three waves, never the last."""
+    marks, w, step = [], 1, 2
+    while w < waves - 1:
+        marks.append(w)
+        w += step
+        step = 5 - step  # 2, 3, 2, 3, ...
+    return marks
+
+
+def options(level, board):
+    """The three slot types of a board (each a preference the board may fall back from)."""
+    if level == 0 and board == 0:
+        return ["UpgradeCard", "UpgradeCard", "ReduceCooldown"]
+    if board == 0:
+        return ["NewHero", "UpgradeCard", "ReduceCooldown"]
+    if board % 3 == 1:
+        return ["UpgradeCard", "HealthUp", "ReduceCooldown"]
+    if board % 3 == 2:
+        return ["NewHero", "UpgradeCard", "UpgradeCard"]
+    return ["UpgradeCard", "ReduceCooldown", "HealthUp"]
+
+
+def pick(theme, pool, newest, rng):
+    if len(pool) == 1:
+        return pool[:]
+    if theme == "swarm":
+        return pool[:2]
+    if theme == "heavy":
+        return pool[-2:] if len(pool) > 2 else pool[-1:]
+    if theme == "line":
+        mid = len(pool) // 2
+        return pool[max(0, mid - 1): mid + 1]
+    others = [k for k in pool if k != newest]
+    return [newest] + rng.sample(others, min(2, len(others)))
+
+
+def fill(kinds, budget, theme, most=MAX_WAVE_UNITS):
+    """Counts of each kind that together carry about `budget` health; a swarm leans on its weakest kind."""
+    weights = [3.0, 1.0] if theme == "swarm" and len(kinds) == 2 else [1.0] * len(kinds)
+    total_w = sum(weights)
+    counts = []
+    for k, w in zip(kinds, weights):
+        counts.append(max(1, round(budget * w / total_w / ENEMIES[k]["health"])))
+    while sum(counts) > most:
+        i = counts.index(max(counts))
+        counts[i] -= 1
+    return [{"enemy": "enemy:" + k, "count": c} for k, c in zip(kinds, counts) if c > 0]
+
+
+def level(index, rng):
+    arena, at = divmod(index, LEVELS_PER_ARENA)
+    pool, newest = kinds_at(arena, at)
+    strength = FIRST_LEVEL_HEALTH * GROWTH_PER_LEVEL ** index * ARENA_STEP ** arena
+    n = min(MAX_WAVES, FIRST_WAVES + index // WAVE_EVERY)
+    boss = at == LEVELS_PER_ARENA - 1
+    # Later waves carry more: weights 1, 1.4, 1.8, ...
+    weights = [1 + 0.4 * w for w in range(n)]
+    budget = strength * (1 - BOSS_ESCORT) if boss else strength
+    marks = marked(n + (1 if boss else 0))
+    waves = []
+    for w in range(n):
+        theme = THEMES[(index + w) % len(THEMES)]
+        # From the snow arena on, every level closes with a swarm: the most units a player meets at once.
+        if arena >= 3 and w == n - 1:
+            theme = "swarm"
+        # A kind met in this very level leads its first waves, alone at first.
+        kinds = [newest] if newest and w == 0 and any(x == (at, newest) for x in ARENAS[arena]["new"]) else \
+            pick(theme, pool, newest, rng)
+        waves.append({"enemies": fill(kinds, budget * weights[w] / sum(weights), theme)})
+    if boss:
+        escort = pool[:2]
+        wave = {"enemies": [{"enemy": "enemy:" + ARENAS[arena]["boss"], "count": 1}]}
+        wave["enemies"] += fill(escort, strength * BOSS_ESCORT, "swarm", MAX_WAVE_UNITS - 1)
+        waves.append(wave)
+    for b, w in enumerate(marks):
+        waves[w]["RoguelikeBool"] = True
+        slots = []
+        for t in options(index, b):
+            slot = {"type": t}
+            if t == "HealthUp":
+                slot["healthAmount"] = HEALTH_UP[arena]
+            slots.append(slot)
+        waves[w]["roguelikeOptions"] = slots
+    return {"waves": waves}
+
+
+def main():
+    rng = random.Random(23)
+    levels = [level(i, rng) for i in range(len(ARENAS) * LEVELS_PER_ARENA)]
+    out = {"campaign": {"levels": levels, "repeatLast": REPEAT_LAST, "repeatStrengthStep": REPEAT_STRENGTH_STEP}}
+    path = os.path.join(ROOT, "data", "levels.json")
+    with open(path, "w") as f:
+        json.dump(out, f, indent=1)
+        f.write("\n")
+    if "--print" in sys.argv:
+        for i, lv in enumerate(levels):
+            counts = [sum(e["count"] for e in w["enemies"]) for w in lv["waves"]]
+            hp = sum(ENEMIES[e["enemy"][6:]]["health"] * e["count"] for w in lv["waves"] for e in w["enemies"])
+            marks = [j + 1 for j, w in enumerate(lv["waves"]) if w.get("RoguelikeBool")]
+            print(f"{i:2d} waves {len(counts):2d} units {sum(counts):3d} (max {max(counts):2d}) health {hp:6d} "
+                  f"offers after {marks}")
+
+
+if __name__ == "__main__":
+    main()
