@@ -33,7 +33,14 @@ REPEAT_STRENGTH_STEP = 0.25
 
 # The strength curve: total enemy health of a level (boss excluded), first level and growth per level.
 FIRST_LEVEL_HEALTH = 300
-GROWTH_PER_LEVEL = 1.04
+GROWTH_PER_LEVEL = 1.08
+# Units of a level (the battle's length): FIRST_UNITS at level 0 and UNITS_PER_LEVEL more each level.
+FIRST_UNITS = 5
+UNITS_PER_LEVEL = 2.2
+# A heavy wave's kinds are those nearest to this many times the level's mean unit health.
+HEAVY = 2.5
+# A swarm has this many times the health in its lightest kind as in its second.
+SWARM_LEAN = 3.0
 # Extra growth at the start of each arena after the first (the player arrives with a better deck).
 ARENA_STEP = 1.0
 # Waves per level: from FIRST_WAVES at level 0, one more every WAVE_EVERY levels, at most MAX_WAVES.
@@ -87,23 +94,34 @@ def options(level, board):
     return ["UpgradeCard", "ReduceCooldown", "HealthUp"]
 
 
-def pick(theme, pool, newest, rng):
+def closest(pool, health, n):
+    """The n kinds of the pool whose health is nearest to `health`, lightest first."""
+    ranked = sorted(pool, key=lambda k: abs(math.log(ENEMIES[k]["health"] / health)))
+    return sorted(ranked[:n], key=lambda k: ENEMIES[k]["health"])
+
+
+def pick(theme, pool, newest, mean, rng):
+    """The kinds of a wave: the swarm the lightest, the line those near the level's mean unit health, the heavy
+    ones well above it, the mix led by the newest kind."""
     if len(pool) == 1:
         return pool[:]
     if theme == "swarm":
         return pool[:2]
     if theme == "heavy":
-        return pool[-2:] if len(pool) > 2 else pool[-1:]
+        return closest(pool, mean * HEAVY, 2)
     if theme == "line":
-        mid = len(pool) // 2
-        return pool[max(0, mid - 1): mid + 1]
-    others = [k for k in pool if k != newest]
-    return [newest] + rng.sample(others, min(2, len(others)))
+        return closest(pool, mean, 2)
+    others = [k for k in closest(pool, mean, 3) if k != newest]
+    return [newest] + others[:1]
 
 
 def fill(kinds, budget, theme, most=MAX_WAVE_UNITS):
-    """Counts of each kind that together carry about `budget` health; a swarm leans on its weakest kind."""
-    weights = [3.0, 1.0] if theme == "swarm" and len(kinds) == 2 else [1.0] * len(kinds)
+    """Counts of each kind that together carry about `budget` health; a swarm leans on its lightest kind, and the
+    heavier a kind the fewer of it."""
+    if theme == "swarm" and len(kinds) == 2:
+        weights = [SWARM_LEAN, 1.0]
+    else:
+        weights = [1.0] * len(kinds)
     total_w = sum(weights)
     counts = []
     for k, w in zip(kinds, weights):
@@ -118,6 +136,9 @@ def level(index, rng):
     arena, at = divmod(index, LEVELS_PER_ARENA)
     pool, newest = kinds_at(arena, at)
     strength = FIRST_LEVEL_HEALTH * GROWTH_PER_LEVEL ** index * ARENA_STEP ** arena
+    # Units arrive about one a second whatever their kind: the unit count sets the battle's length, and the level's
+    # health spread over it sets how hard each second is.
+    mean = strength / (FIRST_UNITS + UNITS_PER_LEVEL * index)
     n = min(MAX_WAVES, FIRST_WAVES + index // WAVE_EVERY)
     boss = at == LEVELS_PER_ARENA - 1
     # Later waves carry more: weights 1, 1.4, 1.8, ...
@@ -132,7 +153,7 @@ def level(index, rng):
             theme = "swarm"
         # A kind met in this very level leads its first waves, alone at first.
         kinds = [newest] if newest and w == 0 and any(x == (at, newest) for x in ARENAS[arena]["new"]) else \
-            pick(theme, pool, newest, rng)
+            pick(theme, pool, newest, mean, rng)
         waves.append({"enemies": fill(kinds, budget * weights[w] / sum(weights), theme)})
     if boss:
         escort = pool[:2]
