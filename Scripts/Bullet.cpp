@@ -9,10 +9,23 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
 #include "engine/tween/Tween.h"
+
+
+
+
+
+
+
+
+
+
+
+
 
 namespace game {
 
@@ -132,6 +145,62 @@ FanSlot Fan(Vec3 base, Vec3 fwd, Vec3 side, int i, int count, float spreadDeg, f
     const float c = static_cast<float>(i) - static_cast<float>(count - 1) / 2.f;
     const Vec3 dir = Norm(RotateZ(fwd, c * spreadDeg));
     return {dir, base + dir * (forwardSpacing * static_cast<float>(i)) + side * (sideSpacing * c)};
+}
+
+/// The visible part of the world (world units): the main camera's view, or the battle's standard view without one.
+struct View {
+    float left, right, bottom, top;
+};
+View ViewOf(const engine::Scene& scene) {
+    if (const engine::Camera* cam = engine::MainCamera(scene)) {
+        const Vec3 c = cam->gameObject().position();
+        return {c.x - cam->HalfWidth(), c.x + cam->HalfWidth(), c.y - cam->orthographicSize,
+                c.y + cam->orthographicSize};
+    }
+    const float halfWidth = 5.f * engine::kScreenWidth / engine::kScreenHeight;
+    return {-halfWidth, halfWidth, -5.f, 5.f};
+}
+
+/// p moved along the unit direction dir by reach, or less where the screen ends (margin world units inside it).
+Vec3 AlongOnScreen(Vec3 p, Vec3 dir, float reach, const View& v, float margin) {
+    auto limit = [&](float room, float along) {
+        if (along > 1e-6f) reach = std::min(reach, std::max(0.f, room / along));
+    };
+    limit(v.right - margin - p.x, dir.x);
+    limit(p.x - (v.left + margin), -dir.x);
+    limit(v.top - margin - p.y, dir.y);
+    limit(p.y - (v.bottom + margin), -dir.y);
+    const Vec3 q = p + dir * reach;
+    return {std::clamp(q.x, v.left + margin, v.right - margin), std::clamp(q.y, v.bottom + margin, v.top - margin),
+            q.z};
+}
+
+/// The cog and shuriken volleys of count clones. While every heading of the fan about fwd points up the field, the
+/// fan is kept, each spawn point stopping at the edge of the screen. A fan too wide for that would send clones down
+/// behind the decks, so that a higher card level hurt less: its clones are then spread evenly over the upward
+/// headings instead (the first the furthest to the right, as in the fan), all starting from base.
+std::vector<FanSlot> VolleyFan(const engine::Scene& scene, Vec3 base, Vec3 fwd, int count, float spreadDeg,
+                               float forwardSpacing, float sideSpacing) {
+    constexpr float kMargin = 0.2f;  // world units between a spawn point and the edge of the screen
+    const View view = ViewOf(scene);
+    std::vector<FanSlot> fan;
+    bool upward = true;
+    for (int i = 0; i < count; ++i) {
+        fan.push_back(Fan(base, fwd, Left(fwd), i, count, spreadDeg, forwardSpacing, sideSpacing));
+        upward = upward && fan.back().dir.y > 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        FanSlot& slot = fan[static_cast<size_t>(i)];
+        const float reach = forwardSpacing * static_cast<float>(i);
+        if (upward) {
+            slot.spawn = AlongOnScreen(slot.spawn - slot.dir * reach, slot.dir, reach, view, kMargin);
+        } else {
+            const float angle = kPi * static_cast<float>(i + 1) / static_cast<float>(count + 1);
+            slot.dir = {std::cos(angle), std::sin(angle), 0};
+            slot.spawn = AlongOnScreen(base, slot.dir, 0, view, kMargin);
+        }
+    }
+    return fan;
 }
 
 }  // namespace
@@ -271,6 +340,10 @@ bool Bullet::HoldTarget(Ref<GameObject>& target) {
 
 bool Bullet::Reached(const GameObject& target, float radius) const {
     return SqrDist(target.position(), gameObject().position()) <= radius * radius;
+}
+
+bool Bullet::ReachedAlong(Vec3 from, const GameObject& target, float radius) const {
+    return SweptHit(from, gameObject().position(), target.position(), radius);
 }
 
 // Steering, facing and movement --------------------------------------------------------------------------------
@@ -576,8 +649,10 @@ Routine Bullet::ChaseAndHit(Ref<GameObject> target, float hitRadius, std::functi
     float time = 0;
     while (Usable(target.get())) {
         const float dt = runtime().time().deltaTime;
-        step(Norm(target->position() - gameObject().position()), dt, time);
-        if (Reached(*target, hitRadius)) {
+        // The whole step is tested, so a long frame cannot carry the projectile past its target.
+        const Vec3 from = gameObject().position();
+        step(Norm(target->position() - from), dt, time);
+        if (ReachedAlong(from, *target, hitRadius)) {
             OnHitEnemy(target);
             break;
         }
@@ -624,6 +699,8 @@ Routine Bullet::WindPushRoutine() {
 // Inventor: piercing cogs --------------------------------------------------------------------------------------
 
 Routine Bullet::PiercingCogsRoutine() {
+    // The volley itself hurts nothing: only its cogs are drawn.
+    SetChildActive(gameObject(), "Bullet", false);
     Ref<GameObject> nearest = FindClosestEnemyTransform();
     const Vec3 own = gameObject().position();
     const float planeZ = nearest ? nearest->position().z : own.z;
@@ -632,20 +709,22 @@ Routine Bullet::PiercingCogsRoutine() {
     else if (_direction.SqrLength() > 0) f = _direction;
     else f = {1, 0, 0};
     const Vec3 forward = Norm({f.x, f.y, 0});
-    const Vec3 side = Left(forward);
     const float spreadDeg = 18.f;
     const float delayBetween = 0.4f;
     const float forwardSpacing = 0.35f;
     const float sideSpacing = 0.12f;
     const int cogCount = std::clamp(2 * std::max(chainCount, 1) + 4, 6, 18);
     const Vec3 basePos{own.x, own.y, planeZ};
+    const std::vector<FanSlot> fan =
+        VolleyFan(scene(), basePos, forward, cogCount, spreadDeg, forwardSpacing, sideSpacing);
     for (int i = 0; i < cogCount; ++i) {
-        const FanSlot slot = Fan(basePos, forward, side, i, cogCount, spreadDeg, forwardSpacing, sideSpacing);
+        const FanSlot& slot = fan[static_cast<size_t>(i)];
         Vec3 spawn = slot.spawn;
         spawn.z = planeZ;
         Bullet* cog = CloneAt(spawn);
         engine::StopAllRoutines(*cog);
         cog->attackType = AttackType::Inventor_Piercing_Cogs;
+        SetChildActive(cog->gameObject(), "Bullet", true);
         cog->_direction = slot.dir;
         cog->_damage = _damage;
         engine::StartRoutine(cog->CogFlyRoutine(planeZ));
@@ -697,12 +776,14 @@ Routine Bullet::DroneRoutine() {
         DestroySelf();
         co_return;
     }
+    SetChildActive(gameObject(), "Bullet", false);  // only the bees are drawn
     const int bees = std::clamp(chainCount + 3, 3, 24);
     const int stings = std::clamp(chainCount + 1, 2, 6);
     for (int i = 0; i < bees; ++i) {
         GameObject& self = gameObject();
         Bullet* bee = CloneAt(self.position(), self.rotation());
         bee->attackType = AttackType::Inventor_Drone;
+        SetChildActive(bee->gameObject(), "Bullet", true);
         bee->chainCount = chainCount;
         bee->areaRadius = areaRadius;
         bee->_damage = _damage;
@@ -733,13 +814,18 @@ Routine Bullet::BeeFlyRoutine(Ref<GameObject> target, int stingCount) {
         const float y = rng.Range(0.6f, 1.2f);
         return base->position() + Vec3{x, y, 0};
     };
-    auto farFrom = [this](Vec3 p) { return SqrDist(gameObject().position(), p) > 0.12f * 0.12f; };
+    const float arrive = 0.12f;  // world units
+    auto farFrom = [this, arrive](Vec3 p) { return SqrDist(gameObject().position(), p) > arrive * arrive; };
+    // A step that passes by p arrives there too: a long frame must not carry the bee past it for good.
+    auto stepPassed = [this, arrive](Vec3 from, Vec3 p) { return SweptHit(from, gameObject().position(), p, arrive); };
 
     // Approach a hover point above the target.
     Vec3 waypoint = hoverPoint();
     float approachT = 0;
-    while (farFrom(waypoint)) {
+    for (bool passed = false; !passed && farFrom(waypoint);) {
+        const Vec3 from = gameObject().position();
         MoveWithWiggle(waypoint, 5.f, 1.2f, time, cruiseSpeed);
+        passed = stepPassed(from, waypoint);
         approachT = MoveToward(approachT, 1.f, 1.2f * runtime().time().deltaTime);
         gameObject().SetLocalScale(LerpScale(baseScale, cruiseScale, approachT));
         co_await NextFrame();
@@ -748,12 +834,14 @@ Routine Bullet::BeeFlyRoutine(Ref<GameObject> target, int stingCount) {
     for (int s = 0; s < stingCount; ++s) {
         // Dive onto the target (or the nearest enemy once it is gone).
         float diveT = 0;
-        while (true) {
+        for (bool passed = false;;) {
             RetargetWhenNeeded(target);
             const GameObject* tg = target.get();
             if (!tg) break;
-            if (!farFrom(tg->position())) break;
+            if (passed || !farFrom(tg->position())) break;
+            const Vec3 from = gameObject().position();
             MoveWithWiggle(tg->position(), 0.45f, 1.2f, time, diveSpeed);
+            passed = stepPassed(from, tg->position());
             diveT = MoveToward(diveT, 1.f, 4.f * runtime().time().deltaTime);
             gameObject().SetLocalScale(LerpScale(cruiseScale, diveScale, diveT));
             co_await NextFrame();
@@ -770,8 +858,10 @@ Routine Bullet::BeeFlyRoutine(Ref<GameObject> target, int stingCount) {
         const float sideways = rng.Range(-0.6f, 0.6f);
         const Vec3 retreat = own - dir * back + Left(dir) * sideways;
         float retreatT = 0;
-        while (farFrom(retreat)) {
+        for (bool passed = false; !passed && farFrom(retreat);) {
+            const Vec3 from = gameObject().position();
             MoveWithWiggle(retreat, 5.f, 1.2f, time, cruiseSpeed);
+            passed = stepPassed(from, retreat);
             retreatT = MoveToward(retreatT, 1.f, 2.f * runtime().time().deltaTime);
             gameObject().SetLocalScale(LerpScale(diveScale, cruiseScale, retreatT));
             co_await NextFrame();
@@ -780,8 +870,10 @@ Routine Bullet::BeeFlyRoutine(Ref<GameObject> target, int stingCount) {
         // Hover above the target again.
         waypoint = hoverPoint();
         float hoverT = 0;
-        while (farFrom(waypoint)) {
+        for (bool passed = false; !passed && farFrom(waypoint);) {
+            const Vec3 from = gameObject().position();
             MoveWithWiggle(waypoint, 5.f, 1.2f, time, cruiseSpeed);
+            passed = stepPassed(from, waypoint);
             hoverT = MoveToward(hoverT, 1.f, 1.5f * runtime().time().deltaTime);
             gameObject().SetLocalScale(LerpScale(diveScale, cruiseScale, hoverT));
             co_await NextFrame();
@@ -1006,11 +1098,13 @@ Routine Bullet::ShirukenRoutine() {
         co_return;
     }
     const Vec3 forward = Norm(targets[0]->position() - gameObject().position());
-    const Vec3 side = Left(forward);
+    const std::vector<FanSlot> fan =
+        VolleyFan(scene(), gameObject().position(), forward, shurikenCount, spreadDeg, forwardSpacing, sideSpacing);
+    SetChildActive(gameObject(), "Bullet", false);  // only the shuriken are drawn
     for (int i = 0; i < shurikenCount; ++i) {
-        Bullet* s = CloneAt(
-            Fan(gameObject().position(), forward, side, i, shurikenCount, spreadDeg, forwardSpacing, sideSpacing).spawn);
+        Bullet* s = CloneAt(fan[static_cast<size_t>(i)].spawn);
         s->attackType = AttackType::Samurai_Shiruken_Spinning;
+        SetChildActive(s->gameObject(), "Bullet", true);
         s->_damage = _damage;
         engine::StartRoutine(s->SingleShurikenRoutine(targets[static_cast<size_t>(i)]));
         co_await WaitRealSeconds(delayBetween);
@@ -1029,9 +1123,10 @@ Routine Bullet::SingleShurikenRoutine(Ref<GameObject> target) {
         if (!HoldTarget(target)) co_return;
         const float dt = runtime().time().deltaTime;
         GameObject& self = gameObject();
-        self.SetPosition(self.position() + Norm(target->position() - self.position()) * (moveSpeed * dt));
+        const Vec3 from = self.position();
+        self.SetPosition(from + Norm(target->position() - from) * (moveSpeed * dt));
         if (GameObject* spin = spinT.get()) spin->SetLocalRotation(spin->localRotation() + spinSpeed * dt);
-        if (Reached(*target, hitRadius)) {
+        if (ReachedAlong(from, *target, hitRadius)) {
             OnHitEnemy(target);
             DestroySelf();
             co_return;

@@ -117,6 +117,8 @@ private:
     bool HoldTarget(engine::Ref<engine::GameObject>& target);
     /// True when this object is within radius (world units) of target.
     bool Reached(const engine::GameObject& target, float radius) const;
+    /// True when this object's step from `from` to where it is now passed within radius (world units) of target.
+    bool ReachedAlong(engine::Vec3 from, const engine::GameObject& target, float radius) const;
     /// Flies at target while it is usable: each frame step(dir, dt, time) moves this object along the unit direction
     /// dir to the target for dt seconds, time seconds into the flight; within hitRadius the target takes the hit.
     /// Destroys this object when the target is hit or gone.

@@ -22,6 +22,21 @@ int GetLevel(const engine::Prefs& prefs, const std::string& k, int fallback) { r
 
 void SetLevel(engine::Prefs& prefs, const std::string& k, int level) { prefs.SetInt(LevelKey(k), std::max(0, level)); }
 
+void EnsureFirstRunCards(engine::Prefs& prefs, const std::vector<CardKeyList>& table) {
+    for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
+        const auto* keys = Find(table, hero);
+        if (!keys || keys->empty()) continue;
+        const std::string& first = (*keys)[0];
+        if (prefs.GetInt(UnlockKey(first), 0) != 1) prefs.SetInt(UnlockKey(first), 1);
+        if (prefs.GetInt(LevelKey(first), 0) <= 0) prefs.SetInt(LevelKey(first), 1);
+        for (size_t i = 1; i < keys->size(); ++i) {
+            const std::string& k = (*keys)[i];
+            if (!prefs.HasKey(UnlockKey(k))) prefs.SetInt(UnlockKey(k), 0);
+            if (!prefs.HasKey(LevelKey(k))) prefs.SetInt(LevelKey(k), 0);
+        }
+    }
+}
+
 const std::vector<std::string>* Find(const std::vector<CardKeyList>& table, const std::string& hero) {
     for (auto& e : table)
         if (e.hero == hero) return &e.keys;

@@ -31,6 +31,9 @@ void SetUnlocked(engine::Prefs& prefs, const std::string& k, bool unlocked);
 int GetLevel(const engine::Prefs& prefs, const std::string& k, int fallback);
 /// Writes the level clamped at 0; does not save.
 void SetLevel(engine::Prefs& prefs, const std::string& k, int level);
+/// A first-run store's cards: each hero's first card unlocked at level 1 or more; the other cards get explicit 0s
+/// only where nothing is stored. Does not save.
+void EnsureFirstRunCards(engine::Prefs& prefs, const std::vector<CardKeyList>& table);
 /// The list of a hero in a table, or null.
 const std::vector<std::string>* Find(const std::vector<CardKeyList>& table, const std::string& hero);
 /// The lobby's table (its own key order).

@@ -151,17 +151,20 @@ void EnemyBehaviour::OnDestroy() {
     if (_hitScaleTweenId_1 != -1) tweens.Cancel(_hitScaleTweenId_1);
     if (_hitScaleTweenId_2 != -1) tweens.Cancel(_hitScaleTweenId_2);
     if (_yBobTweenId != -1) tweens.Cancel(_yBobTweenId);
+    if (_squashTweenId != -1) tweens.Cancel(_squashTweenId);
 }
 
 // Bob ------------------------------------------------------------------------------------------------------------
 
-void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime) {
+void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime, bool fromRest) {
     if (_dead || _dying || _isProcessingHit) return;
     Tweens& tweens = Tweens::Of(*this);
     if (_yBobTweenId != -1) tweens.Cancel(_yBobTweenId);
     _bobHalfTime = halfTime;
     engine::GameObject& body = gameObject();
-    body.SetLocalPosition(_originalLocalPos);
+    // A loop that follows another starts where that one ended (at the bottom): restarting from the rest place would
+    // make the body jump.
+    if (fromRest) body.SetLocalPosition(_originalLocalPos);
     float up = _originalLocalPos.y + std::fabs(offsetY);
     float down = _originalLocalPos.y - std::fabs(offsetY);
     Vec3 rest = _originalScale;
@@ -171,28 +174,34 @@ void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime) {
     _yBobTweenId =
         tweens.MoveLocalY(body, up, halfTime)
             .SetEase(Ease::InOutSine)
-            .OnStart([this, upScale] {
-                Tweens::Of(*this).Scale(gameObject(), upScale, bubbleScaleTime).SetEase(Ease::InOutSine);
-            })
+            .OnStart([this, upScale] { Squash(upScale); })
             .OnComplete([this, down, downScale, offsetY, halfTime] {
                 if (_dead || _dying || _isProcessingHit) return;
-                _yBobTweenId =
-                    Tweens::Of(*this)
-                        .MoveLocalY(gameObject(), down, halfTime)
-                        .SetEase(Ease::InOutSine)
-                        .OnStart([this, downScale] {
-                            Tweens::Of(*this).Scale(gameObject(), downScale, bubbleScaleTime).SetEase(Ease::InOutSine);
-                        })
-                        .OnComplete([this, offsetY, halfTime] { StartContinuousYBob(offsetY, halfTime); })
-                        .Id();
+                _yBobTweenId = Tweens::Of(*this)
+                                   .MoveLocalY(gameObject(), down, halfTime)
+                                   .SetEase(Ease::InOutSine)
+                                   .OnStart([this, downScale] { Squash(downScale); })
+                                   .OnComplete([this, offsetY, halfTime] { StartContinuousYBob(offsetY, halfTime, false); })
+                                   .Id();
             })
             .Id();
+}
+
+void EnemyBehaviour::Squash(Vec3 scale) {
+    Tweens& tweens = Tweens::Of(*this);
+    if (_squashTweenId != -1) tweens.Cancel(_squashTweenId);
+    _squashTweenId = tweens.Scale(gameObject(), scale, bubbleScaleTime).SetEase(Ease::InOutSine).Id();
 }
 
 void EnemyBehaviour::StopYBob() {
     if (_yBobTweenId != -1) {
         Tweens::Of(*this).Cancel(_yBobTweenId);
         _yBobTweenId = -1;
+    }
+    // A squash still running would leave the body squashed after the rest scale below.
+    if (_squashTweenId != -1) {
+        Tweens::Of(*this).Cancel(_squashTweenId);
+        _squashTweenId = -1;
     }
     engine::GameObject& body = gameObject();
     Vec3 p = body.localPosition();
@@ -372,6 +381,11 @@ engine::Routine EnemyBehaviour::DieWithCoinsUI() {
 // A coin in flight owns its own state: one that lands after its unit was removed still adds its gold, and touches
 // nothing of the unit.
 struct EnemyBehaviour::CoinFlight {
+    /// Raised to land every coin still on its way (tag type for Runtime::ClassEvent).
+    struct LandAllEvent {
+        using Event = engine::Event<>;
+    };
+
     engine::Runtime* runtime = nullptr;
     engine::Ref<EnemyBehaviour> unit;
     engine::Ref<UIManager> hud;
@@ -380,34 +394,49 @@ struct EnemyBehaviour::CoinFlight {
     float flyTime = 0;
     float flyScaleUp = 1;
     int remaining = 0;
+    std::vector<engine::Ref<engine::RectTransform>> coins;
+    std::vector<bool> done;  // the coin has landed or is lost
+    engine::Subscription landAll;
 
-    void CoinDone() {
+    void CoinDone(size_t i) {
+        done[i] = true;
         --remaining;
         if (EnemyBehaviour* u = unit.get()) u->_trackedRemainingCoins = remaining;
     }
 
-    void Land(engine::GameObject& coin) {
+    void Land(size_t i) {
+        if (done[i]) return;
         if (auto* prefs = runtime->Get<engine::Prefs>()) {
             int gold = prefs->GetInt(PrefGold, 0) + 1;
             prefs->SetInt(PrefGold, gold);
             prefs->Save();
             if (UIManager* ui = hud.get()) ui->SetCoins(gold);
         }
-        CoinDone();
-        if (!coin.IsDestroying()) coin.scene().Destroy(coin);
+        CoinDone(i);
+        if (engine::RectTransform* rect = coins[i].get())
+            if (!rect->gameObject().IsDestroying()) rect->gameObject().scene().Destroy(rect->gameObject());
     }
 
-    void Fly(const std::shared_ptr<CoinFlight>& self, engine::Ref<engine::RectTransform> coinRect, int popId) {
-        engine::RectTransform* rect = coinRect.get();
+    void LandAll() {
+        for (size_t i = 0; i < coins.size(); ++i) {
+            if (done[i]) continue;
+            if (coins[i]) Land(i);
+            else CoinDone(i);
+        }
+    }
+
+    void Fly(const std::shared_ptr<CoinFlight>& self, size_t i, int popId) {
+        if (done[i]) return;
+        engine::RectTransform* rect = coins[i].get();
         if (!rect) {
-            CoinDone();
+            CoinDone(i);
             return;
         }
         engine::GameObject& coin = rect->gameObject();
         Tweens& tweens = Tweens::Of(*runtime);
         tweens.Cancel(popId);  // the flight takes the position over
         tweens.Scale(coin, coin.localScale() * flyScaleUp, flyTime * 0.5f).SetEase(Ease::OutQuad);
-        engine::Ref<engine::GameObject> coinRef = &coin;
+        engine::Ref<engine::RectTransform> coinRect = coins[i];
         tweens
             .AnchoredPosition(
                 coin, target, flyTime, [coinRect] { return coinRect ? coinRect->anchoredPosition() : Vec2{}; },
@@ -415,11 +444,11 @@ struct EnemyBehaviour::CoinFlight {
                     if (auto* r = coinRect.get()) r->SetAnchoredPosition(p);
                 })
             .SetEase(Ease::InOutQuad)
-            .OnComplete([self, coinRef] {
-                if (engine::GameObject* c = coinRef.get()) self->Land(*c);
-            });
+            .OnComplete([self, i] { self->Land(i); });
     }
 };
+
+void EnemyBehaviour::LandCoinsInFlight(engine::Runtime& rt) { rt.ClassEvent<CoinFlight::LandAllEvent>().Invoke(); }
 
 int EnemyBehaviour::SpawnUICoins() {
     engine::Canvas* canvas = coinCanvas.get();
@@ -451,6 +480,12 @@ int EnemyBehaviour::SpawnUICoins() {
     flight->flyTime = coinFlyTime;
     flight->flyScaleUp = coinFlyScaleUp;
     flight->remaining = n;
+    flight->done.assign(static_cast<size_t>(n), false);
+    // The coins' shared state lives as long as one of their tweens holds it; so does its listener.
+    std::weak_ptr<CoinFlight> weakFlight = flight;
+    flight->landAll = runtime().ClassEvent<CoinFlight::LandAllEvent>().Subscribe([weakFlight] {
+        if (auto f = weakFlight.lock()) f->LandAll();
+    });
 
     Tweens& tweens = Tweens::Of(*this);
     Vec2 anchor = container->pivot();  // anchors on the container's pivot: anchored position = local point
@@ -467,6 +502,7 @@ int EnemyBehaviour::SpawnUICoins() {
         image->raycastTarget = false;
 
         engine::Ref<engine::RectTransform> coinRect = &rect;
+        flight->coins.push_back(coinRect);
         auto get = [coinRect] { return coinRect ? coinRect->anchoredPosition() : Vec2{}; };
         auto set = [coinRect](Vec2 p) {
             if (auto* r = coinRect.get()) r->SetAnchoredPosition(p);
@@ -478,8 +514,9 @@ int EnemyBehaviour::SpawnUICoins() {
         // The wait before the flight belongs to the coins' container, not to the coin or the unit: it still runs
         // when either is gone.
         float delay = random.Range(coinFlyDelayRange.x, coinFlyDelayRange.y);
-        tweens.Value(container->gameObject(), 0.f, 1.f, delay, [](float) {}).OnComplete([flight, coinRect, popId] {
-            flight->Fly(flight, coinRect, popId);
+        const size_t index = static_cast<size_t>(i);
+        tweens.Value(container->gameObject(), 0.f, 1.f, delay, [](float) {}).OnComplete([flight, index, popId] {
+            flight->Fly(flight, index, popId);
         });
     }
     return n;
@@ -490,6 +527,10 @@ Vec2 EnemyBehaviour::ScreenToAnchored(const engine::RectTransform& container, Ve
     Vec2 local;
     if (!engine::ScreenPointToLocalPointInRectangle(container, screenPoint, canvas.EventCamera(), local)) return {};
     return local;
+}
+
+void EnemyBehaviour::FinishDeathNow() {
+    if (_dying) DestroySelf();
 }
 
 void EnemyBehaviour::DestroySelf() {

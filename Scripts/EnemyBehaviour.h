@@ -41,6 +41,9 @@ public:
 
     /// The event every unit raises once when it is removed; listeners that throw are skipped.
     static EnemyDestroyedEvent::Event& OnEnemyDestroyed(engine::Runtime& rt);
+    /// Lands at once every coin still on its way to the coin bar (of any unit, removed ones included): each adds
+    /// its gold as on arrival. For the end of a battle, when time has stopped and the scene is about to go.
+    static void LandCoinsInFlight(engine::Runtime& rt);
 
     static void Describe(engine::FieldTable& t);
 
@@ -97,6 +100,8 @@ public:
 
     /// The one way attacks hurt a unit (hit points); ignored once the unit is dying.
     void ApplyDamage(int amount);
+    /// Ends a dying unit's death at once: it is removed (and counted) without waiting for its flash or coins.
+    void FinishDeathNow();
     /// True from the killing hit on.
     bool IsDying() const { return _dying; }
     /// True once the unit has been removed.
@@ -121,7 +126,10 @@ public:
     void OnTriggerExit2D(engine::Collider2D& other) override;
 
 protected:
-    void StartContinuousYBob(float offsetY, float halfTime);
+    /// Starts the endless bob from the rest place; each later loop goes on from where the last one ended.
+    void StartContinuousYBob(float offsetY, float halfTime, bool fromRest = true);
+    /// One squash or stretch of the bob toward scale (the one running before gives way).
+    void Squash(engine::Vec3 scale);
     void StopYBob();
     void StartAttack();
     void StopAttack();
@@ -152,6 +160,7 @@ protected:
     int _hitScaleTweenId_1 = -1;
     int _hitScaleTweenId_2 = -1;
     int _yBobTweenId = -1;
+    int _squashTweenId = -1;  // the bob's squash or stretch that runs, -1 when none
     int _swingTweenId = -1;
     engine::RoutineHandle _attackLoopCo;
     engine::RoutineHandle _hideHitVfxCo;

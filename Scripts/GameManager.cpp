@@ -85,6 +85,8 @@ void GameManager::Start() {
 
     auto& p = prefs();
     if (UIManager* ui = uIManager.get()) {
+        // The level about to be played is named from the start, hero pick included.
+        ui->SetLevelText("Lvl " + std::to_string(p.GetInt(PrefNextLevelIndex, 0) + 1));
         ui->SetCoins(p.GetInt(PrefGold, 0));
         ui->SetHealthText(std::to_string(health));
         ui->SetWinBoardActive(false);
@@ -231,13 +233,14 @@ Routine GameManager::RunLevel() {
 
     co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
         GameManager* g = self.get();
-        return g && (g->_loseStarted || g->_totalKills >= g->_totalEnemies);
+        return g && (g->_loseStarted || g->health <= 0 || g->_totalKills >= g->_totalEnemies);
     });
-    // A battle already lost is not won as well.
-    if (_loseStarted) co_return;
+    // A battle already lost (or whose fortress has just fallen) is not won as well.
+    if (_loseStarted || health <= 0) co_return;
 
     // The win path.
     _winStarted = true;
+    DismissOfferForTheEnd();
     AdvanceProgressOnWin();
     BumpNextLevelIndexAfterWin();
     co_await engine::WaitRealSeconds(IntervalWave);
@@ -269,6 +272,7 @@ Routine GameManager::SpawnWave(int wi, int enemiesThis, Wave wave, Ref<GameObjec
         if (!record || !record->enemyTemplate) {
             runtime().log().Error("[SpawnWave] Missing enemy record or template at queue index " + std::to_string(i) +
                                   " of wave " + std::to_string(wi + 1));
+            ForgetSkippedUnit(wi);
             continue;
         }
         // The queue never outgrows the declared count, so every queued unit has its own point.
@@ -283,6 +287,9 @@ Routine GameManager::SpawnWave(int wi, int enemiesThis, Wave wave, Ref<GameObjec
         if (!eb) {
             runtime().log().Error("[SpawnWave] Enemy template " + record->enemyTemplate.path +
                                   " has no EnemyBehaviour");
+            // Nothing of it can walk or die: it would only hold its spawn point for good.
+            scene().Destroy(*unit);
+            ForgetSkippedUnit(wi);
             continue;
         }
         eb->health = Strengthened(record->health);
@@ -346,6 +353,15 @@ Routine GameManager::MidpointSpawnCoordinator(std::vector<Wave> waves) {
     }
 }
 
+void GameManager::ForgetSkippedUnit(int wi) {
+    const int n = static_cast<int>(_cumuCounts.size());
+    if (wi < 0 || wi >= n || _waveCountsDeclared[wi] <= 0) return;
+    _waveCountsDeclared[wi] -= 1;
+    for (int w = wi; w < n; ++w) _cumuCounts[w] -= 1;
+    _totalEnemies -= 1;
+    UpdateWaveUIFromTotals();
+}
+
 void GameManager::HandleEnemyDestroyed(EnemyBehaviour* eb) {
     if (!eb) return;
     _totalKills += 1;
@@ -395,7 +411,8 @@ void GameManager::TakeDamage(int amount) {
 }
 
 void GameManager::HealFortress(int amount) {
-    if (amount <= 0) return;
+    // A fallen fortress stays fallen: the battle is over once its health is 0.
+    if (amount <= 0 || health <= 0) return;
     health = std::max(0, health + amount);
     ShowHealth();
 }
@@ -406,6 +423,7 @@ void GameManager::Update() {
         _loseStarted = true;
         health = 0;
         if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+        DismissOfferForTheEnd();
         StartRoutine(LoseSequence());
     }
 }
@@ -442,6 +460,18 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
     }
 }
 
+void GameManager::DismissOfferForTheEnd() {
+    if (UIManager* ui = uIManager.get()) ui->DismissRoguelikeBoard();
+}
+
+void GameManager::SettleBattleRewards() {
+    // Units still dying are removed now, which counts them and pays their reward; then every coin still on its
+    // way lands.
+    for (EnemyBehaviour* eb : scene().FindObjectsOfType<EnemyBehaviour>(true))
+        if (eb->IsDying() && !eb->IsDead()) eb->FinishDeathNow();
+    EnemyBehaviour::LandCoinsInFlight(runtime());
+}
+
 void GameManager::AdvanceProgressOnWin() {
     auto& p = prefs();
     const int a = p.GetInt(PrefArenaIndex, 0);
@@ -470,15 +500,18 @@ void GameManager::BumpNextLevelIndexAfterWin() {
     auto& p = prefs();
     p.SetInt(PrefNextLevelIndex, p.GetInt(PrefNextLevelIndex, 0) + 1);
     p.Save();
+    _levelRaisedByWin = true;
 }
 
 void GameManager::NextLevel() {
+    SettleBattleRewards();
     if (_subscribed) {
         _enemyDestroyedSub.Reset();
         _subscribed = false;
     }
     auto& p = prefs();
-    p.SetInt(PrefNextLevelIndex, p.GetInt(PrefNextLevelIndex, 0) + 1);
+    // A won battle has raised the counter already; raising it again would skip a level.
+    if (!_levelRaisedByWin) p.SetInt(PrefNextLevelIndex, p.GetInt(PrefNextLevelIndex, 0) + 1);
     ResetRunPrefs();
     ResetCardSessionLevelsToOne();
     p.Save();

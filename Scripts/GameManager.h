@@ -77,8 +77,12 @@ public:
     void TakeDamage(int amount);
     /// Heals the fortress by amount (health points; nothing for 0 or less), without a cap.
     void HealFortress(int amount);
-    /// Restarts the battle scene for the next level (the HUD's next-level button).
+    /// Restarts the battle scene for the next level (the HUD's next-level button); the level counter is raised here
+    /// only when this battle's win has not already raised it.
     void NextLevel();
+    /// Pays what the battle still owes before its scene goes: the kill reward of every unit still dying and every
+    /// coin still on its way to the coin bar.
+    void SettleBattleRewards();
 
     /// Evenly spaced points from min to max (world units), shuffled with the game's random stream.
     std::vector<float> GenerateShuffledXPositions(float min, float max, int count);
@@ -119,8 +123,15 @@ private:
     void BumpNextLevelIndexAfterWin();
     void ResetRunPrefs();
     void ResetCardSessionLevelsToOne();
-    /// The battle has reached its end (won or lost): no offer opens and no pause is undone any more.
-    bool BattleOver() const { return _loseStarted || _winStarted || (_levelRunning && _totalKills >= _totalEnemies); }
+    /// The battle has reached its end (won or lost, a fallen fortress included): no offer opens and no pause is
+    /// undone any more.
+    bool BattleOver() const {
+        return health <= 0 || _loseStarted || _winStarted || (_levelRunning && _totalKills >= _totalEnemies);
+    }
+    /// A unit of wave wi that never walked (skipped at spawn) leaves the wave's counts and the level's total.
+    void ForgetSkippedUnit(int wi);
+    /// The offer board gives way to the end of the battle: it closes and its choice no longer applies.
+    void DismissOfferForTheEnd();
     engine::Prefs& prefs() const;
     void ShowHealth();
     /// Waits until the HUD's roguelike board is closed, or there is no HUD or no board to wait for.
@@ -132,6 +143,7 @@ private:
     bool _loseStarted = false;
     bool _winStarted = false;
     bool _levelRunning = false;
+    bool _levelRaisedByWin = false;  // the win path has already raised "NextLevelIndex"
     std::vector<engine::Ref<engine::GameObject>> _waveRoots;
     std::vector<int> _waveCountsDeclared;
     std::vector<int> _cumuCounts;

@@ -37,6 +37,8 @@ struct LeaderboardData {
     static std::optional<LeaderboardData> FromJson(const std::string& text, std::string* why = nullptr);
 };
 
+/// Sits on an object that is active from the lobby's start, not on the ranking page, so the board is loaded or made
+/// and drifts at every lobby entry whichever page the player looks at; `content` and `youBoard` lie on that page.
 class LeaderboardManager : public engine::Component {
 public:
     static void Describe(engine::FieldTable& t);

@@ -1,5 +1,6 @@
 #include "Scripts/LoadingScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/FieldTraits.h"
@@ -14,6 +15,7 @@ void LoadingScene::Describe(engine::FieldTable& t) {
     t.Add("sliderTxt", &LoadingScene::sliderTxt);
     t.Add("loadDuration", &LoadingScene::loadDuration);
     t.Add("nextSceneName", &LoadingScene::nextSceneName);
+    t.Add("fullHoldSeconds", &LoadingScene::fullHoldSeconds);
 }
 
 void LoadingScene::Start() { engine::StartRoutine(FakeLoad()); }
@@ -45,7 +47,10 @@ engine::Routine LoadingScene::FakeLoad() {
         percent = NextShownPercent(percent, target, runtime().random());
         Show(percent);
     }
+    // A load requested now would replace the scene before this frame is drawn: the player would never see the bar
+    // full. The wait resumes in a later frame at the earliest, so the full bar is drawn even with a hold of 0.
     Show(100);
+    co_await engine::WaitSeconds(std::max(0.f, fullHoldSeconds));
     runtime().LoadScene(nextSceneName);
 }
 

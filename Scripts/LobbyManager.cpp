@@ -24,7 +24,6 @@ using engine::GameObject;
 using engine::Ref;
 
 namespace {
-constexpr const char* kHeroes[] = {"Inventor", "Wizard", "Samurai"};
 constexpr int kUnaffordablePrice = 999999;  // the price of a card outside its price list
 constexpr float kMessageStartScale = 0.96f;
 /// The outline of a floating message, as a fraction of its font size.
@@ -103,18 +102,7 @@ void LobbyManager::Start() {
 
 void LobbyManager::EnsureDefaults_OnlyFirstUnlocked() {
     auto& p = prefs();
-    for (const char* hero : kHeroes) {
-        const auto* keys = CardKeys::Find(cardPrefKeys, hero);
-        if (!keys || keys->empty()) continue;
-        const std::string& first = (*keys)[0];
-        if (p.GetInt(UnlockKey(first), 0) != 1) p.SetInt(UnlockKey(first), 1);
-        if (p.GetInt(LevelKey(first), 0) <= 0) p.SetInt(LevelKey(first), 1);
-        for (size_t i = 1; i < keys->size(); ++i) {
-            const std::string& k = (*keys)[i];
-            if (!p.HasKey(UnlockKey(k))) p.SetInt(UnlockKey(k), 0);
-            if (!p.HasKey(LevelKey(k))) p.SetInt(LevelKey(k), 0);
-        }
-    }
+    CardKeys::EnsureFirstRunCards(p, cardPrefKeys);
     p.Save();
 }
 

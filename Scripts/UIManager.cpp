@@ -169,6 +169,7 @@ void UIManager::ShowWinAfterDelay(float seconds) { StartRoutine(ShowPanelAfterDe
 void UIManager::ShowLoseAfterDelay(float seconds) { StartRoutine(ShowPanelAfterDelay(loseBoard, seconds)); }
 
 void UIManager::OnClickContinue() {
+    if (GameManager* gm = gameManager.get()) gm->SettleBattleRewards();
     runtime().time().timeScale = 1;
     engine::SetAudioPaused(runtime(), false);
     for (GameObject* panel : {winBoard.get(), loseBoard.get(), roguelikeBoard.get()})
@@ -202,6 +203,14 @@ void UIManager::SetRougelikeBoardActive(bool active) {
     _offerTapTaken = false;
     for (auto& slot : offeredCardSlots)
         if (GameObject* s = slot.get()) s->SetLocalScale({1, 1, 1});
+}
+
+void UIManager::DismissRoguelikeBoard() {
+    GameObject* board = roguelikeBoard.get();
+    if (!board || !board->activeSelf()) return;
+    _offerTapTaken = true;
+    _selectedOfferedIndex = -1;
+    AnimatePanel(board, false);
 }
 
 void UIManager::ShowRoguelikeOptions() {

@@ -83,6 +83,9 @@ public:
     void RestartGame();
     /// Shows or hides the offer board; showing forgets the last tapped slot.
     void SetRougelikeBoardActive(bool active);
+    /// Closes the offer board for the end of the battle: a choice not yet applied is forgotten and further taps are
+    /// ignored. Nothing happens while the board is hidden.
+    void DismissRoguelikeBoard();
     /// Fills the offer slots from the roguelike manager's current options; surplus slots are hidden.
     void ShowRoguelikeOptions();
     /// Fills one offer slot: picture, caption, and the tap handler.

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "app/RunChecks.h"
+#include "app/Simulator.h"
+#include "app/StartOptions.h"
 #include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
 #include "engine/audio/AudioOut.h"
@@ -33,9 +36,18 @@ const char* kUsage =
     "                         after every win instead of pressing next level)\n"
     "  --screenshot FILE      write a PNG of the last frame on exit\n"
     "  --font FILE            TrueType font for every text\n"
-    "  --log FILE             also append the log to FILE\n"
+    "  --log FILE             also append the log to FILE\n";
+const char* kUsageEnd =
     "  --help                 this text\n"
     "  --version              the version\n";
+
+void PrintUsage(FILE* to) {
+    std::fputs(kUsage, to);
+    std::fputs(app::RunChecks::Usage(), to);
+    std::fputs(app::StartOptions::Usage(), to);
+    std::fputs(app::Simulator::Usage(), to);
+    std::fputs(kUsageEnd, to);
+}
 
 struct Options {
     std::string scene = "Loading";
@@ -49,6 +61,8 @@ struct Options {
     std::string screenshot;
     std::string font;
     std::string logFile;
+    app::RunChecks checks;
+    app::StartOptions start;
 };
 
 std::string DefaultSaveDir() {
@@ -68,7 +82,8 @@ bool ParseNumber(const std::string& s, long long& out) {
 /// Parses argv; returns an exit code when the program should stop at once.
 std::optional<int> Parse(int argc, char** argv, Options& o) {
     auto bad = [](const std::string& why) {
-        std::fprintf(stderr, "deckguard: %s\n%s", why.c_str(), kUsage);
+        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
+        PrintUsage(stderr);
         return std::optional<int>(2);
     };
     for (int i = 1; i < argc; ++i) {
@@ -90,7 +105,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             return true;
         };
         if (a == "--help") {
-            std::fputs(kUsage, stdout);
+            PrintUsage(stdout);
             return 0;
         } else if (a == "--version") {
             std::printf("deckguard %s\n", DECKGUARD_VERSION);
@@ -120,6 +135,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                 o.seed = static_cast<uint64_t>(n);
                 o.seedGiven = true;
             }
+        } else if (std::string why; o.checks.Parse(a, hasInline, next, why)) {
+            if (!why.empty()) return bad(why);
+        } else if (std::string why; o.start.Parse(a, hasInline, next, why)) {
+            if (!why.empty()) return bad(why);
         } else {
             return bad("unknown option " + std::string(argv[i]));
         }
@@ -161,15 +180,22 @@ private:
 };
 
 int main(int argc, char** argv) {
+    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
+    const bool saveDirGiven = !o.saveDir.empty();
     if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
 
+    // The runtime borrows the platform's clock, sound output, text measurer and presenter, and tearing it down
+    // still runs the last scene's OnDisable and OnDestroy hooks, so the platform is declared first and outlives it
+    // (locals are destroyed in reverse order). The platform's destructor writes nothing to the runtime's log.
+    std::unique_ptr<engine::Platform> platform;
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
-    auto rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
+    std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
     if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
         return 2;
@@ -180,13 +206,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "deckguard: bad data: %s\n", e.what());
         return 2;
     }
+    if (std::string why = o.start.Apply(*rt); !why.empty()) {
+        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
+        return 2;
+    }
+    if (o.start.StartsBattle()) o.scene = "Game";
     if (std::find(rt->SceneNames().begin(), rt->SceneNames().end(), o.scene) == rt->SceneNames().end()) {
         std::fprintf(stderr, "deckguard: unknown scene %s\n", o.scene.c_str());
         return 2;
     }
 
     // SDL starts only for a window or a screenshot.
-    std::unique_ptr<engine::Platform> platform;
     const bool windowed = !o.headless;
     if (windowed || !o.screenshot.empty()) {
         engine::PlatformOptions po;
@@ -223,6 +253,7 @@ int main(int argc, char** argv) {
             *rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
         player.shopAfterWin = o.autoplay == "climb";
     }
+    if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested()) {
@@ -236,6 +267,7 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
+        o.checks.BeforeStep(*rt, *input);
         rt->Step();
         ++frame;
     }
@@ -243,7 +275,7 @@ int main(int argc, char** argv) {
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
     if (auto* prefs = rt->Get<engine::Prefs>()) prefs->Save();
 
-    int code = 0;
+    int code = o.checks.AtExit(*rt);
     if (!o.screenshot.empty()) {
         if (!windowed) platform->Present(renderer->BuildNow());
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;

@@ -89,6 +89,12 @@ public:
     /// Templates live here: inert, never awake.
     Scene& templates() { return *_templates; }
     void SetClock(std::unique_ptr<Clock> clock) { _clock = std::move(clock); }
+    /// Hands over the current clock (to wrap it or keep it alive elsewhere); a fixed 1/60 s step takes its place.
+    std::unique_ptr<Clock> TakeClock() {
+        auto c = std::move(_clock);
+        _clock = std::make_unique<FixedClock>();
+        return c;
+    }
 
     // Services.
     template <class T>

@@ -209,10 +209,21 @@ private:
 
     void RegisterId(const json& node, const std::string& file, const std::string& path, int scope, GameObject* go) {
         if (!node.contains("id")) return;
-        if (!node["id"].is_string() || node["id"].get<std::string>().empty()) Fail{file, Pointer(path, "id")}("a non-empty string");
+        if (!node["id"].is_string() || node["id"].get<std::string>().empty() ||
+            node["id"].get<std::string>().find('/') != std::string::npos)
+            Fail{file, Pointer(path, "id")}("a non-empty string without '/'");
         auto key = std::make_pair(scope, node["id"].get<std::string>());
         if (_ids.count(key)) Fail{file, Pointer(path, "id")}("an id unique in its file (\"" + key.second + "\" is taken)");
         _ids[key] = go;
+    }
+
+    /// An instance with an id lets its file name the objects inside it: "#board/content" is the object with id
+    /// "content" in the instance with id "board" (and "#page/board/content" one level further in).
+    void ExportInnerIds(const json& node, int scope, int inner) {
+        if (!node.contains("id")) return;
+        const std::string prefix = node["id"].get<std::string>() + "/";
+        for (auto it = _ids.lower_bound({inner, std::string()}); it != _ids.end() && it->first.first == inner; ++it)
+            _ids[{scope, prefix + it->first.second}] = it->second;
     }
 
     GameObject* BuildInstance(const json& node, const std::string& file, const std::string& path, int scope, GameObject* parent) {
@@ -232,6 +243,7 @@ private:
         _stack.pop_back();
         ApplyObjectProps(*go, node, file, path);
         RegisterId(node, file, path, scope, go);
+        ExportInnerIds(node, scope, inner);
         if (node.contains("set")) {
             const json& set = node["set"];
             std::string spath = Pointer(path, "set");

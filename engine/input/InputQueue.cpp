@@ -7,6 +7,7 @@ namespace engine {
 std::vector<PointerEvent> InputQueue::Drain() {
     std::vector<PointerEvent> out;
     out.swap(_events);
+    if (onDrain && !out.empty()) onDrain(out);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The frame's pointer events in logical screen pixels, filled by the window backend or injected by tests.
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -36,6 +37,9 @@ public:
     std::size_t Size() const { return _events.size(); }
     /// Drops every waiting event.
     void Clear() { _events.clear(); }
+
+    /// Called with the events of each Drain that hands out any (a recording of the run listens here).
+    std::function<void(const std::vector<PointerEvent>&)> onDrain;
 
 private:
     std::vector<PointerEvent> _events;

@@ -1,5 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 #include <strings.h>
 
@@ -315,6 +317,23 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
         it->second = value;
     }
     Mark(key);
+}
+
+std::vector<Prefs::Row> Prefs::Rows() const {
+    std::vector<Row> rows;
+    rows.reserve(_values.size());
+    for (const auto& [key, value] : _values) {
+        Row r;
+        r.key = key;
+        if (const int* i = std::get_if<int>(&value)) r.intValue = *i;
+        else {
+            r.isText = true;
+            r.textValue = std::get<std::string>(value);
+        }
+        rows.push_back(std::move(r));
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    return rows;
 }
 
 void Prefs::Mark(const std::string& key) {

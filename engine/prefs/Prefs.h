@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,6 +37,16 @@ public:
     std::string GetString(const std::string& key, const std::string& def = "") const;
     /// Stores a string under key (replacing a value of either type), visible at once, durable at the next Save.
     void SetString(const std::string& key, const std::string& value);
+
+    /// One stored key and its value (exactly one of the two is meant, as isText says).
+    struct Row {
+        std::string key;
+        bool isText = false;
+        int intValue = 0;
+        std::string textValue;
+    };
+    /// Every key with its value, sorted by key (byte order), whatever order they were written in.
+    std::vector<Row> Rows() const;
 
     /// Commits every change since the last successful Save in one transaction; a failure keeps them pending.
     void Save();

@@ -72,13 +72,16 @@ protected:
               R"({"goblin": {"health": 30, "body": "template:units/row", "stats": {"power": 4, "kind": "Big"}}})");
         Write(dir / "templates/units/row.json", R"({"name": "row", "id": "self",
             "components": [{"type": "Label", "text": "row", "target": "#self", "tint": "#ff0000"}],
-            "children": [{"name": "caption", "components": [{"type": "Label", "text": "cap"}]}]})");
+            "children": [{"name": "caption", "id": "cap", "components": [{"type": "Label", "text": "cap"}]}]})");
+        Write(dir / "templates/units/pair.json", R"({"name": "pair", "children": [{"template": "units/row", "id": "left"}]})");
         Write(dir / "scenes/build.json", R"({"scenes": ["Main"]})");
         Write(dir / "scenes/Main.json", R"({"objects": [
             {"name": "hud", "id": "hud", "components": [{"type": "Label", "text": "hud", "target": "#r2", "monster": "monster:goblin"}]},
             {"template": "units/row", "id": "r1", "name": "first", "position": [0, 1],
              "set": {"Label.text": "one", "/caption/Label.text": "first caption", "/caption/Label.target": "#hud"}},
-            {"template": "units/row", "id": "r2", "name": "second"}
+            {"template": "units/row", "id": "r2", "name": "second"},
+            {"template": "units/pair", "id": "p", "name": "pair"},
+            {"name": "pointers", "components": [{"type": "Label", "target": "#r1/cap"}, {"type": "Label", "target": "#p/left/cap"}]}
         ]})");
     }
     fs::path dir;
@@ -113,6 +116,11 @@ TEST_F(DataLoad, RecordsTemplatesAndInstancesWithOverrides) {
     EXPECT_EQ(second->GetComponent<Label>()->target.get(), second->GetComponent<Label>());
     EXPECT_EQ(hud->GetComponent<Label>()->target.get(), second->GetComponent<Label>());
     EXPECT_EQ(hud->GetComponent<Label>()->monster.get(), m);
+    // "#r1/cap" names the object with id "cap" inside the instance "r1", and the ids go on down nested instances.
+    auto pointers = s.FindObject("pointers")->GetComponents<Label>();
+    ASSERT_EQ(pointers.size(), 2u);
+    EXPECT_EQ(pointers[0]->target.get(), first->FindChild("caption")->GetComponent<Label>());
+    EXPECT_EQ(pointers[1]->target.get(), s.FindObject("pair")->FindPath("row/caption")->GetComponent<Label>());
     EXPECT_FLOAT_EQ(first->GetComponent<Label>()->tint.g, 0.f);
     EXPECT_FLOAT_EQ(first->position().y, 1.f);
 }
@@ -130,6 +138,11 @@ TEST_F(DataLoad, ErrorsNameTheFileThePathAndTheExpectation) {
          "/objects/0/components/0/type", "known component type"},
         {"scenes/Main.json", R"({"objects": [{"name": "a", "components": [{"type": "Label", "target": "#ghost"}]}]})",
          "Main.json", "/objects/0/components/0/target", "id \"ghost\""},
+        {"scenes/Main.json", R"({"objects": [{"template": "units/row", "id": "r", "name": "a"},
+            {"name": "b", "components": [{"type": "Label", "target": "#r/ghost"}]}]})", "Main.json", "/objects/1/components/0/target", "id \"r/ghost\""},
+        {"scenes/Main.json", R"({"objects": [{"template": "units/row"},
+            {"name": "b", "components": [{"type": "Label", "target": "#cap"}]}]})", "Main.json", "/objects/1/components/0/target", "id \"cap\""},
+        {"scenes/Main.json", R"({"objects": [{"name": "a", "id": "r/cap"}]})", "Main.json", "/objects/0/id", "without '/'"},
         {"scenes/Main.json", R"({"objects": [{"template": "units/row", "set": {"/nope/Label.text": "x"}}]})",
          "Main.json", "/objects/0/set/~1nope~1Label.text", "child path"},
         {"scenes/Main.json", R"({"objects": [{"name": "a", "components": [{"type": "Label", "monster": "monster:orc"}]}]})",

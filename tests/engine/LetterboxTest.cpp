@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/input/InputQueue.h"
 #include "engine/render/Letterbox.h"
 
@@ -16,6 +18,9 @@ struct WindowCase {
     int width, height;
     bool barsLeftRight, barsTopBottom;
 };
+
+std::string NameOf(const WindowCase& c) { return std::to_string(c.width) + "x" + std::to_string(c.height); }
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << NameOf(c); }
 
 class LetterboxSizes : public ::testing::TestWithParam<WindowCase> {};
 
@@ -58,7 +63,8 @@ TEST_P(LetterboxSizes, GameAreaIsCentredNineBySixteenAndRoundTrips) {
 INSTANTIATE_TEST_SUITE_P(Windows, LetterboxSizes,
                          ::testing::Values(WindowCase{540, 960, false, false}, WindowCase{1000, 1000, true, false},
                                            WindowCase{300, 900, false, true}, WindowCase{1920, 1080, true, false},
-                                           WindowCase{1080, 1920, false, false}));
+                                           WindowCase{1080, 1920, false, false}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(Letterbox, EmptyWindowHasNoGameAreaAndMapsToTheOrigin) {
     Viewport v = ComputeLetterbox(0, 700);

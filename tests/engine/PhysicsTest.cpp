@@ -153,6 +153,16 @@ TEST_F(Physics, AuthoredFieldsAreReadFromDataAndGravityPullsDynamicBodies) {
 
 enum class Approach { Velocity, MovedTransform, TriggerMovesOntoUnit };
 
+std::string NameOf(Approach a) {
+    switch (a) {
+        case Approach::Velocity: return "UnitWalksByVelocity";
+        case Approach::MovedTransform: return "UnitIsMovedByItsTransform";
+        case Approach::TriggerMovesOntoUnit: return "TriggerMovesOntoTheUnit";
+    }
+    return "Unknown";
+}
+void PrintTo(Approach a, std::ostream* os) { *os << NameOf(a); }
+
 class PhysicsApproach : public Physics, public ::testing::WithParamInterface<Approach> {};
 
 TEST_P(PhysicsApproach, UnitReportsOneBeginAndOneEndAgainstAStaticTrigger) {
@@ -185,7 +195,8 @@ TEST_P(PhysicsApproach, UnitReportsOneBeginAndOneEndAgainstAStaticTrigger) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, PhysicsApproach,
                          ::testing::Values(Approach::Velocity, Approach::MovedTransform,
-                                           Approach::TriggerMovesOntoUnit));
+                                           Approach::TriggerMovesOntoUnit),
+                         [](const auto& info) { return NameOf(info.param); });
 
 enum class Leave { DisableCollider, SimulatedOff, DeactivateUnit, Destroy, DyingThenDestroy, OffThenDyingThenDestroy };
 
@@ -193,6 +204,20 @@ struct LeaveCase {
     Leave how;
     float timeScale;
 };
+
+std::string NameOf(const LeaveCase& c) {
+    std::string how;
+    switch (c.how) {
+        case Leave::DisableCollider: how = "DisableCollider"; break;
+        case Leave::SimulatedOff: how = "SimulatedOff"; break;
+        case Leave::DeactivateUnit: how = "DeactivateUnit"; break;
+        case Leave::Destroy: how = "Destroy"; break;
+        case Leave::DyingThenDestroy: how = "DyingThenDestroy"; break;
+        case Leave::OffThenDyingThenDestroy: how = "OffThenDyingThenDestroy"; break;
+    }
+    return how + (c.timeScale > 0 ? "WhileRunning" : "WhilePaused");
+}
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << NameOf(c); }
 
 class PhysicsLeave : public Physics, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -257,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, PhysicsLeave,
                                            LeaveCase{Leave::Destroy, 1}, LeaveCase{Leave::Destroy, 0},
                                            LeaveCase{Leave::DyingThenDestroy, 1}, LeaveCase{Leave::DyingThenDestroy, 0},
                                            LeaveCase{Leave::OffThenDyingThenDestroy, 1},
-                                           LeaveCase{Leave::OffThenDyingThenDestroy, 0}));
+                                           LeaveCase{Leave::OffThenDyingThenDestroy, 0}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(Physics, ComingBackBeginsAgainAtTheNextStep) {
     LoadFixtureScene(*rt, FortressScene(-2.6f));

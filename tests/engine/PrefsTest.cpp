@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/support/CaseNames.h"
 
 namespace fs = std::filesystem;
 using engine::LogLevel;
@@ -268,6 +269,8 @@ struct DamagedCase {
     void (*damage)(PrefsTest&, const fs::path& db);
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
 class PrefsDamagedTest : public PrefsTest, public testing::WithParamInterface<DamagedCase> {
 public:
     void Damage() { GetParam().damage(*this, Db()); }
@@ -323,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                             fs::create_directories(db.parent_path());
                             t.Sql("CREATE VIEW prefs AS SELECT 'gold' AS key, 9 AS int_value, NULL AS text_value;");
                         }}),
-    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 void FillAndTruncate(PrefsTest& test, const fs::path& db) {
     {

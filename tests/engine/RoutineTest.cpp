@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/routine/Routine.h"
 #include "tests/support/Harness.h"
+#include "tests/support/CaseNames.h"
 
 using namespace engine;
 using testing_support::Step;
@@ -90,7 +91,7 @@ public:
     }
 };
 
-class Routines_ : public ::testing::Test {
+class SteppedRoutines : public ::testing::Test {
 protected:
     void SetUp() override {
         rt = testing_support::MakeRuntime(7);
@@ -115,7 +116,7 @@ struct WaitCase {
 
 void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
-class WaitTable : public Routines_, public ::testing::WithParamInterface<WaitCase> {};
+class WaitTable : public SteppedRoutines, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(WaitTable, ResumesOnTheExpectedFrame) {
     const WaitCase& c = GetParam();
@@ -153,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"paused_real_runs_on", [] { return WaitRealSeconds(0.1f); }, 0, 1 / 60.f, 6},
                       WaitCase{"paused_frame", [] { return NextFrame(); }, 0, 1 / 60.f, 1},
                       WaitCase{"paused_until", [] { return WaitUntil([] { return true; }); }, 0, 1 / 60.f, 1}),
-    [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
-TEST_F(Routines_, RepeatedShortWaitsDoNotDrift) {
+TEST_F(SteppedRoutines, RepeatedShortWaitsDoNotDrift) {
     Walker& w = Make("w");
     StartRoutine(w.Chain(0.1f, 100));
     Step(*rt, 600);
@@ -163,7 +164,7 @@ TEST_F(Routines_, RepeatedShortWaitsDoNotDrift) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(trace[i], "tick@" + std::to_string(6 * (i + 1))) << i;
 }
 
-TEST_F(Routines_, WaitConditionIsFirstTestedInTheNextPassThenOncePerFrame) {
+TEST_F(SteppedRoutines, WaitConditionIsFirstTestedInTheNextPassThenOncePerFrame) {
     Walker& w = Make("w");
     int tests = 0;
     bool open = false;
@@ -183,7 +184,7 @@ TEST_F(Routines_, WaitConditionIsFirstTestedInTheNextPassThenOncePerFrame) {
     EXPECT_EQ(tests, 4);
 }
 
-TEST_F(Routines_, NestedRoutinesRunInlineAndResumeTheParentInTheSamePass) {
+TEST_F(SteppedRoutines, NestedRoutinesRunInlineAndResumeTheParentInTheSamePass) {
     Walker& a = Make("a");
     Walker& b = Make("b");
     RoutineHandle h = StartRoutine(a.Parent(&b));
@@ -200,7 +201,7 @@ TEST_F(Routines_, NestedRoutinesRunInlineAndResumeTheParentInTheSamePass) {
     EXPECT_EQ(rt->GetService<Routines>()->Count(), 0u);
 }
 
-TEST_F(Routines_, DestroyingTheOwnerMidWaitFreesTheStackInnermostFirst) {
+TEST_F(SteppedRoutines, DestroyingTheOwnerMidWaitFreesTheStackInnermostFirst) {
     Walker& a = Make("a");
     Walker& b = Make("b");
     RoutineHandle h = StartRoutine(a.Parent(&b));
@@ -235,7 +236,7 @@ TEST_F(Routines_, DestroyingTheOwnerMidWaitFreesTheStackInnermostFirst) {
     EXPECT_EQ(trace.size(), 2u);
 }
 
-TEST_F(Routines_, AChildOwnedByAnotherObjectStopsTheWholeStackWhenThatObjectGoes) {
+TEST_F(SteppedRoutines, AChildOwnedByAnotherObjectStopsTheWholeStackWhenThatObjectGoes) {
     Walker& a = Make("a");
     Walker& b = Make("b");
     RoutineHandle h = StartRoutine(a.Parent(&b));
@@ -249,7 +250,7 @@ TEST_F(Routines_, AChildOwnedByAnotherObjectStopsTheWholeStackWhenThatObjectGoes
     EXPECT_EQ(trace.size(), 2u);  // the parent never resumed
 }
 
-TEST_F(Routines_, AStopFromInsideTheRoutineTakesEffectAtItsNextSuspension) {
+TEST_F(SteppedRoutines, AStopFromInsideTheRoutineTakesEffectAtItsNextSuspension) {
     Walker& w = Make("w");
     w.self = StartRoutine(w.StopsItself());
     Step(*rt);
@@ -260,7 +261,7 @@ TEST_F(Routines_, AStopFromInsideTheRoutineTakesEffectAtItsNextSuspension) {
     EXPECT_EQ(rt->GetService<Routines>()->Count(), 0u);
 }
 
-TEST_F(Routines_, StoppingAFinishedOrStaleHandleDoesNothing) {
+TEST_F(SteppedRoutines, StoppingAFinishedOrStaleHandleDoesNothing) {
     Walker& w = Make("w");
     RoutineHandle done = StartRoutine(w.Instant());
     EXPECT_FALSE(IsRunning(done));
@@ -281,7 +282,7 @@ TEST_F(Routines_, StoppingAFinishedOrStaleHandleDoesNothing) {
     EXPECT_EQ(trace.size(), 1u);
 }
 
-TEST_F(Routines_, DeactivatingOrDisablingNeverStopsARoutine) {
+TEST_F(SteppedRoutines, DeactivatingOrDisablingNeverStopsARoutine) {
     Walker& w = Make("w");
     StartRoutine(w.Forever("run"));
     w.SetEnabled(false);
@@ -290,7 +291,7 @@ TEST_F(Routines_, DeactivatingOrDisablingNeverStopsARoutine) {
     EXPECT_EQ(trace, (std::vector<std::string>{"run@1", "run@2"}));
 }
 
-TEST_F(Routines_, ResumesFollowStartOrderNotCreationOrder) {
+TEST_F(SteppedRoutines, ResumesFollowStartOrderNotCreationOrder) {
     Walker& first = Make("first");
     Walker& second = Make("second");
     Walker& third = Make("third");
@@ -301,7 +302,7 @@ TEST_F(Routines_, ResumesFollowStartOrderNotCreationOrder) {
     EXPECT_EQ(trace, (std::vector<std::string>{"third@1", "first@1", "second@1"}));
 }
 
-TEST_F(Routines_, StopAllReachesAComponentsOwnRoutinesOrEveryFrameOnAnObject) {
+TEST_F(SteppedRoutines, StopAllReachesAComponentsOwnRoutinesOrEveryFrameOnAnObject) {
     Walker& a = Make("a");
     Walker& b = Make("b");
     RoutineHandle a1 = StartRoutine(a.Forever("a1"));
@@ -316,7 +317,7 @@ TEST_F(Routines_, StopAllReachesAComponentsOwnRoutinesOrEveryFrameOnAnObject) {
     EXPECT_TRUE(IsRunning(a1));
 }
 
-TEST_F(Routines_, ARoutineNeverStartedRunsNothingAndAKeptOneOfAGoneOwnerEndsItsAwaiter) {
+TEST_F(SteppedRoutines, ARoutineNeverStartedRunsNothingAndAKeptOneOfAGoneOwnerEndsItsAwaiter) {
     Walker& a = Make("a");
     Walker& b = Make("b");
     { Routine unused = a.Forever("unused"); }
@@ -331,7 +332,7 @@ TEST_F(Routines_, ARoutineNeverStartedRunsNothingAndAKeptOneOfAGoneOwnerEndsItsA
     EXPECT_EQ(rt->GetService<Routines>()->Count(), 0u);
 }
 
-TEST_F(Routines_, AnExceptionEndsOnlyThatRoutineAndIsLogged) {
+TEST_F(SteppedRoutines, AnExceptionEndsOnlyThatRoutineAndIsLogged) {
     Walker& w = Make("w");
     RoutineHandle bad = StartRoutine(w.Throws());
     RoutineHandle good = StartRoutine(w.Forever("good"));
@@ -342,7 +343,7 @@ TEST_F(Routines_, AnExceptionEndsOnlyThatRoutineAndIsLogged) {
     EXPECT_EQ(trace, (std::vector<std::string>{"good@1", "good@2"}));
 }
 
-TEST_F(Routines_, AWaitConditionThatThrowsStopsItsRoutineAndIsLogged) {
+TEST_F(SteppedRoutines, AWaitConditionThatThrowsStopsItsRoutineAndIsLogged) {
     struct Case {
         const char* name;
         std::function<bool()> condition;
@@ -373,7 +374,7 @@ TEST_F(Routines_, AWaitConditionThatThrowsStopsItsRoutineAndIsLogged) {
     }
 }
 
-TEST_F(Routines_, LeavingTheSceneFreesEveryRoutine) {
+TEST_F(SteppedRoutines, LeavingTheSceneFreesEveryRoutine) {
     Walker& w = Make("w");
     StartRoutine(w.Forever("a"));
     StartRoutine(w.Parent(&w));

@@ -80,7 +80,7 @@ TEST(Easing, NamesAreRegisteredForData) {
     EXPECT_EQ(info->values.size(), AllEases().size());
 }
 
-class Tweens_ : public ::testing::Test {
+class Tweening : public ::testing::Test {
 protected:
     void SetUp() override {
         rt = testing_support::MakeRuntime(11);
@@ -94,7 +94,7 @@ protected:
     Tweens* tweens = nullptr;
 };
 
-TEST_F(Tweens_, ATweenCountsFromTheFrameAfterItIsMadeAndEndsExactlyOnTime) {
+TEST_F(Tweening, ATweenCountsFromTheFrameAfterItIsMadeAndEndsExactlyOnTime) {
     GameObject& body = Make("body");
     body.SetLocalPosition({2, 0, 3});
     int starts = 0, updates = 0;
@@ -121,7 +121,7 @@ TEST_F(Tweens_, ATweenCountsFromTheFrameAfterItIsMadeAndEndsExactlyOnTime) {
     EXPECT_EQ(tweens->Count(), 0u);
 }
 
-TEST_F(Tweens_, PingPongGoesThereAndBack) {
+TEST_F(Tweening, PingPongGoesThereAndBack) {
     GameObject& a = Make("a");
     GameObject& b = Make("b");
     int64_t aDone = -1;
@@ -144,7 +144,7 @@ TEST_F(Tweens_, PingPongGoesThereAndBack) {
     EXPECT_TRUE(tweens->IsTweening(bId));
 }
 
-TEST_F(Tweens_, RepeatRestartsEachPassFromTheStartValue) {
+TEST_F(Tweening, RepeatRestartsEachPassFromTheStartValue) {
     GameObject& spin = Make("spin");
     GameObject& twice = Make("twice");
     spin.SetLocalRotation(10);
@@ -159,7 +159,7 @@ TEST_F(Tweens_, RepeatRestartsEachPassFromTheStartValue) {
     EXPECT_EQ(twice.localRotation(), -90.f);
 }
 
-TEST_F(Tweens_, ADelayedTweenStartsAfterItsDelayFromWhereTheTargetIsThen) {
+TEST_F(Tweening, ADelayedTweenStartsAfterItsDelayFromWhereTheTargetIsThen) {
     GameObject& coin = Make("coin");
     int64_t startedAt = -1, doneAt = -1;
     tweens->Move(coin, {4, 0, 0}, 0.5f).SetDelay(0.25f).OnStart([&] { startedAt = Frame(); }).OnComplete([&] {
@@ -178,7 +178,7 @@ TEST_F(Tweens_, ADelayedTweenStartsAfterItsDelayFromWhereTheTargetIsThen) {
     EXPECT_EQ(coin.position().x, 4.f);
 }
 
-TEST_F(Tweens_, CancellingByTargetReachesValueTweensAndRunsNoCompletion) {
+TEST_F(Tweening, CancellingByTargetReachesValueTweensAndRunsNoCompletion) {
     GameObject& panel = Make("panel");
     GameObject& other = Make("other");
     float alpha = -1;
@@ -207,7 +207,7 @@ TEST_F(Tweens_, CancellingByTargetReachesValueTweensAndRunsNoCompletion) {
     EXPECT_TRUE(otherDone);
 }
 
-TEST_F(Tweens_, CancellingByIdSkipsCompletionAndNeverReachesAnotherTween) {
+TEST_F(Tweening, CancellingByIdSkipsCompletionAndNeverReachesAnotherTween) {
     GameObject& body = Make("body");
     bool completed = false;
     int id = tweens->MoveLocalY(body, 1, 0.5f).OnComplete([&] { completed = true; }).Id();
@@ -230,7 +230,7 @@ TEST_F(Tweens_, CancellingByIdSkipsCompletionAndNeverReachesAnotherTween) {
     tweens->Cancel(next);
 }
 
-TEST_F(Tweens_, ACallbackMayCancelItsOwnTween) {
+TEST_F(Tweening, ACallbackMayCancelItsOwnTween) {
     GameObject& body = Make("body");
     bool completed = false;
     int updates = 0;
@@ -255,7 +255,7 @@ TEST_F(Tweens_, ACallbackMayCancelItsOwnTween) {
     EXPECT_EQ(tweens->Count(), 0u);
 }
 
-TEST_F(Tweens_, CompletionCallbacksChainIntoABob) {
+TEST_F(Tweening, CompletionCallbacksChainIntoABob) {
     GameObject& body = Make("body");
     std::vector<int> ids;
     std::vector<int64_t> starts;
@@ -289,7 +289,7 @@ TEST_F(Tweens_, CompletionCallbacksChainIntoABob) {
     EXPECT_EQ(body.localPosition().y, 0.f);
 }
 
-TEST_F(Tweens_, RealTimeTweensMoveWhileTheTimeScaleIsZero) {
+TEST_F(Tweening, RealTimeTweensMoveWhileTheTimeScaleIsZero) {
     GameObject& panel = Make("panel");
     GameObject& unit = Make("unit");
     rt->time().timeScale = 0;
@@ -307,7 +307,7 @@ TEST_F(Tweens_, RealTimeTweensMoveWhileTheTimeScaleIsZero) {
     EXPECT_NEAR(unit.localPosition().y, 0.5f, kTol);
 }
 
-TEST_F(Tweens_, ADurationOfZeroCompletesOnItsFirstUpdate) {
+TEST_F(Tweening, ADurationOfZeroCompletesOnItsFirstUpdate) {
     GameObject& a = Make("a");
     GameObject& b = Make("b");
     rt->time().timeScale = 0;
@@ -322,7 +322,7 @@ TEST_F(Tweens_, ADurationOfZeroCompletesOnItsFirstUpdate) {
     EXPECT_EQ(tweens->Count(), 0u);
 }
 
-TEST_F(Tweens_, ATweenOnADestroyedTargetEndsSilently) {
+TEST_F(Tweening, ATweenOnADestroyedTargetEndsSilently) {
     GameObject& unit = Make("unit");
     GameObject& body = Make("body", &unit);
     int updates = 0, completions = 0;
@@ -341,7 +341,7 @@ TEST_F(Tweens_, ATweenOnADestroyedTargetEndsSilently) {
     EXPECT_GT(alpha, 0.f);
 }
 
-TEST_F(Tweens_, AnAnchoredPositionMovesThroughTheAccessTheInterfaceProvides) {
+TEST_F(Tweening, AnAnchoredPositionMovesThroughTheAccessTheInterfaceProvides) {
     GameObject& coin = Make("coin");
     GameObject& plain = Make("plain");
     // Without an installed access: logged, nothing moves, callbacks still run.
@@ -375,7 +375,7 @@ TEST_F(Tweens_, AnAnchoredPositionMovesThroughTheAccessTheInterfaceProvides) {
     EXPECT_EQ(own, Vec2(-30, 60));
 }
 
-TEST_F(Tweens_, ColourAndVectorValueTweensInterpolateEveryChannel) {
+TEST_F(Tweening, ColourAndVectorValueTweensInterpolateEveryChannel) {
     GameObject& label = Make("label");
     Color c;
     Vec3 v;
@@ -405,7 +405,7 @@ public:
     }
 };
 
-TEST_F(Tweens_, ATweenAndAWaitOfTheSameLengthEndInTheSameFrame) {
+TEST_F(Tweening, ATweenAndAWaitOfTheSameLengthEndInTheSameFrame) {
     rt->registry().RegisterComponent<Swinger>("Swinger");
     auto* s = Make("sword").AddComponent<Swinger>();
     RoutineHandle h = StartRoutine(s->Swing());
@@ -416,7 +416,7 @@ TEST_F(Tweens_, ATweenAndAWaitOfTheSameLengthEndInTheSameFrame) {
     EXPECT_EQ(tweens->Count(), 0u);
 }
 
-TEST_F(Tweens_, ACallbackThatThrowsEndsOnlyItsTween) {
+TEST_F(Tweening, ACallbackThatThrowsEndsOnlyItsTween) {
     GameObject& a = Make("a");
     GameObject& b = Make("b");
     int id = tweens->MoveLocalY(a, 1, 0.5f).OnUpdate([] { throw std::runtime_error("bad update"); }).Id();

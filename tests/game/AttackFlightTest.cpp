@@ -31,15 +31,19 @@ TEST(AttackFlight, EveryAttackReachesALoneEnemyAndDealsItsHits) {
     const Case cases[] = {{"wiz_ring", 3},  {"wiz_stone", 1},  {"wiz_dagger", 3}, {"wiz_feather", 0},
                           {"inv_bomb", 1},  {"inv_sword", 3},  {"inv_bee", 8},    {"sam_hammer", 4},
                           {"sam_knife", 4}, {"sam_arrow", 3},  {"sam_shuriken", 4}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.card);
-        auto rt = MakeBattle({{"a", {0, 2}}});
-        game::CardSO& card = Card(*rt, c.card);
-        Bullet::Fire(*rt->activeScene(), card, kDeck);
-        int frames = RunUntilNoAttacks(*rt, 20 * 60);
-        EXPECT_LT(frames, 20 * 60) << "every attack object removes itself";
-        EXPECT_EQ(kHealth - Health(*rt, "a"), c.hits * card.baseDmg);
-    }
+    // Also with the longest frame a window gives (0.1 s): no projectile steps past its target.
+    for (float frame : {1.f / 60.f, 0.1f})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.card) + (frame > 0.05f ? " at 10 frames per second" : ""));
+            auto rt = MakeBattle({{"a", {0, 2}}});
+            rt->SetClock(std::make_unique<engine::FixedClock>(frame));
+            game::CardSO& card = Card(*rt, c.card);
+            Bullet::Fire(*rt->activeScene(), card, kDeck);
+            const int limit = static_cast<int>(20 / frame);
+            int frames = RunUntilNoAttacks(*rt, limit);
+            EXPECT_LT(frames, limit) << "every attack object removes itself";
+            EXPECT_EQ(kHealth - Health(*rt, "a"), c.hits * card.baseDmg);
+        }
 }
 
 TEST(AttackFlight, MainStoneDealsTheAreaDamageOnceAfterTheEffectDelaySideStonesNone) {

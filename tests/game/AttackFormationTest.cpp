@@ -2,8 +2,13 @@
 // start delays, the alternating swing of the blades and the hammer fan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "tests/game/AttackTestFixtures.h"
 
 using namespace attack_fixtures;
@@ -108,17 +113,18 @@ TEST(AttackFormation, HammersStartInAFanAndSetOffOneAfterAnother) {
 
 TEST(AttackFormation, ShurikenFanHeadsForTheNearestEnemyAndTheFirstListedOfTwoAsNear) {
     // Four shuriken at level 1; the first starts 0.18 to the fan's right of the deck: below it for a fan heading
-    // right (+x), above it for one heading left.
+    // up and right, above it for one heading up and left.
     struct Case {
         const char* what;
         std::vector<EnemySpec> enemies;
         float firstY;
     };
+    const float below = -4 - 0.18f * 2 / std::sqrt(13.f), above = -4 + 0.18f * 2 / std::sqrt(13.f);
     const Case cases[] = {
-        {"nearest listed first", {{"near", {3, -4}}, {"far", {0, 3}}}, -4.18f},
-        {"nearest listed last", {{"far", {0, 3}}, {"near", {3, -4}}}, -4.18f},
-        {"a tie, left one listed first", {{"left", {-3, -4}}, {"right", {3, -4}}}, -3.82f},
-        {"a tie, right one listed first", {{"right", {3, -4}}, {"left", {-3, -4}}}, -4.18f},
+        {"nearest listed first", {{"near", {2, -1}}, {"far", {0, 3}}}, below},
+        {"nearest listed last", {{"far", {0, 3}}, {"near", {2, -1}}}, below},
+        {"a tie, left one listed first", {{"left", {-2, -1}}, {"right", {2, -1}}}, above},
+        {"a tie, right one listed first", {{"right", {2, -1}}, {"left", {-2, -1}}}, below},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,8 +132,76 @@ TEST(AttackFormation, ShurikenFanHeadsForTheNearestEnemyAndTheFirstListedOfTwoAs
         Bullet::Fire(*rt->activeScene(), Card(*rt, "sam_shuriken"), kDeck);
         std::vector<Bullet*> live = LiveBullets(*rt);
         ASSERT_EQ(live.size(), 2u) << "the volley and its first shuriken";
-        EXPECT_NEAR(live[1]->gameObject().position().x, 0.f, 1e-4f);
+        EXPECT_NEAR(live[1]->gameObject().position().x, 0.18f * 3 / std::sqrt(13.f), 1e-4f);
         EXPECT_NEAR(live[1]->gameObject().position().y, c.firstY, 1e-4f);
+    }
+}
+
+/// True when something of go's tree is drawn: an enabled sprite renderer on an object active in the hierarchy.
+bool Drawn(engine::GameObject& go) {
+    if (auto* r = go.GetComponent<engine::SpriteRenderer>(); r && r->enabled() && go.activeInHierarchy()) return true;
+    for (auto* ch : go.children())
+        if (Drawn(*ch)) return true;
+    return false;
+}
+
+TEST(AttackFormation, ACogFanThatFitsIsKeptOneThatWouldLeaveTheScreenSpreadsUpTheField) {
+    // Level 1 at an enemy straight above: the 90-degree fan points up the field and stays on the screen.
+    auto rt = MakeBattle({{"a", {0, 2}}});
+    Bullet::Fire(*rt->activeScene(), Card(*rt, "inv_cog"), kDeck);
+    std::vector<Bullet*> live = LiveBullets(*rt);
+    ASSERT_EQ(live.size(), 2u) << "the volley and its first cog";
+    EXPECT_NEAR(live[1]->gameObject().position().x, 0.3f, 1e-4f);
+    EXPECT_NEAR(live[1]->gameObject().position().y, -4.f, 1e-4f);
+    EXPECT_NEAR(live[1]->direction().x, std::sqrt(0.5f), 1e-4f) << "the first cog furthest to the right";
+
+    // Every level from either flank: each cog and shuriken starts on the screen and, for cogs, heads up the field.
+    const float halfWidth = 5.f * engine::kScreenWidth / engine::kScreenHeight;
+    for (const char* key : {"inv_cog", "sam_shuriken"})
+        for (int level = 1; level <= 9; ++level) {
+            SCOPED_TRACE(std::string(key) + " level " + std::to_string(level));
+            auto field = MakeBattle({{"a", {-2.2f, -1}}, {"b", {1.6f, 0}}, {"c", {-0.5f, 2}}, {"d", {2, 3}}});
+            game::CardSO& card = Card(*field, key);
+            card.sessionLevel = level;
+            const float deckX = std::string(key) == "inv_cog" ? -1.8f : 1.8f;
+            Bullet::Fire(*field->activeScene(), card, {deckX, -4.1f, 0});
+            std::set<uint64_t> seen;
+            int clones = 0;
+            for (int f = 0; f < 8 * 60 && !LiveBullets(*field).empty(); ++f) {
+                for (Bullet* b : LiveBullets(*field)) {
+                    if (b->attackType != card.attackType || !seen.insert(b->ListingSeq()).second) continue;
+                    const engine::Vec3 p = b->gameObject().position();
+                    if (seen.size() == 1) continue;  // the volley itself, on the deck
+                    ++clones;
+                    EXPECT_LE(std::fabs(p.x), halfWidth) << "clone " << clones;
+                    EXPECT_LE(std::fabs(p.y), 5.f) << "clone " << clones;
+                    if (card.attackType == game::AttackType::Inventor_Piercing_Cogs) {
+                        EXPECT_GT(b->direction().y, 0.f) << "clone " << clones;
+                    }
+                }
+                testing_support::Step(*field);
+            }
+            EXPECT_EQ(clones, std::string(key) == "inv_cog" ? std::clamp(2 * level + 4, 6, 18)
+                                                            : std::clamp(4 * level, 4, 24));
+        }
+}
+
+TEST(AttackFormation, OnlyWhatCanHitIsDrawnTheVolleysOfCogsBeesAndShurikenAreNot) {
+    for (const char* key : {"inv_cog", "inv_bee", "sam_shuriken"}) {
+        SCOPED_TRACE(key);
+        auto rt = MakeBattle({{"a", {0, 2}}, {"b", {1, 3}}});
+        Card(*rt, key).sessionLevel = 3;
+        Bullet::Fire(*rt->activeScene(), Card(*rt, key), kDeck);
+        const engine::Ref<Bullet> volley(LiveBullets(*rt).front());
+        for (int f = 0; f < 30; ++f) {
+            testing_support::Step(*rt);
+            if (!volley) break;
+            EXPECT_FALSE(Drawn(volley->gameObject())) << "frame " << f;
+        }
+        int drawn = 0;
+        for (Bullet* b : LiveBullets(*rt))
+            if (b != volley.get() && Drawn(b->gameObject())) ++drawn;
+        EXPECT_GE(drawn, 2) << "its clones are";
     }
 }
 

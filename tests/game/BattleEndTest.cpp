@@ -49,7 +49,7 @@ TEST(BattleEnd, WinAdvancesTheArenaProgress) {
     }
 }
 
-TEST(BattleEnd, WinBoardAfterTheIntervalThenThirtyGoldAndRestartRaisesTheLevelOnceMore) {
+TEST(BattleEnd, WinBoardAfterTheIntervalThenThirtyGoldAndNextLevelResetsTheRun) {
     auto rt = MakeBattleRuntime();
     auto& p = *rt->Get<engine::Prefs>();
     p.SetInt("NextLevelIndex", 2);
@@ -77,7 +77,7 @@ TEST(BattleEnd, WinBoardAfterTheIntervalThenThirtyGoldAndRestartRaisesTheLevelOn
     const auto listeners = EnemyBehaviour::OnEnemyDestroyed(*rt).ListenerCount();
     b.ui.RestartGame();
     EXPECT_EQ(EnemyBehaviour::OnEnemyDestroyed(*rt).ListenerCount(), listeners - 1);
-    EXPECT_EQ(p.GetInt("NextLevelIndex", 0), 4);
+    EXPECT_EQ(p.GetInt("NextLevelIndex", 0), 3) << "the win raised it already";
     for (const char* k : {"Deck_Inventor_Active", "Deck_Wizard_Active", "Deck_Samurai_Active", "Hero_Inventor",
                           "Hero_Wizard", "Hero_Samurai"})
         EXPECT_EQ(p.GetInt(k, -1), 0) << k;
@@ -175,6 +175,92 @@ TEST(BattleEnd, NoDeckActiveMeansNoOfferBoard) {
     EXPECT_FALSE(b.board.activeSelf()) << "nobody to offer anything to";
     EXPECT_EQ(rt->time().timeScale, 1.f) << "the battle goes on at once";
     EXPECT_EQ(b.gm.pauseDepth(), 0);
+}
+
+TEST(BattleEnd, ChainedWinsThroughTheNextLevelButtonPlayEveryLevelInTurn) {
+    auto rt = MakeBattleRuntime();
+    const std::string one = "{\"waves\": [" + WaveJson(1) + "]}";
+    LoadBattle(*rt, "[" + one + ", " + one + ", " + one + ", " + one + "]");
+    std::vector<int> played;
+    for (int win = 0; win < 3; ++win) {
+        Battle now = CurrentBattle(*rt);
+        played.push_back(now.gm.currentLevelIndex());
+        PickHero(now, "Wizard");
+        Kill(now, 1);
+        ASSERT_TRUE(StepUntil(*rt, [&] { return now.ui.winBoard->activeSelf(); }, 60));
+        testing_support::Step(*rt, 40);  // the board has come in
+        const engine::Ref<GameManager> old(&now.gm);
+        ASSERT_TRUE(testing_support::Tap(*rt, *rt->activeScene()->FindObject("Next")));
+        ASSERT_TRUE(StepUntil(*rt, [&] { return !old; }, 10)) << "the battle scene is loaded again";
+    }
+    EXPECT_EQ(played, (std::vector<int>{0, 1, 2}));
+    std::vector<int> levels;
+    for (const auto& e : Events(*rt))
+        if (e.name == "game_finished" && e.won) levels.push_back(e.level);
+    EXPECT_EQ(levels, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(CurrentBattle(*rt).gm.currentLevelIndex(), 3);
+}
+
+// The level clears while an offer shows (a unit still dying is removed in real time): the win board takes over,
+// the offer closes, and a choice tapped on it no longer applies.
+TEST(BattleEnd, AWinBehindAnOpenOfferClosesItAndItsChoiceNoLongerApplies) {
+    auto rt = MakeBattleRuntime();
+    Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(1, true, R"([{"type": "UpgradeCard"}])") + ", " +
+                                   WaveJson(1) + "]}]");
+    PickHero(b, "Wizard");
+    ASSERT_TRUE(StepUntil(*rt, [&] {
+        ClearSpawnLine(b.gm);
+        return LiveUnits(b.gm).size() == 2;
+    }));
+    LiveUnits(b.gm).front()->ApplyDamage(1000);
+    ASSERT_TRUE(StepUntil(*rt, [&] { return b.board.activeSelf(); }, 5));
+    testing_support::Step(*rt, 40);
+    ASSERT_EQ(b.caption(0), "1->2");
+    CardSO* dagger = rt->assets().Find<CardSO>("card", "wiz_dagger");
+    TapSlot(b, 0);
+    LiveUnits(b.gm).front()->ApplyDamage(1000);  // removed at once: the level is cleared behind the offer
+    ASSERT_TRUE(StepUntil(*rt, [&] { return b.ui.winBoard->activeSelf(); }, 30));
+    ASSERT_TRUE(StepUntil(*rt, [&] { return !b.board.activeSelf(); }, 30)) << "the offer closes";
+    testing_support::Step(*rt, 60);
+    EXPECT_FALSE(b.board.activeSelf());
+    EXPECT_TRUE(b.ui.winBoard->activeSelf());
+    EXPECT_EQ(dagger->sessionLevel, 1) << "the choice tapped on the closed offer is not applied";
+    EXPECT_EQ(rt->time().timeScale, 0.f);
+    ASSERT_EQ(Events(*rt).size(), 1u);
+    EXPECT_TRUE(Events(*rt)[0].won);
+}
+
+// A strike drops the fortress to 0 in the frame the offer would open: either no offer opens (the strike came
+// first), or the open one closes at once and its health-up no longer applies; the battle is lost either way.
+TEST(BattleEnd, AFortressFallingAsAnOfferOpensEndsTheBattle) {
+    for (bool strikeFirst : {true, false}) {
+        SCOPED_TRACE(strikeFirst ? "strike before the offer" : "strike after the offer opened");
+        auto rt = MakeBattleRuntime();
+        Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(1, true, R"([{"type": "HealthUp"}])") + ", " +
+                                       WaveJson(1) + "]}]");
+        PickHero(b, "Wizard");
+        testing_support::Step(*rt, 20);  // the first wave has spawned and the offers are being watched for
+        Kill(b, 1);
+        if (strikeFirst) b.gm.TakeDamage(1000);
+        testing_support::Step(*rt);
+        EXPECT_EQ(b.board.activeSelf(), !strikeFirst);
+        if (!strikeFirst) {
+            b.gm.TakeDamage(1000);
+            ASSERT_EQ(b.caption(0), "Health +250");
+            TapSlot(b, 0);
+        }
+        testing_support::Step(*rt, 30);
+        EXPECT_FALSE(b.board.activeSelf());
+        EXPECT_EQ(b.gm.health, 0);
+        EXPECT_EQ(LabelText(b.ui.healthTxt), "0");
+        ASSERT_TRUE(StepUntil(*rt, [&] { return b.ui.loseBoard->activeSelf(); }, 150));
+        EXPECT_EQ(b.gm.health, 0);
+        EXPECT_FALSE(b.board.activeSelf());
+        ASSERT_EQ(Events(*rt).size(), 1u);
+        EXPECT_FALSE(Events(*rt)[0].won);
+        EXPECT_EQ(rt->log().Contains(engine::LogLevel::Info, "RoguelikeManager: Running roguelike options"),
+                  !strikeFirst);
+    }
 }
 
 }  // namespace

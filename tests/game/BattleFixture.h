@@ -146,9 +146,8 @@ struct Battle {
     std::string caption(int i) const { return LabelText(ui.offeredCardSlotTxt[i]); }
 };
 
-/// Loads the battle scene (the controller wakes and chooses its level).
-inline Battle LoadBattle(engine::Runtime& rt, const std::string& levels, const std::string& levelFields = "") {
-    testing_support::LoadFixtureScene(rt, BattleScene(levels, levelFields), "Game");
+/// The battle of the active scene.
+inline Battle CurrentBattle(engine::Runtime& rt) {
     engine::Scene& s = *rt.activeScene();
     auto& ui = *s.FindObjectOfType<game::UIManager>(true);
     return Battle{rt,
@@ -157,6 +156,12 @@ inline Battle LoadBattle(engine::Runtime& rt, const std::string& levels, const s
                   ui,
                   *rt.Get<engine::Prefs>(),
                   *ui.roguelikeBoard.get()};
+}
+
+/// Loads the battle scene (the controller wakes and chooses its level).
+inline Battle LoadBattle(engine::Runtime& rt, const std::string& levels, const std::string& levelFields = "") {
+    testing_support::LoadFixtureScene(rt, BattleScene(levels, levelFields), "Game");
+    return CurrentBattle(rt);
 }
 
 /// Steps frames until cond holds (at most `limit` frames); true when it held.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Slider.h"
 #include "tests/game/BattleFixture.h"
 
 using namespace battle_test;
@@ -144,6 +145,39 @@ TEST(BattleLevelRun, KillsAwardGoldAndWaveCountsSkipEmptyWaves) {
     EXPECT_FALSE(b.gm.WaveIsFullyDeadByCumulative(2));
     EXPECT_FALSE(b.gm.WaveIsFullyDeadByCumulative(3)) << "outside the waves";
     EXPECT_FALSE(b.gm.WaveIsFullyDeadByCumulative(-1));
+}
+
+}  // namespace
+
+namespace {
+
+// A unit skipped at spawn (an explicit null kind, or a template without a unit on it) leaves its wave's counts: the
+// caption, the bar and the end of the level follow the units that really walked.
+TEST(BattleLevelRun, UnitsSkippedAtSpawnLeaveTheCountsSoTheLevelCanEnd) {
+    auto rt = MakeBattleRuntime();
+    engine::GameObject* inert = rt->templates().CreateObject("test_inert");
+    auto kind = std::make_unique<EnemySO>();
+    kind->enemyTemplate.root = inert;
+    kind->enemyTemplate.path = "test/inert";
+    rt->assets().Add("enemy", "inert", std::move(kind));
+    const std::string levels = R"([{"waves": [)" + WaveJson(1) +
+                               R"(, {"enemies": [{"enemy": "enemy:unit", "count": 1}, {"enemy": null, "count": 1},
+                                                 {"enemy": "enemy:inert", "count": 1}]},
+                                 {"enemies": [{"enemy": null, "count": 2}]}]}])";
+    Battle b = LoadBattle(*rt, levels);
+    PickHero(b, "Wizard");
+    EXPECT_EQ(b.gm.totalEnemies(), 6) << "declared before anything spawned";
+    Kill(b, 1);
+    ClearSpawnLine(b.gm);
+    ASSERT_TRUE(StepUntil(*rt, [&] { return b.gm.totalEnemies() == 2; }, 600)) << "four skipped at spawn";
+    EXPECT_EQ(b.gm.cumuCounts(), (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(LabelText(b.ui.waveTxt), "Wave 2/3");
+    EXPECT_EQ(rt->log().Count(engine::LogLevel::Error), 4);
+    EXPECT_EQ(UnitRoots(b.gm).size(), 1u) << "the inert object does not stay to hold its spawn point";
+    Kill(b, 1);
+    EXPECT_EQ(LabelText(b.ui.waveTxt), "Wave 3/3");
+    EXPECT_FLOAT_EQ(b.ui.slider->GetComponent<engine::Slider>()->value(), 1.f);
+    EXPECT_TRUE(StepUntil(*rt, [&] { return b.ui.winBoard->activeSelf(); }, 60)) << "the level ends";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/game/EnemyFixtures.h"
+#include "tests/support/CaseNames.h"
 
 using namespace engine;
 using namespace enemy_fixtures;
@@ -127,6 +128,8 @@ struct CountCase {
     std::set<int> allowed;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
 class CoinCount : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(CoinCount, ComesFromTheRangeBothEndsIncludedAndAtMostForty) {
@@ -148,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(EnemyCoins, CoinCount,
                          ::testing::Values(CountCase{"two_to_four", R"({"x": 2, "y": 4})", {2, 3, 4}},
                                            CountCase{"capped", R"({"x": 50, "y": 60})", {40}},
                                            CountCase{"none", R"({"x": 0, "y": 0})", {0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::CaseName());
 
 TEST(EnemyCoins, APauseAfterTheKillRemovesTheUnitOnTheRealTimeoutAndItsFrozenCoinsStillPayLater) {
     Battle b(Overrides{{"coinDeathTimeout", "1.75"}});

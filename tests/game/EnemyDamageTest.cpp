@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/WorldText.h"
 #include "tests/game/EnemyFixtures.h"
+#include "tests/support/CaseNames.h"
 
 using namespace engine;
 using namespace enemy_fixtures;
@@ -38,6 +39,8 @@ struct HitCase {
     std::vector<std::string> numbers;
     int damageSounds, killSounds;
 };
+
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class Hits : public ::testing::TestWithParam<HitCase> {};
 
@@ -69,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"overkill_shows_the_full_hit_and_the_second_is_ignored", 10, {25, 40}, 0, true, {"-25"}, 0, 1},
         HitCase{"zero", 50, {0}, 50, false, {"-0"}, 1, 0},
         HitCase{"two_survived_hits", 100, {30, 20}, 50, false, {"-30", "-20"}, 2, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST(EnemyDamage, TheHitPulseGrowsTheBodyAtLeastALittleRestartsOnASecondHitAndResumesTheBob) {
     auto rt = Field(Unit("u", 0.f, 2.f, "goblin", {{"hitScaleUpFactor", "1.0"}, {"moveSpeed", "0"}}));

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/game/EnemyFixtures.h"
+#include "tests/support/CaseNames.h"
 
 using namespace engine;
 using namespace enemy_fixtures;
@@ -79,22 +80,24 @@ TEST(EnemyUnit, WalksDownAtItsSpeedAndOnlyItsVerticalMovementSurvivesAFrame) {
     EXPECT_EQ(root->GetComponent<Rigidbody2D>()->velocity().x, 0.f);
 }
 
-TEST(EnemyUnit, BobsWithAJitteredHalfTimeAroundTheBodysRestPlace) {
+TEST(EnemyUnit, BobsWithAJitteredHalfTimeAroundTheBodysRestPlaceWithoutAJump) {
     auto rt = Field(Unit("u", 0.f, 3.f, "goblin", {{"moveSpeed", "0"}}));
     EnemyBehaviour* unit = Unit(*rt, "u");
     GameObject& body = unit->gameObject();
     float rest = body.localPosition().y;
-    float lo = rest, hi = rest;
+    float lo = rest, hi = rest, largestStep = 0;
     for (int i = 0; i < 120; ++i) {
+        const float before = body.localPosition().y;
         Step(*rt);
         lo = std::min(lo, body.localPosition().y);
         hi = std::max(hi, body.localPosition().y);
+        largestStep = std::max(largestStep, std::fabs(body.localPosition().y - before));
     }
-    // The up phase rests at its top for a frame; the down phase hands over to the next loop, which starts from the
-    // rest place, in the frame it ends, so its last frame shows the body just above the bottom.
     EXPECT_NEAR(hi, rest + unit->walkBobOffsetY, 1e-4f);
-    EXPECT_NEAR(lo, rest - unit->walkBobOffsetY, 0.01f);
-    EXPECT_LT(lo, rest - 0.9f * unit->walkBobOffsetY);
+    EXPECT_NEAR(lo, rest - unit->walkBobOffsetY, 1e-4f);
+    // A sine half from bottom to top over the half time moves at most pi/2 x its height / the half time.
+    const float ordinary = 1.5708f * 2 * unit->walkBobOffsetY / unit->BobHalfTime() / 60.f;
+    EXPECT_LE(largestStep, ordinary * 1.02f) << "each loop goes on from where the last one ended";
     EXPECT_NE(unit->BobHalfTime(), unit->walkBobHalfTime);
     EXPECT_LE(std::fabs(unit->BobHalfTime() - unit->walkBobHalfTime), 0.05f + 1e-6f);
 }
@@ -107,6 +110,8 @@ struct SwingCase {
     float maxAngle;
     float strikeEvery;  // scaled seconds between two strikes
 };
+
+void PrintTo(const SwingCase& c, std::ostream* os) { *os << c.name; }
 
 class SwordSwing : public ::testing::TestWithParam<SwingCase> {};
 
@@ -169,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                   68,
                   0.9f},
         SwingCase{"no_delay", With(kAngles, {{"fortressHitDelay", "0"}}), {-28, 62, 68, -7, 0}, 68, 0.4f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST(EnemyUnit, AttacksWhileTouchingTheFortressAndWalksAgainWithAnEvenBobWhenPushedOut) {
     auto rt = Field(Fortress() + ", " + Unit("u", 0.f, -1.0f, "goblin", {{"moveSpeed", "2"}}));
@@ -179,6 +184,7 @@ TEST(EnemyUnit, AttacksWhileTouchingTheFortressAndWalksAgainWithAnEvenBobWhenPus
     int strikes = 0;
     unit->onFortressDamage = [&](int) { ++strikes; };
     float rest = body.localPosition().y;
+    const Vec3 restScale = body.localScale();
     EXPECT_NE(unit->BobHalfTime(), unit->walkBobHalfTime);
 
     int guard = 0;
@@ -189,6 +195,7 @@ TEST(EnemyUnit, AttacksWhileTouchingTheFortressAndWalksAgainWithAnEvenBobWhenPus
     Step(*rt, 120);
     EXPECT_EQ(root->position().y, standY) << "an attacking unit stands";
     EXPECT_EQ(body.localPosition().y, rest);
+    EXPECT_EQ(body.localScale(), restScale) << "no squash of the bob goes on at the fortress";
     EXPECT_GE(strikes, 2);
 
     // Pushed out of the fortress: no further strike, it walks and bobs with the plain half time.

@@ -10,6 +10,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "tests/game/LobbyFixture.h"
 #include "tests/support/Harness.h"
 #include "tests/support/UiHarness.h"
 
@@ -306,16 +307,21 @@ TEST(Leaderboard, RowsDriftAtTheIntervalWithoutGoingBelowZero) {
 
 TEST(LeaderboardTemplate, TheRankingBoardFillsThePageAndEveryRowShowsItsRival) {
     auto rt = testing_support::MakeGameRuntime(5);
-    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "Canvas", "components": [
+    json manager = {{"type", "LeaderboardManager"},
+                    {"lBoardItems", json(100, json::object())},
+                    {"content", "#board/content"},
+                    {"youBoard", "#board/youBoard"}};
+    json scene = json::parse(R"({"objects": [{"name": "Canvas", "components": [
         {"type": "RectTransform", "sizeDelta": [1080, 1920]}, {"type": "Canvas"}],
         "children": [{"name": "Page", "components": [
             {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
-            "children": [{"template": "lobby/ranking_board"}]}]}]})",
-                                      "Lobby");
+            "children": [{"template": "lobby/ranking_board", "id": "board"}]}]}]})");
+    scene["objects"].push_back({{"name", "Leaderboard"}, {"components", {manager}}});
+    testing_support::LoadFixtureScene(*rt, scene.dump(), "Lobby");
     testing_support::Step(*rt);
     auto* m = rt->activeScene()->FindObjectOfType<LeaderboardManager>();
     ASSERT_TRUE(m);
-    auto* rect = m->gameObject().GetComponent<engine::RectTransform>();
+    auto* rect = rt->activeScene()->FindObject("RankingBoard")->GetComponent<engine::RectTransform>();
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->rect().size(), (engine::Vec2{1080, 1920}));
 
@@ -348,4 +354,51 @@ TEST(LeaderboardTemplate, TheRankingBoardFillsThePageAndEveryRowShowsItsRival) {
     const auto youAfter = testing_support::ScreenRectOf(*rt, *you);
     EXPECT_EQ(youAfter.y, youBefore.y);
     EXPECT_EQ(youAfter.h, youBefore.h);
+}
+
+// The lobby's leaderboard runs from every lobby entry, whichever page the player looks at.
+TEST(LobbyLeaderboard, AFreshLobbyStoresTheBoardAndThePlayersCupsInItsFirstFrame) {
+    lobby_test::Lobby l;
+    EXPECT_FALSE(l.Id("rankingBoard").activeSelf());
+    auto* manager = l.rt->activeScene()->FindObjectOfType<LeaderboardManager>();
+    ASSERT_NE(manager, nullptr);
+    auto& m = *manager;
+    ASSERT_TRUE(l.prefs().HasKey(LeaderboardManager::PrefLeaderboard));
+    auto stored = LeaderboardData::FromJson(l.prefs().GetString(LeaderboardManager::PrefLeaderboard));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->items.size(), m.lBoardItems.size());
+    EXPECT_EQ(stored->items.size(), 100u);
+    EXPECT_EQ(l.prefs().GetInt(LeaderboardManager::YouKey, -1), m.youCups);
+    EXPECT_EQ(l.prefs().PendingCount(), 0);  // both saved
+    // The rows are filled while the page is still closed, so it opens on a full board.
+    EXPECT_GE(m.YouRank(), 51);
+    auto* top = m.content.get()->GetChild(0)->FindPath("Text_Name")->GetComponent<engine::Text>();
+    EXPECT_EQ(top->text, m.lBoardItems[0].name);
+}
+
+TEST(LobbyLeaderboard, RivalsDriftWhileThePlayerStaysOnTheBattlePage) {
+    lobby_test::Lobby l;
+    auto* manager = l.rt->activeScene()->FindObjectOfType<LeaderboardManager>();
+    ASSERT_NE(manager, nullptr);
+    auto& m = *manager;
+    const std::string before = l.prefs().GetString(LeaderboardManager::PrefLeaderboard);
+    l.Seconds(m.updateInterval + 1);
+    EXPECT_TRUE(l.Id("arena0").activeInHierarchy());
+    EXPECT_NE(l.prefs().GetString(LeaderboardManager::PrefLeaderboard), before);
+    EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "random leaderboard updates:"));
+}
+
+TEST(LobbyLeaderboard, AStoredBoardThatCannotBeUsedIsReplacedAtLobbyStart) {
+    const std::string threeRows = StoredText(Rows({5, 4, 3}));
+    for (const std::string& bad : {std::string("garbage{"), std::string("{\"items\":7}"), threeRows}) {
+        SCOPED_TRACE(bad);
+        lobby_test::Lobby l([&](engine::Prefs& p) { p.SetString(LeaderboardManager::PrefLeaderboard, bad); });
+        const std::string now = l.prefs().GetString(LeaderboardManager::PrefLeaderboard);
+        EXPECT_NE(now, bad);
+        auto stored = LeaderboardData::FromJson(now);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->items.size(), 100u);
+        EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Warning, "[LeaderboardManager] Stored leaderboard discarded"));
+        EXPECT_EQ(l.prefs().PendingCount(), 0);
+    }
 }

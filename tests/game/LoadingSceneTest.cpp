@@ -2,6 +2,8 @@
 
 #include "Scripts/LoadingScene.h"
 #include "engine/core/Random.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/support/Harness.h"
@@ -12,46 +14,73 @@ namespace {
 
 std::string Scene(float duration) {
     return R"({"objects": [
-        {"name": "bar", "id": "bar", "components": [{"type": "RectTransform"}, {"type": "Slider", "maxValue": 100}]},
-        {"name": "label", "id": "label", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "?"}]},
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+        {"name": "canvas", "components": [{"type": "RectTransform", "sizeDelta": [1080, 1920]}, {"type": "Canvas"}],
+         "children": [
+            {"name": "bar", "id": "bar", "components": [{"type": "RectTransform"}, {"type": "Slider", "maxValue": 100}]},
+            {"name": "label", "id": "label", "components": [{"type": "RectTransform", "sizeDelta": [400, 90]},
+                                                            {"type": "Text", "text": "?"}]}]},
         {"name": "loader", "components": [{"type": "LoadingScene", "slider": "#bar", "sliderTxt": "#label",
             "nextSceneName": "Next", "loadDuration": )" + std::to_string(duration) + "}]}]}";
 }
 
+/// One run of the loading scene, frame by frame, as drawn.
 struct LoadRun {
     std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(11);
-    std::vector<std::string> labels;  // the label after every frame until the next scene loads
-    int loadFrame = -1;
+    std::vector<std::string> drawn;  // the percentage label of every frame drawn while the loading scene was up
+    std::vector<float> bars;         // the bar's value in those frames
+    int loadFrame = -1;              // the frame whose end loaded the next scene
     explicit LoadRun(float duration, int maxFrames = 600) {
         testing_support::LoadFixtureScene(*rt, R"({"objects": []})", "Next");
         testing_support::LoadFixtureScene(*rt, Scene(duration), "Loading");
-        for (int f = 0; f < maxFrames; ++f) {
-            auto* text = rt->activeScene()->FindObjectOfType<engine::Text>();
+        std::string label;
+        rt->GetService<engine::Renderer>()->SetPresenter([&label](const engine::DrawList& list) {
+            label.clear();
+            for (const auto& c : list.Commands())
+                if (auto* t = std::get_if<engine::TextCommand>(&c); t && !t->text.empty() && t->text.back() == '%')
+                    label = t->text;
+        });
+        for (int f = 1; f <= maxFrames; ++f) {
+            rt->Step();
             if (rt->activeScene()->name() != "Loading") {
                 loadFrame = f;
+                EXPECT_EQ(label, "") << "a frame drawn after the load shows the next scene";
                 break;
             }
-            labels.push_back(text->text);
-            rt->Step();
+            drawn.push_back(label);
+            bars.push_back(rt->activeScene()->FindObjectOfType<engine::Slider>()->value());
         }
+        rt->GetService<engine::Renderer>()->SetPresenter(nullptr);
+    }
+    /// How many drawn frames showed the full bar and "100%".
+    int FullFrames() const {
+        int n = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i] == "100%") {
+                EXPECT_EQ(bars[i], 100.f);
+                ++n;
+            }
+        return n;
     }
 };
 
-TEST(LoadingScene, ZeroDurationShowsHundredAndLoadsAtOnce) {
+TEST(LoadingScene, ZeroDurationDrawsTheFullBarAndHoldsItBeforeTheLoad) {
     LoadRun run(0);
-    // Start ran in the first frame: "0%" then "100%" in the same frame, and the load at that frame's end.
-    EXPECT_EQ(run.loadFrame, 1);
-    ASSERT_EQ(run.labels.size(), 1u);
-    EXPECT_EQ(run.labels[0], "?");
+    // "0%" and "100%" come in the first frame, which is drawn full; 0.2 s (12 frames) later the next scene loads.
+    ASSERT_FALSE(run.drawn.empty());
+    EXPECT_EQ(run.drawn.front(), "100%");
+    EXPECT_GE(run.FullFrames(), 12);
+    EXPECT_LE(run.FullFrames(), 13);
+    EXPECT_EQ(run.FullFrames(), static_cast<int>(run.drawn.size()));
+    EXPECT_EQ(run.loadFrame, run.FullFrames() + 1);
 }
 
 TEST(LoadingScene, LabelNeverGoesDownAndEndsAtHundred) {
     LoadRun run(3);
     ASSERT_GT(run.loadFrame, 0);
     int last = -1, changes = 0;
-    for (size_t i = 1; i < run.labels.size(); ++i) {
-        const std::string& l = run.labels[i];
-        ASSERT_EQ(l.back(), '%') << l;
+    for (const std::string& l : run.drawn) {
+        ASSERT_FALSE(l.empty());
         int v = std::stoi(l);
         EXPECT_GE(v, last);
         if (v != last) ++changes;
@@ -59,9 +88,13 @@ TEST(LoadingScene, LabelNeverGoesDownAndEndsAtHundred) {
     }
     EXPECT_GE(changes, 6);   // about 6 to 30 steps with the default 3 s
     EXPECT_LE(changes, 31);
-    // The waits add up to exactly the duration: the load comes within a frame of 3 s (180 frames) per step's rounding.
-    EXPECT_GE(run.loadFrame, 180);
-    EXPECT_LE(run.loadFrame, 180 + 31);
+    // The last frames before the next scene show the full bar and "100%" for about 0.2 s.
+    EXPECT_EQ(run.drawn.back(), "100%");
+    EXPECT_GE(run.FullFrames(), 12);
+    EXPECT_LE(run.FullFrames(), 13);
+    // The waits add up to exactly the duration plus the hold: within a frame per step's rounding of 3.2 s.
+    EXPECT_GE(run.loadFrame, 192);
+    EXPECT_LE(run.loadFrame, 192 + 32);
 }
 
 TEST(LoadingScene, ShownPercentRule) {

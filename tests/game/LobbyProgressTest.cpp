@@ -237,9 +237,10 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
     EXPECT_EQ(color("tabBattle"), LobbyManager::focusedColor);
     l.Tap("tabRanking");
     EXPECT_TRUE(l.Id("rankingBoard").activeSelf());
-    // The ranking page carries the leaderboard, which fills its rows the first time the page opens.
-    auto* board = l.Id("rankingBoard").GetComponentInChildren<game::LeaderboardManager>();
+    // The ranking page shows the leaderboard, filled since the lobby started.
+    auto* board = l.rt->activeScene()->FindObjectOfType<game::LeaderboardManager>();
     ASSERT_NE(board, nullptr);
+    EXPECT_TRUE(board->content.get()->activeInHierarchy());
     EXPECT_GE(board->YouRank(), 51);
     EXPECT_FALSE(l.Id("arena0").activeSelf());
     EXPECT_EQ(color("tabRanking"), LobbyManager::focusedColor);

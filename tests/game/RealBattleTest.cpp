@@ -19,6 +19,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/support/Harness.h"
@@ -82,11 +83,13 @@ TEST(RealBattle, TheFirstBattleIsWonWithEitherStartingHeroAndThePlayerGoesOnToTh
         EXPECT_EQ(prefs.GetInt("battlesCompleted", 0), 1);
         EXPECT_EQ(rt->log().Count(engine::LogLevel::Error), 0);
 
-        // The win board's next level reloads the battle one level further on.
+        // The win board's next level reloads the battle for the level after the one won (the win raised the
+        // counter already).
         auto* before = rt->activeScene();
         for (int i = 0; i < 5 * 60 && rt->activeScene() == before; ++i) testing_support::Step(*rt);
         EXPECT_EQ(rt->activeScene()->name(), "Game");
-        EXPECT_EQ(prefs.GetInt("NextLevelIndex", 0), 2);
+        EXPECT_EQ(prefs.GetInt("NextLevelIndex", 0), 1);
+        EXPECT_EQ(rt->activeScene()->FindObjectOfType<game::GameManager>()->currentLevelIndex(), 1);
     }
 }
 
@@ -142,6 +145,52 @@ TEST(RealBattle, EveryLevelPlaysWithoutErrorsUnderTheRandomPlayer) {
         }
         EXPECT_GE(units.size(), 3u) << "units spawned";
         EXPECT_EQ(rt->log().Count(engine::LogLevel::Error), 0);
+    }
+}
+
+// Every coin the player saw drop and every kill reward reach "gold" before the battle scene goes: on a win (plus
+// the 30 of the win) and on a loss with kills in its last two seconds, one of them frozen in its death flash when
+// time stops.
+TEST(RealBattle, TheGoldLedgerBalancesAtAWinAndAtALoss) {
+    for (bool win : {true, false}) {
+        SCOPED_TRACE(win ? "win" : "loss");
+        auto rt = FirstRunBattle(3, game::AutoPlayer::Policy::First);
+        rt->GetService<game::AutoPlayer>()->shopAfterWin = false;
+        auto& prefs = *rt->Get<engine::Prefs>();
+        const int goldBefore = prefs.GetInt("gold", 0);
+        int rewards = 0;
+        engine::Subscription sub = game::EnemyBehaviour::OnEnemyDestroyed(*rt).Subscribe(
+            [&](game::EnemyBehaviour& eb) { rewards += eb.rewardGold; });
+        std::set<uint64_t> coins;
+        rt->LoadSceneNow("Game");
+        engine::Scene* battle = rt->activeScene();
+        // The scene is told by its controller: a new scene may take the old one's address.
+        const engine::Ref<game::GameManager> gm(battle->FindObjectOfType<game::GameManager>());
+        int lossFrame = -1, lateKills = 0;
+        for (int frame = 0; frame < 60 * 90 && gm; ++frame) {
+            if (!win && lossFrame < 0 && gm->totalKills() >= 3) gm->TakeDamage(1000000);
+            if (lossFrame < 0 && gm->loseStarted()) lossFrame = frame;
+            // Two late kills: one whose coins fly as time stops, one still in its death flash.
+            if (lossFrame >= 0 && (frame == lossFrame + 105 || frame == lossFrame + 119))
+                for (auto* eb : battle->FindObjectsOfType<game::EnemyBehaviour>())
+                    if (!eb->IsDying()) {
+                        eb->ApplyDamage(1000000);
+                        ++lateKills;
+                        break;
+                    }
+            testing_support::Step(*rt);
+            if (!gm) break;
+            for (auto* img : battle->FindObjectsOfType<engine::Image>())
+                if (img->gameObject().name() == "CoinFlyUI") coins.insert(img->gameObject().ListingSeq());
+        }
+        ASSERT_FALSE(gm) << "the built-in player left the battle";
+        ASSERT_GE(Events(*rt).size(), 2u);  // the lobby reached after a loss announces its next game
+        EXPECT_EQ(Events(*rt)[1].name, "game_finished");
+        EXPECT_EQ(Events(*rt)[1].won, win);
+        EXPECT_EQ(lateKills, win ? 0 : 2);
+        EXPECT_GT(coins.size(), 6u);
+        EXPECT_EQ(prefs.GetInt("gold", 0), goldBefore + static_cast<int>(coins.size()) + rewards + (win ? 30 : 0));
+        EXPECT_EQ(prefs.PendingCount(), 0) << "saved";
     }
 }
 

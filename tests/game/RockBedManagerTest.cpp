@@ -7,6 +7,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/game/EnemyFixtures.h"
+#include "tests/support/CaseNames.h"
 
 using namespace engine;
 using namespace enemy_fixtures;
@@ -122,6 +123,8 @@ struct ClampCase {
     float scaleAmplitude, delayMin, delayMax, lerpTime, blink;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
+
 class Clamps : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(Clamps, TuningIsClampedWhenTheFortressIsCreated) {
@@ -144,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("RockBedManager.scaleAmplitude": -1, "RockBedManager.lerpTime": -2,
                                    "RockBedManager.delayRange": [-1, -2])",
                   0.f, 0.f, 0.f, 0.f, 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST(RockBed, EffectsSetInTheSceneAreKeptAndNamedOnesFoundAtAnyDepthOtherwise) {
     auto rt = Field(R"({"name": "kept", "components": [

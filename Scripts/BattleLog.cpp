@@ -1,0 +1,105 @@
+#include "Scripts/BattleLog.h"
+
+#include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "Scripts/CardKeys.h"
+#include "Scripts/GameManager.h"
+#include "Scripts/UIManager.h"
+#include "engine/prefs/Prefs.h"
+
+namespace game {
+
+namespace {
+bool Showing(const engine::Ref<engine::GameObject>& board) {
+    const engine::GameObject* b = board.get();
+    return b && b->activeSelf();
+}
+
+int Gold(engine::Runtime& rt) {
+    const engine::Prefs* prefs = rt.Get<engine::Prefs>();
+    return prefs ? prefs->GetInt(GameManager::PrefGold, 0) : 0;
+}
+
+/// Seconds kept to the millisecond: enough for frames of 1/60 s, and short lines.
+double Millis(double seconds) { return std::round(seconds * 1000) / 1000; }
+}  // namespace
+
+BattleLog::BattleLog(engine::Runtime& rt, Settings settings) : _rt(rt), _settings(std::move(settings)) {}
+
+void BattleLog::OnDraw() {
+    engine::Scene* scene = _rt.activeScene();
+    GameManager* gm = scene ? scene->FindObjectOfType<GameManager>() : nullptr;
+    // A battle given up stays on the screen until the lobby has loaded.
+    if (!gm || gm == _givenUp.get()) return;
+    const double now = _rt.time().unscaledTime;
+    if (!_battle.open || _battle.controller.get() != gm) {
+        _battle = Battle{};
+        _battle.controller = gm;
+        _battle.open = true;
+        _battle.level = gm->currentLevelIndex();
+        _battle.startedAt = now;
+        _battle.goldAtStart = Gold(_rt);
+    }
+    _battle.kills = gm->totalKills();
+    if (!_battle.ended) {
+        _battle.health = gm->health;
+        _battle.seconds = now - _battle.startedAt;
+        if (const UIManager* ui = gm->uIManager.get()) {
+            const bool won = Showing(ui->winBoard);
+            if (won || Showing(ui->loseBoard)) {
+                _battle.ended = true;
+                _battle.won = won;
+            }
+        }
+    }
+    if (now - _battle.startedAt >= _settings.giveUpSeconds) Record(true);
+}
+
+void BattleLog::OnSceneLoaded(engine::Scene&) {
+    if (_battle.open) Record(false);
+}
+
+void BattleLog::Record(bool givenUp) {
+    if (!_battle.open) return;
+    _battle.open = false;
+    ++_recorded;
+
+    nlohmann::ordered_json line;
+    line["level"] = _battle.level;
+    line["won"] = _battle.ended && _battle.won;
+    line["ended"] = _battle.ended;
+    line["health"] = _battle.health;
+    line["seconds"] = Millis(_battle.seconds);
+    line["kills"] = _battle.kills;
+    line["gold"] = Gold(_rt) - _battle.goldAtStart;
+    line["gold_total"] = Gold(_rt);
+    line["time"] = Millis(_rt.time().unscaledTime);
+    nlohmann::ordered_json cards = nlohmann::ordered_json::object();
+    if (const engine::Prefs* prefs = _rt.Get<engine::Prefs>())
+        for (const CardKeyList& hero : CardKeys::LobbyTable())
+            for (const std::string& key : hero.keys)
+                cards[key] = CardKeys::IsUnlocked(*prefs, key) ? CardKeys::GetLevel(*prefs, key, 0) : 0;
+    line["cards"] = cards;
+    if (!_settings.file.empty()) Append(line.dump());
+
+    const bool enough = _settings.battles > 0 && _recorded >= _settings.battles;
+    const bool reached = _settings.untilLevel >= 0 && line["won"].get<bool>() && _battle.level >= _settings.untilLevel;
+    if (enough || reached) {
+        _rt.RequestQuit();
+    } else if (givenUp) {
+        // The run goes on from the lobby, as after any lost battle.
+        _givenUp = _battle.controller;
+        _rt.LoadScene("Lobby");
+    }
+}
+
+void BattleLog::Append(const std::string& line) {
+    std::ofstream out(_settings.file, std::ios::app);
+    out << line << '\n';
+    if (!out) _rt.log().Error("[BattleLog] Cannot write " + _settings.file);
+}
+
+}  // namespace game

@@ -1,0 +1,155 @@
+#include "app/StartOptions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "Scripts/BattleLog.h"
+#include "Scripts/CardKeys.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/ProgressKeys.h"
+#include "engine/core/Runtime.h"
+#include "engine/prefs/Prefs.h"
+
+namespace app {
+
+namespace {
+/// A whole number from lo to hi, the whole text and nothing else.
+bool ReadInt(const std::string& text, long long lo, long long hi, int& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::vector<std::string> AllCardKeys() {
+    std::vector<std::string> keys;
+    for (const game::CardKeyList& hero : game::CardKeys::LobbyTable())
+        keys.insert(keys.end(), hero.keys.begin(), hero.keys.end());
+    return keys;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : ", ") + w;
+    return out;
+}
+}  // namespace
+
+bool ParseCardList(const std::string& text, std::vector<CardLevel>& out, std::string& error) {
+    out.clear();
+    const std::vector<std::string> known = AllCardKeys();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string entry = text.substr(start, comma - start);
+        start = comma + 1;
+        const size_t eq = entry.find('=');
+        if (entry.empty() || eq == std::string::npos) {
+            error = "--cards takes card=level entries separated by commas (all=5, or inv_bee=3,wiz_dagger=2)";
+            return false;
+        }
+        CardLevel c;
+        c.card = entry.substr(0, eq);
+        if (c.card != "all" && std::find(known.begin(), known.end(), c.card) == known.end()) {
+            error = "--cards: no card " + c.card + " (the cards: all, " + Joined(known) + ")";
+            return false;
+        }
+        if (!ReadInt(entry.substr(eq + 1), 1, kMaxCardLevel, c.level)) {
+            error = "--cards: the level of " + c.card + " must be a whole number from 1 to " +
+                    std::to_string(kMaxCardLevel);
+            return false;
+        }
+        out.push_back(c);
+    }
+    return true;
+}
+
+void ApplyCardLevels(engine::Prefs& prefs, const std::vector<CardLevel>& cards) {
+    const std::vector<std::string> known = AllCardKeys();
+    for (const CardLevel& c : cards)
+        for (const std::string& key : known)
+            if (c.card == "all" || c.card == key) {
+                game::CardKeys::SetUnlocked(prefs, key, true);
+                game::CardKeys::SetLevel(prefs, key, c.level);
+            }
+}
+
+int CampaignLevelCount(engine::Runtime& rt) {
+    const game::LevelSet* set = rt.assets().Find<game::LevelSet>("levels", "campaign");
+    return set ? static_cast<int>(set->levels.size()) : 0;
+}
+
+const char* StartOptions::Usage() {
+    return "  --level N              start in a battle at level index N (0 is the first level)\n"
+           "  --cards LIST           unlock cards at these levels first: all=5, or inv_bee=3,wiz_dagger=2\n"
+           "  --battles N            quit once N battles have ended\n"
+           "  --until-level N        quit once level index N has been won\n"
+           "  --battle-log FILE      append one JSON line per battle played (level, won, health, seconds, kills,\n"
+           "                         gold, cards); a battle still going after 20 minutes is given up as a loss\n";
+}
+
+bool StartOptions::Parse(const std::string& option, bool hasInline, const std::function<bool(std::string&)>& next,
+                         std::string& error) {
+    (void)hasInline;
+    if (option != "--level" && option != "--cards" && option != "--battles" && option != "--until-level" &&
+        option != "--battle-log")
+        return false;
+    std::string v;
+    if (!next(v) || v.empty()) {
+        error = option + " needs a value";
+        return true;
+    }
+    int n = 0;
+    if (option == "--cards") {
+        std::vector<CardLevel> cards;
+        if (ParseCardList(v, cards, error)) _cards = std::move(cards);
+    } else if (option == "--battle-log") {
+        _battleLog = v;
+    } else if (!ReadInt(v, option == "--battles" ? 1 : 0, 1000000000, n)) {
+        error = option + (option == "--battles" ? " needs a whole number of at least 1"
+                                                : " needs a level index: a whole number of at least 0");
+    } else if (option == "--level") {
+        _level = n;
+    } else if (option == "--battles") {
+        _battles = n;
+    } else {
+        _untilLevel = n;
+    }
+    return true;
+}
+
+std::string StartOptions::Apply(engine::Runtime& rt) const {
+    const int levels = CampaignLevelCount(rt);
+    for (auto [name, index] : {std::pair{"--level", _level.value_or(-1)}, std::pair{"--until-level", _untilLevel}})
+        if (index >= levels)
+            return std::string(name) + " " + std::to_string(index) + ": the campaign has levels 0 to " +
+                   std::to_string(levels - 1);
+    if (_level || _cards) {
+        engine::Prefs* prefs = rt.Get<engine::Prefs>();
+        if (!prefs) return "no store to start from";
+        // What the lobby writes on a first start: the battle itself unlocks no card.
+        game::CardKeys::EnsureFirstRunCards(*prefs, game::CardKeys::LobbyTable());
+        if (_cards) ApplyCardLevels(*prefs, *_cards);
+        if (_level) prefs->SetInt(game::ProgressKeys::PrefNextLevelIndex, *_level);
+        prefs->Save();
+    }
+    if (!_battleLog.empty() && !std::ofstream(_battleLog, std::ios::app))
+        return "--battle-log: cannot write " + _battleLog;
+    if (!_battleLog.empty() || _battles > 0 || _untilLevel >= 0) {
+        game::BattleLog::Settings s;
+        s.file = _battleLog;
+        s.battles = _battles;
+        s.untilLevel = _untilLevel;
+        rt.AddService(std::make_unique<game::BattleLog>(rt, s));
+    }
+    return "";
+}
+
+}  // namespace app
