@@ -31,18 +31,33 @@ ARENAS = [
 REPEAT_LAST = LEVELS_PER_ARENA
 REPEAT_STRENGTH_STEP = 0.25
 
-# The strength curve: total enemy health of a level (boss excluded), first level and growth per level.
+# The strength curve. Units arrive about one a second whatever their kind, so a level's unit count sets the
+# battle's length and the mean health of its units how hard each second is: MEAN_HEALTH at level 0, growing by
+# GROWTH_PER_LEVEL a level. A level carries at least FIRST_LEVEL_HEALTH (boss excluded).
 FIRST_LEVEL_HEALTH = 300
-GROWTH_PER_LEVEL = 1.08
-# Units of a level (the battle's length): FIRST_UNITS at level 0 and UNITS_PER_LEVEL more each level.
+MEAN_HEALTH = 30
+GROWTH_PER_LEVEL = 1.033
+# All levels but the first carry this much more health than the curve (more units of the same kinds).
+HEALTH_SCALE = 1.3
+# Single levels the balance simulator found out of line with their neighbours (a wave mix that hits harder or
+# softer than its health says): their health is scaled by this factor.
+ADJUST = {3: 1.2, 4: 1.1, 6: 0.8, 7: 0.8, 5: 1.3, 8: 1.35, 9: 1.3, 10: 0.7, 12: 1.7, 13: 2.3, 14: 1.8, 15: 1.1, 16: 2.3, 17: 2.1, 19: 1.35, 20: 1.4, 21: 1.35, 22: 0.7, 24: 1.2, 25: 1.45, 26: 0.7, 27: 0.8, 28: 1.0, 29: 0.85, 30: 0.65, 31: 0.75, 32: 0.75, 33: 0.8, 34: 0.42, 35: 0.7, 36: 0.8, 37: 0.65, 38: 0.45, 39: 0.85, 40: 0.8, 41: 0.7, 42: 0.65, 43: 0.8, 44: 0.75, 45: 0.6, 46: 0.55, 47: 0.6, 48: 0.7, 49: 0.7}
+# Units of a level (the battle's length): FIRST_UNITS at level 0, EARLY_UNITS more over about the first
+# EARLY_LEVELS levels, and UNITS_PER_LEVEL more each level.
 FIRST_UNITS = 5
+EARLY_UNITS = 20
+EARLY_LEVELS = 5
 UNITS_PER_LEVEL = 2.2
+# How much more each wave carries than the one before, as a share of the first.
+RAMP = 0.25
 # A heavy wave's kinds are those nearest to this many times the level's mean unit health.
 HEAVY = 2.5
 # A swarm has this many times the health in its lightest kind as in its second.
 SWARM_LEAN = 3.0
-# Extra growth at the start of each arena after the first (the player arrives with a better deck).
-ARENA_STEP = 1.0
+# From this level on the curve grows by LATE_GROWTH only: by then upgrades cost more and a player's deck grows
+# more slowly.
+KNEE = 40
+LATE_GROWTH = 1.02
 # Waves per level: from FIRST_WAVES at level 0, one more every WAVE_EVERY levels, at most MAX_WAVES.
 FIRST_WAVES = 3
 WAVE_EVERY = 6
@@ -57,6 +72,11 @@ BOSS_ESCORT = 0.25
 # What a wave brings, in turn: a swarm of the weakest kinds, a line of the middle ones, the heaviest, or a mix
 # led by the newest kind.
 THEMES = ["mix", "swarm", "line", "heavy"]
+
+
+def units(index):
+    """About how many units a level fields: a quick rise over the first levels, then a steady one."""
+    return FIRST_UNITS + EARLY_UNITS * (1 - math.exp(-index / EARLY_LEVELS)) + UNITS_PER_LEVEL * index
 
 
 def kinds_at(arena, level_in_arena):
@@ -115,17 +135,15 @@ def pick(theme, pool, newest, mean, rng):
     return [newest] + others[:1]
 
 
-def fill(kinds, budget, theme, most=MAX_WAVE_UNITS):
-    """Counts of each kind that together carry about `budget` health; a swarm leans on its lightest kind, and the
-    heavier a kind the fewer of it."""
-    if theme == "swarm" and len(kinds) == 2:
-        weights = [SWARM_LEAN, 1.0]
-    else:
-        weights = [1.0] * len(kinds)
+def fill(kinds, units, budget, theme, most=MAX_WAVE_UNITS):
+    """Counts of each kind for a wave of about `units` units carrying about `budget` health: a swarm leans on its
+    lightest kind, and kinds heavier than the budget allows come in fewer."""
+    weights = [SWARM_LEAN, 1.0] if theme == "swarm" and len(kinds) == 2 else [1.0] * len(kinds)
     total_w = sum(weights)
-    counts = []
-    for k, w in zip(kinds, weights):
-        counts.append(max(1, round(budget * w / total_w / ENEMIES[k]["health"])))
+    share = [units * w / total_w for w in weights]
+    health = sum(n * ENEMIES[k]["health"] for n, k in zip(share, kinds))
+    scale = budget / health if health > 0 else 1.0
+    counts = [max(1, round(n * scale)) for n in share]
     while sum(counts) > most:
         i = counts.index(max(counts))
         counts[i] -= 1
@@ -135,15 +153,15 @@ def fill(kinds, budget, theme, most=MAX_WAVE_UNITS):
 def level(index, rng):
     arena, at = divmod(index, LEVELS_PER_ARENA)
     pool, newest = kinds_at(arena, at)
-    strength = FIRST_LEVEL_HEALTH * GROWTH_PER_LEVEL ** index * ARENA_STEP ** arena
-    # Units arrive about one a second whatever their kind: the unit count sets the battle's length, and the level's
-    # health spread over it sets how hard each second is.
-    mean = strength / (FIRST_UNITS + UNITS_PER_LEVEL * index)
+    # The level's health: its units times the mean health of a unit, which grows level by level.
+    mean = MEAN_HEALTH * GROWTH_PER_LEVEL ** min(index, KNEE) * LATE_GROWTH ** max(0, index - KNEE)
+    strength = max(FIRST_LEVEL_HEALTH, units(index) * mean) * ADJUST.get(index, 1.0) * (HEALTH_SCALE if index else 1.0)
     n = min(MAX_WAVES, FIRST_WAVES + index // WAVE_EVERY)
     boss = at == LEVELS_PER_ARENA - 1
-    # Later waves carry more: weights 1, 1.4, 1.8, ...
-    weights = [1 + 0.4 * w for w in range(n)]
+    # Later waves carry more: weights 1, 1 + RAMP, 1 + 2 RAMP, ...
+    weights = [1 + RAMP * w for w in range(n)]
     budget = strength * (1 - BOSS_ESCORT) if boss else strength
+    count = units(index) * (1 - BOSS_ESCORT) if boss else units(index)
     marks = marked(n + (1 if boss else 0))
     waves = []
     for w in range(n):
@@ -154,11 +172,12 @@ def level(index, rng):
         # A kind met in this very level leads its first waves, alone at first.
         kinds = [newest] if newest and w == 0 and any(x == (at, newest) for x in ARENAS[arena]["new"]) else \
             pick(theme, pool, newest, mean, rng)
-        waves.append({"enemies": fill(kinds, budget * weights[w] / sum(weights), theme)})
+        share = weights[w] / sum(weights)
+        waves.append({"enemies": fill(kinds, count * share, budget * share, theme)})
     if boss:
         escort = pool[:2]
         wave = {"enemies": [{"enemy": "enemy:" + ARENAS[arena]["boss"], "count": 1}]}
-        wave["enemies"] += fill(escort, strength * BOSS_ESCORT, "swarm", MAX_WAVE_UNITS - 1)
+        wave["enemies"] += fill(escort, units(index) * BOSS_ESCORT, strength * BOSS_ESCORT, "swarm", MAX_WAVE_UNITS - 1)
         waves.append(wave)
     for b, w in enumerate(marks):
         waves[w]["RoguelikeBool"] = True
