@@ -168,7 +168,7 @@ TEST(RealBattle, TheGoldLedgerBalancesAtAWinAndAtALoss) {
         const engine::Ref<game::GameManager> gm(battle->FindObjectOfType<game::GameManager>());
         int lossFrame = -1, lateKills = 0;
         for (int frame = 0; frame < 60 * 90 && gm; ++frame) {
-            if (!win && lossFrame < 0 && gm->totalKills() >= 3) gm->TakeDamage(1000000);
+            if (!win && lossFrame < 0 && gm->totalKills() >= 2) gm->TakeDamage(1000000);
             if (lossFrame < 0 && gm->loseStarted()) lossFrame = frame;
             // Two late kills: one whose coins fly as time stops, one still in its death flash.
             if (lossFrame >= 0 && (frame == lossFrame + 105 || frame == lossFrame + 119))
