@@ -1,6 +1,8 @@
 #pragma once
 // The attack controller on every card's attack object: fires the card, runs the routine of its attack type (clones
-// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits.
+// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits. The
+// dispatch, targeting, hits and the volleys two heroes share are in Bullet.cpp; each hero's own attacks are in
+// BulletWizard.cpp, BulletInventor.cpp and BulletSamurai.cpp.
 #include <functional>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/SpatialIndex.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -109,8 +112,13 @@ private:
     void Face(engine::Vec3 d);
     /// Live enemy controllers on active objects, in listing order.
     std::vector<EnemyBehaviour*> LiveEnemies() const;
-    /// The enemies sorted nearest first by squared distance from origin (ties keep listing order).
-    std::vector<EnemyBehaviour*> EnemiesByDistance(engine::Vec3 origin) const;
+    /// The count enemies nearest origin by squared distance (all of them when there are fewer), nearest first, ties
+    /// in listing order.
+    std::vector<EnemyBehaviour*> EnemiesByDistance(engine::Vec3 origin, size_t count) const;
+    /// The enemies a sweep of radius (world units) along the segment a-b could touch, in listing order (a superset:
+    /// test each); out is reused between frames.
+    void EnemiesNearSegment(engine::Vec3 a, engine::Vec3 b, float radius,
+                            std::vector<engine::SpatialIndex::Found>& out) const;
     /// Target gone or inactive: the nearest enemy instead (possibly none).
     void RetargetWhenNeeded(engine::Ref<engine::GameObject>& target) const;
     /// Retargets when needed; with no enemy left destroys this object and returns false.
@@ -129,6 +137,8 @@ private:
     /// The shared flight, landing and area damage of one wizard stone or fire bomb.
     engine::Routine LobbedSingle(bool isMain);
     void DestroySelf();
+    /// The volley's targets (count of them, nearest first); with no enemy at all this object goes and none come back.
+    std::vector<engine::Ref<engine::GameObject>> VolleyTargets(int count);
 
     engine::Vec3 _direction{0, 1, 0};
     int _damage = 0;

@@ -381,9 +381,10 @@ engine::Routine EnemyBehaviour::DieWithCoinsUI() {
 // A coin in flight owns its own state: one that lands after its unit was removed still adds its gold, and touches
 // nothing of the unit.
 struct EnemyBehaviour::CoinFlight {
-    /// Raised to land every coin still on its way (tag type for Runtime::ClassEvent).
-    struct LandAllEvent {
-        using Event = engine::Event<>;
+    /// Raised at the end of a battle for every coin still on its way: true lands them at once, false flies them
+    /// home in real time (tag type for Runtime::ClassEvent).
+    struct EndOfBattleEvent {
+        using Event = engine::Event<bool>;
     };
 
     engine::Runtime* runtime = nullptr;
@@ -395,8 +396,9 @@ struct EnemyBehaviour::CoinFlight {
     float flyScaleUp = 1;
     int remaining = 0;
     std::vector<engine::Ref<engine::RectTransform>> coins;
-    std::vector<bool> done;  // the coin has landed or is lost
-    engine::Subscription landAll;
+    std::vector<bool> done;      // the coin has landed or is lost
+    std::vector<int> delayIds;   // each coin's wait before its flight
+    engine::Subscription endOfBattle;
 
     void CoinDone(size_t i) {
         done[i] = true;
@@ -407,7 +409,7 @@ struct EnemyBehaviour::CoinFlight {
     void Land(size_t i) {
         if (done[i]) return;
         if (auto* prefs = runtime->Get<engine::Prefs>()) {
-            int gold = prefs->GetInt(PrefGold, 0) + 1;
+            const int gold = engine::SaturatingAdd(prefs->GetInt(PrefGold, 0), 1);
             prefs->SetInt(PrefGold, gold);
             prefs->Save();
             if (UIManager* ui = hud.get()) ui->SetCoins(gold);
@@ -422,6 +424,33 @@ struct EnemyBehaviour::CoinFlight {
             if (done[i]) continue;
             if (coins[i]) Land(i);
             else CoinDone(i);
+        }
+    }
+
+    /// Time has stopped for good: the coins still popping, waiting or flying go straight to the coin bar on the real
+    /// clock, so none hangs frozen over the end board.
+    void FlyHomeInRealTime(const std::shared_ptr<CoinFlight>& self) {
+        Tweens& tweens = Tweens::Of(*runtime);
+        for (size_t i = 0; i < coins.size(); ++i) {
+            if (done[i]) continue;
+            engine::RectTransform* rect = coins[i].get();
+            if (!rect) {
+                CoinDone(i);
+                continue;
+            }
+            tweens.Cancel(delayIds[i]);
+            tweens.Cancel(rect->gameObject());
+            engine::Ref<engine::RectTransform> coinRect = coins[i];
+            tweens
+                .AnchoredPosition(
+                    rect->gameObject(), target, flyTime,
+                    [coinRect] { return coinRect ? coinRect->anchoredPosition() : Vec2{}; },
+                    [coinRect](Vec2 p) {
+                        if (auto* r = coinRect.get()) r->SetAnchoredPosition(p);
+                    })
+                .SetEase(Ease::InOutQuad)
+                .SetIgnoreTimeScale()
+                .OnComplete([self, i] { self->Land(i); });
         }
     }
 
@@ -448,7 +477,11 @@ struct EnemyBehaviour::CoinFlight {
     }
 };
 
-void EnemyBehaviour::LandCoinsInFlight(engine::Runtime& rt) { rt.ClassEvent<CoinFlight::LandAllEvent>().Invoke(); }
+void EnemyBehaviour::LandCoinsInFlight(engine::Runtime& rt) { rt.ClassEvent<CoinFlight::EndOfBattleEvent>().Invoke(true); }
+
+void EnemyBehaviour::FlyCoinsHomeInRealTime(engine::Runtime& rt) {
+    rt.ClassEvent<CoinFlight::EndOfBattleEvent>().Invoke(false);
+}
 
 int EnemyBehaviour::SpawnUICoins() {
     engine::Canvas* canvas = coinCanvas.get();
@@ -481,10 +514,14 @@ int EnemyBehaviour::SpawnUICoins() {
     flight->flyScaleUp = coinFlyScaleUp;
     flight->remaining = n;
     flight->done.assign(static_cast<size_t>(n), false);
+    flight->delayIds.assign(static_cast<size_t>(n), -1);
     // The coins' shared state lives as long as one of their tweens holds it; so does its listener.
     std::weak_ptr<CoinFlight> weakFlight = flight;
-    flight->landAll = runtime().ClassEvent<CoinFlight::LandAllEvent>().Subscribe([weakFlight] {
-        if (auto f = weakFlight.lock()) f->LandAll();
+    flight->endOfBattle = runtime().ClassEvent<CoinFlight::EndOfBattleEvent>().Subscribe([weakFlight](bool instantly) {
+        if (auto f = weakFlight.lock()) {
+            if (instantly) f->LandAll();
+            else f->FlyHomeInRealTime(f);
+        }
     });
 
     Tweens& tweens = Tweens::Of(*this);
@@ -515,9 +552,10 @@ int EnemyBehaviour::SpawnUICoins() {
         // when either is gone.
         float delay = random.Range(coinFlyDelayRange.x, coinFlyDelayRange.y);
         const size_t index = static_cast<size_t>(i);
-        tweens.Value(container->gameObject(), 0.f, 1.f, delay, [](float) {}).OnComplete([flight, index, popId] {
-            flight->Fly(flight, index, popId);
-        });
+        flight->delayIds[index] =
+            tweens.Value(container->gameObject(), 0.f, 1.f, delay, [](float) {})
+                .OnComplete([flight, index, popId] { flight->Fly(flight, index, popId); })
+                .Id();
     }
     return n;
 }

@@ -44,6 +44,9 @@ public:
     /// Lands at once every coin still on its way to the coin bar (of any unit, removed ones included): each adds
     /// its gold as on arrival. For the end of a battle, when time has stopped and the scene is about to go.
     static void LandCoinsInFlight(engine::Runtime& rt);
+    /// Sends every coin still on its way straight to the coin bar on the real clock (for the moment time stops at
+    /// the end of a battle); each adds its gold on arrival.
+    static void FlyCoinsHomeInRealTime(engine::Runtime& rt);
 
     static void Describe(engine::FieldTable& t);
 

@@ -14,6 +14,9 @@ public:
     float moveSpeed = 1.0f;   // world units per scaled second
     int rewardedGold = 0;     // gold when a unit of this kind is destroyed
     engine::TemplateRef enemyTemplate;  // authored as "template"
+
+    /// A kind needs a template that carries an EnemyBehaviour.
+    void Check(engine::ReadContext& ctx) const;
 };
 
 }  // namespace game

@@ -86,7 +86,7 @@ void GameManager::Start() {
     auto& p = prefs();
     if (UIManager* ui = uIManager.get()) {
         // The level about to be played is named from the start, hero pick included.
-        ui->SetLevelText("Lvl " + std::to_string(p.GetInt(PrefNextLevelIndex, 0) + 1));
+        ui->SetLevelText(LevelCaption());
         ui->SetCoins(p.GetInt(PrefGold, 0));
         ui->SetHealthText(std::to_string(health));
         ui->SetWinBoardActive(false);
@@ -210,9 +210,8 @@ Routine GameManager::RunLevel() {
     }
     _levelRunning = true;
 
-    const int nextLevel = prefs().GetInt(PrefNextLevelIndex, 0);
     if (UIManager* ui = uIManager.get()) {
-        ui->SetLevelText("Lvl " + std::to_string(nextLevel + 1));
+        ui->SetLevelText(LevelCaption());
         ui->SetWaveText("Wave " + std::to_string(n > 0 ? 1 : 0) + "/" + std::to_string(n));
         ui->SetSliderValue(0);
     }
@@ -246,6 +245,7 @@ Routine GameManager::RunLevel() {
     co_await engine::WaitRealSeconds(IntervalWave);
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
+    EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
     if (auto* analytics = runtime().Get<engine::Analytics>())
         analytics->GameFinished(true, 30, prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetWinBoardActive(true);
@@ -371,7 +371,7 @@ void GameManager::HandleEnemyDestroyed(EnemyBehaviour* eb) {
 
 void GameManager::AwardGold(int amount) {
     auto& p = prefs();
-    int g = p.GetInt(PrefGold, 0) + amount;
+    const int g = engine::SaturatingAdd(p.GetInt(PrefGold, 0), amount);
     p.SetInt(PrefGold, g);
     p.Save();
     if (UIManager* ui = uIManager.get()) ui->SetCoins(g);
@@ -400,6 +400,10 @@ void GameManager::UpdateWaveUIFromTotals() {
 }
 
 // ---- Battle end and progression --------------------------------------------------------------------------------
+
+std::string GameManager::LevelCaption() const {
+    return "Lvl " + std::to_string(static_cast<long long>(prefs().GetInt(PrefNextLevelIndex, 0)) + 1);
+}
 
 void GameManager::ShowHealth() {
     if (UIManager* ui = uIManager.get()) ui->SetHealthText(std::to_string(health));
@@ -432,6 +436,7 @@ Routine GameManager::LoseSequence() {
     co_await engine::WaitRealSeconds(2);
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
+    EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
     if (auto* analytics = runtime().Get<engine::Analytics>())
         analytics->GameFinished(false, 30, prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetLoseBoardActive(true);
@@ -477,11 +482,11 @@ void GameManager::AdvanceProgressOnWin() {
     const int a = p.GetInt(PrefArenaIndex, 0);
     const int m = p.GetInt(PrefMatchIndex, 0);
     const int t = p.GetInt(PrefBattlesTotal, 10);
-    if (m + 1 < std::max(1, t)) {
+    if (static_cast<long long>(m) + 1 < std::max(1, t)) {
         p.SetInt(PrefMatchIndex, m + 1);
         p.SetInt(PrefArenaIndex, a);
     } else {
-        int next = std::max(0, a + 1);
+        int next = std::max(0, engine::SaturatingAdd(a, 1));
         // When the campaign's last levels repeat past its end, they repeat in the last arena: the field shown and
         // the level played stay together instead of the arena running past the last one back to the first.
         const LevelManager* lm = levelManager.get();
@@ -490,7 +495,7 @@ void GameManager::AdvanceProgressOnWin() {
         p.SetInt(PrefArenaIndex, next);
         p.SetInt(PrefMatchIndex, 0);
     }
-    p.SetInt(PrefBattlesCompleted, p.GetInt(PrefBattlesCompleted, 0) + 1);
+    p.SetInt(PrefBattlesCompleted, engine::SaturatingAdd(p.GetInt(PrefBattlesCompleted, 0), 1));
     p.Save();
 }
 
@@ -498,7 +503,7 @@ void GameManager::BumpNextLevelIndexAfterWin() {
     LevelManager* lm = levelManager.get();
     if (!lm || lm->levels.empty()) return;
     auto& p = prefs();
-    p.SetInt(PrefNextLevelIndex, p.GetInt(PrefNextLevelIndex, 0) + 1);
+    p.SetInt(PrefNextLevelIndex, engine::SaturatingAdd(p.GetInt(PrefNextLevelIndex, 0), 1));
     p.Save();
     _levelRaisedByWin = true;
 }
@@ -511,7 +516,7 @@ void GameManager::NextLevel() {
     }
     auto& p = prefs();
     // A won battle has raised the counter already; raising it again would skip a level.
-    if (!_levelRaisedByWin) p.SetInt(PrefNextLevelIndex, p.GetInt(PrefNextLevelIndex, 0) + 1);
+    if (!_levelRaisedByWin) p.SetInt(PrefNextLevelIndex, engine::SaturatingAdd(p.GetInt(PrefNextLevelIndex, 0), 1));
     ResetRunPrefs();
     ResetCardSessionLevelsToOne();
     p.Save();

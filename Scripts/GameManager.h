@@ -1,6 +1,7 @@
 #pragma once
 // The battle scene's controller: chooses the level, runs the hero pick, spawns the waves, counts kills and gold,
 // pauses for offers after marked waves, and ends the battle lost or won with the progress it earns.
+#include <string>
 #include <vector>
 
 #include "Scripts/ProgressKeys.h"
@@ -134,6 +135,8 @@ private:
     void DismissOfferForTheEnd();
     engine::Prefs& prefs() const;
     void ShowHealth();
+    /// "Lvl {0}" of the level this battle plays, from the level counter.
+    std::string LevelCaption() const;
     /// Waits until the HUD's roguelike board is closed, or there is no HUD or no board to wait for.
     engine::Wait WaitForRoguelikeBoardClosed();
 

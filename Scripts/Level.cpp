@@ -7,10 +7,7 @@ namespace game {
 void Level::Describe(engine::FieldTable& t) { t.Add("waves", &Level::waves); }
 
 void Level::Check(engine::ReadContext& ctx) const {
-    if (waves.empty()) {
-        ctx.path += "/waves";
-        ctx.Fail("a level with at least one wave");
-    }
+    if (waves.empty()) ctx.FailAt("waves", "a level with at least one wave");
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "Scripts/LevelManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/FieldTraits.h"
 
@@ -10,6 +11,18 @@ void LevelSet::Describe(engine::FieldTable& t) {
     t.Add("levels", &LevelSet::levels);
     t.Add("repeatLast", &LevelSet::repeatLast);
     t.Add("repeatStrengthStep", &LevelSet::repeatStrengthStep);
+}
+
+void LevelSet::Check(engine::ReadContext& ctx) const {
+    if (levels.empty()) ctx.FailAt("levels", "at least one level");
+    if (repeatLast < 0 || repeatLast > static_cast<int>(levels.size()))
+        ctx.FailAt("repeatLast", "0 to the number of levels (" + std::to_string(levels.size()) + ")");
+    if (!(repeatStrengthStep >= 0 && repeatStrengthStep <= 10)) ctx.FailAt("repeatStrengthStep", "0 to 10");
+}
+
+void LevelManager::Check(engine::ReadContext& ctx) const {
+    if (levels.empty() && (!levelSet || levelSet->levels.empty()))
+        ctx.FailAt("levels", "at least one level, here or in the levelSet");
 }
 
 void LevelManager::Describe(engine::FieldTable& t) {

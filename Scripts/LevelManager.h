@@ -14,6 +14,8 @@ struct LevelSet {
     std::vector<Level> levels;
     int repeatLast = 0;              // past the last level, the last this many levels repeat (0: the last one)
     float repeatStrengthStep = 0.f;  // share of health and attack the enemies gain with each pass of the repeat
+    /// A set has at least one level, repeats no more levels than it has, and its repeat never weakens.
+    void Check(engine::ReadContext& ctx) const;
 };
 
 class LevelManager : public engine::Component {
@@ -34,6 +36,8 @@ public:
     Choice LevelFor(int counter) const;
 
     void Awake() override { PrepareLevels(); }
+    /// The battle has levels to play: its own, or its set's.
+    void Check(engine::ReadContext& ctx) const;
     /// Copies the level set into levels once, when levels is empty (safe to call again).
     void PrepareLevels();
 

@@ -14,7 +14,7 @@ void LoadingScene::Describe(engine::FieldTable& t) {
     t.Add("slider", &LoadingScene::slider);
     t.Add("sliderTxt", &LoadingScene::sliderTxt);
     t.Add("loadDuration", &LoadingScene::loadDuration);
-    t.Add("nextSceneName", &LoadingScene::nextSceneName);
+    t.Add("nextSceneName", &LoadingScene::nextSceneName).SceneName();
     t.Add("fullHoldSeconds", &LoadingScene::fullHoldSeconds);
 }
 

@@ -25,6 +25,7 @@ using engine::Ref;
 
 namespace {
 constexpr int kUnaffordablePrice = 999999;  // the price of a card outside its price list
+constexpr const char* kUnsavedMessage = "Progress will not be saved";
 constexpr float kMessageStartScale = 0.96f;
 /// The outline of a floating message, as a fraction of its font size.
 constexpr float kMessageOutline = 0.25f;
@@ -61,16 +62,16 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("inventorCards", &LobbyManager::inventorCards);
     t.Add("wizardCards", &LobbyManager::wizardCards);
     t.Add("samuraiCards", &LobbyManager::samuraiCards);
-    t.Add("inventorUnlockPrices", &LobbyManager::inventorUnlockPrices);
-    t.Add("wizardUnlockPrices", &LobbyManager::wizardUnlockPrices);
-    t.Add("samuraiUnlockPrices", &LobbyManager::samuraiUnlockPrices);
-    t.Add("upgradePriceBase", &LobbyManager::upgradePriceBase);
+    t.Add("inventorUnlockPrices", &LobbyManager::inventorUnlockPrices).AtLeast(0);
+    t.Add("wizardUnlockPrices", &LobbyManager::wizardUnlockPrices).AtLeast(0);
+    t.Add("samuraiUnlockPrices", &LobbyManager::samuraiUnlockPrices).AtLeast(0);
+    t.Add("upgradePriceBase", &LobbyManager::upgradePriceBase).AtLeast(0);
     t.Add("messageTemplate", &LobbyManager::messageTemplate);
     t.Add("messageFadeIn", &LobbyManager::messageFadeIn);
     t.Add("messageHold", &LobbyManager::messageHold);
     t.Add("messageFadeOut", &LobbyManager::messageFadeOut);
-    t.Add("matchesPerArena", &LobbyManager::matchesPerArena);
-    t.Add("levelOrderByGlobalMatch", &LobbyManager::levelOrderByGlobalMatch);
+    t.Add("matchesPerArena", &LobbyManager::matchesPerArena).AtLeast(0);
+    t.Add("levelOrderByGlobalMatch", &LobbyManager::levelOrderByGlobalMatch).AtLeast(0);
     t.Add("popStartScale", &LobbyManager::popStartScale);
     t.Add("popPeakScale", &LobbyManager::popPeakScale);
     t.Add("popInTime", &LobbyManager::popInTime);
@@ -98,6 +99,8 @@ void LobbyManager::Start() {
     UpdateCurrencyBars();
     ShowBattle();  // draws the arena progress text too
     ApplySamuraiLock();
+    // A save folder the game cannot write to: the player hears it once per run, not at every lobby visit.
+    if (prefs().TakeUnsavedNotice()) ShowMessage(kUnsavedMessage, redWarn);
 }
 
 void LobbyManager::EnsureDefaults_OnlyFirstUnlocked() {
@@ -183,7 +186,7 @@ void LobbyManager::SetCoins(int value) {
     UpdateCurrencyBars();
 }
 
-bool LobbyManager::HasEnough(int amount) const { return amount <= 0 || Coins() >= amount; }
+bool LobbyManager::HasEnough(long long amount) const { return amount <= 0 || Coins() >= amount; }
 
 void LobbyManager::UpdateCurrencyBars() {
     if (engine::Text* t = coinsTxt.get()) t->text = std::to_string(Coins());
@@ -388,8 +391,12 @@ int LobbyManager::GetUnlockPrice(const std::string& hero, int index) const {
     return (*list)[index];
 }
 
-int LobbyManager::GetUpgradePrice(int currentLevel) const {
-    return std::max(1, upgradePriceBase) * std::max(1, currentLevel);
+int LobbyManager::GetUpgradePrice(int currentLevel) const { return engine::ClampToInt(UpgradeCost(currentLevel)); }
+
+long long LobbyManager::UpgradeCost(int currentLevel) const {
+    // A card at the top level has nothing left to buy: its price is past any gold a player can hold.
+    if (currentLevel == INT_MAX) return static_cast<long long>(INT_MAX) + 1;
+    return static_cast<long long>(std::max(1, upgradePriceBase)) * std::max(1, currentLevel);
 }
 
 bool LobbyManager::IsUnder(const GameObject* t, const GameObject* maybeParent) {
@@ -491,9 +498,10 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
             button->RemoveAllListeners();
 
             const int index = static_cast<int>(i);
-            const int price = usable ? GetUpgradePrice(level) : GetUnlockPrice(hero, index);
+            // A price past the int range shows as the largest int and can never be paid.
+            const long long price = usable ? UpgradeCost(level) : GetUnlockPrice(hero, index);
             const bool affordable = HasEnough(price);
-            priceLabel->text = std::to_string(price);
+            priceLabel->text = std::to_string(engine::ClampToInt(price));
             button->interactable = affordable;
             SetButtonAffordabilityVisual(buttonObject, affordable);
 
@@ -503,8 +511,9 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
                     BuyUpgrade(hero, index, price, level, btnRef);
                 });
             else
-                button->AddListener(*this,
-                                    [this, hero, index, price, btnRef] { BuyUnlock(hero, index, price, btnRef); });
+                button->AddListener(*this, [this, hero, index, price = static_cast<int>(price), btnRef] {
+                    BuyUnlock(hero, index, price, btnRef);
+                });
         }
     }
     FocusButton(heroesButtonImage.get());
@@ -519,13 +528,15 @@ void LobbyManager::BuyUnlock(const std::string& hero, int index, int price, Ref<
     CompleteUnlock(hero, index, *key, price);
 }
 
-void LobbyManager::BuyUpgrade(const std::string& hero, int index, int price, int level, Ref<GameObject> button) {
+void LobbyManager::BuyUpgrade(const std::string& hero, int index, long long price, int level,
+                              Ref<GameObject> button) {
     SoundManager::PlayThrough(runtime(), SoundType::Upgrade);
     runtime().log().Info("Dont Upgrade");
     if (!CheckCoins(price, button.get())) return;
     const std::string* key = CardKeyAt(hero, index);
     if (!key) return;
-    CompleteUpgrade(hero, index, *key, price, std::max(0, level + 1));
+    // Only a price the gold covers gets here, so it fits an int.
+    CompleteUpgrade(hero, index, *key, static_cast<int>(price), std::max(0, engine::SaturatingAdd(level, 1)));
 }
 
 const std::string* LobbyManager::CardKeyAt(const std::string& hero, int index) const {
@@ -534,7 +545,7 @@ const std::string* LobbyManager::CardKeyAt(const std::string& hero, int index) c
     return &(*keys)[static_cast<size_t>(index)];
 }
 
-bool LobbyManager::CheckCoins(int price, GameObject* button) {
+bool LobbyManager::CheckCoins(long long price, GameObject* button) {
     if (HasEnough(price)) return true;
     Pulse(button);
     ShowMessage("Not enough coins!", redWarn);
@@ -579,9 +590,9 @@ void LobbyManager::UpgradeCard(const std::string& hero, int index) {
     if (!key) return;
     if (prefs().GetInt(UnlockKey(*key), 0) != 1) return;
     const int level = prefs().GetInt(LevelKey(*key), 1);
-    const int price = GetUpgradePrice(level);
+    const long long price = UpgradeCost(level);
     if (!CheckCoins(price, nullptr)) return;
-    CompleteUpgrade(hero, index, *key, price, std::max(1, level) + 1);
+    CompleteUpgrade(hero, index, *key, static_cast<int>(price), engine::SaturatingAdd(std::max(1, level), 1));
 }
 
 // ---- Arenas and matches ----------------------------------------------------------------------------------------

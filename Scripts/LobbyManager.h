@@ -99,7 +99,7 @@ public:
     /// Stores the gold (at least 0), saves and refreshes the labels.
     void SetCoins(int value);
     /// True when the amount is 0 or less or the gold covers it.
-    bool HasEnough(int amount) const;
+    bool HasEnough(long long amount) const;
     /// Takes gold (nothing for 0 or less) and bumps the gold label.
     void Spend(int amount);
 
@@ -134,8 +134,10 @@ public:
     void EnsurePriceArrays();
     /// Unlock price of the card at a position of a hero's list; 999999 outside the list.
     int GetUnlockPrice(const std::string& hero, int index) const;
-    /// Price of one upgrade from a level: max(1, upgradePriceBase) x max(1, level).
+    /// Price of one upgrade from a level: max(1, upgradePriceBase) x max(1, level), held at INT_MAX (as shown).
     int GetUpgradePrice(int currentLevel) const;
+    /// The same in 64 bits, unclamped: what the purchase checks against the gold.
+    long long UpgradeCost(int currentLevel) const;
     /// Dims (locked) or undims (usable) a card widget's images and labels, leaving its lock icon and button alone.
     void ApplyCardUnlockedVisual(UICard* card, bool usable);
     /// Dims an unaffordable button through its canvas group (added if missing): alpha 1 or 0.45.
@@ -210,11 +212,12 @@ private:
     const std::vector<int>* UnlockPricesOf(const std::string& hero) const;
     /// The card button's actions, with what they remember from the page draw.
     void BuyUnlock(const std::string& hero, int index, int price, engine::Ref<engine::GameObject> button);
-    void BuyUpgrade(const std::string& hero, int index, int price, int level, engine::Ref<engine::GameObject> button);
+    void BuyUpgrade(const std::string& hero, int index, long long price, int level,
+                    engine::Ref<engine::GameObject> button);
     /// The save key of card index of hero, or null for an unknown hero or an index outside its list.
     const std::string* CardKeyAt(const std::string& hero, int index) const;
     /// True when the coins cover price; else pulses button (when there is one), warns and returns false.
-    bool CheckCoins(int price, engine::GameObject* button);
+    bool CheckCoins(long long price, engine::GameObject* button);
     /// Pays price, opens the card at level 1, saves and shows the purchase.
     void CompleteUnlock(const std::string& hero, int index, const std::string& key, int price);
     /// Pays price, stores newLevel for the card, saves and shows the purchase.

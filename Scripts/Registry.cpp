@@ -68,6 +68,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterRecord<EnemyBehaviour::IntRange>("IntRange");
     r.RegisterRecord<LeaderboardItem>("LeaderboardItem");
     r.RegisterRecord<LeaderboardData>("LeaderboardData");
+    r.RegisterRecord<TutorialStepTarget>("TutorialStepTarget");
 
     // Data assets, in the order they are read (cards before the heroes that list them).
     r.RegisterAssetFile<CardSO>("card", "cards.json");

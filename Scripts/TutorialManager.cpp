@@ -27,12 +27,20 @@ InstanceSlot& Slot(engine::Runtime& rt) {
 }
 }  // namespace
 
+void TutorialStepTarget::Describe(engine::FieldTable& t) {
+    t.Add("step", &TutorialStepTarget::step);
+    t.Add("hand", &TutorialStepTarget::hand);
+    t.Add("button", &TutorialStepTarget::button);
+    t.Add("canvas", &TutorialStepTarget::canvas);
+}
+
 void TutorialManager::Describe(engine::FieldTable& t) {
     t.Add("HandImages", &TutorialManager::HandImages);
     t.Add("HandButtons", &TutorialManager::HandButtons);
     t.Add("HandCanvases", &TutorialManager::HandCanvases);
     t.Add("Panels", &TutorialManager::Panels);
     t.Add("SamuraiCard", &TutorialManager::SamuraiCard);
+    t.Add("ExtraStepTargets", &TutorialManager::ExtraStepTargets);
 }
 
 TutorialManager* TutorialManager::Instance(engine::Runtime& rt) { return Slot(rt).manager.get(); }
@@ -57,12 +65,32 @@ engine::Image* TutorialManager::PanelImage() const {
     return panel ? panel->GetComponent<engine::Image>() : nullptr;
 }
 
+template <class F>
+void TutorialManager::ForEachTarget(F&& f) const {
+    const size_t steps = std::max({HandImages.size(), HandButtons.size(), HandCanvases.size()});
+    for (size_t i = 0; i < steps; ++i)
+        f(static_cast<int>(i), i < HandImages.size() ? HandImages[i].get() : nullptr,
+          i < HandButtons.size() ? HandButtons[i].get() : nullptr,
+          i < HandCanvases.size() ? HandCanvases[i].get() : nullptr);
+    for (const TutorialStepTarget& t : ExtraStepTargets) f(t.step, t.hand.get(), t.button.get(), t.canvas.get());
+}
+
+void TutorialManager::ShowHands(int shown) {
+    ForEachTarget([shown](int step, GameObject* hand, engine::Button*, engine::Canvas*) {
+        if (hand) hand->SetActive(step == shown);
+    });
+}
+
+void TutorialManager::RaiseCanvases(int raised) {
+    ForEachTarget([raised](int step, GameObject*, engine::Button*, engine::Canvas* canvas) {
+        if (canvas) canvas->sortingOrder = step == raised ? RaisedOrder : LoweredOrder;
+    });
+}
+
 void TutorialManager::HideBackdropAndHands() {
     if (GameObject* panel = Panels.get()) panel->SetActive(false);
-    for (auto& hand : HandImages)
-        if (GameObject* h = hand.get()) h->SetActive(false);
-    for (auto& c : HandCanvases)
-        if (engine::Canvas* canvas = c.get()) canvas->sortingOrder = LoweredOrder;
+    ShowHands(-1);
+    RaiseCanvases(-1);
 }
 
 void TutorialManager::Start() {
@@ -73,14 +101,13 @@ void TutorialManager::Start() {
     currentLevel = prefs.GetInt(PrefNextLevelIndex, 0);
     runtime().log().Info("Current Level: " + std::to_string(currentLevel));
 
-    if (currentLevel == 7 && prefs.GetInt(PrefSamuraiOpenLevel, 0) == 0) {
+    // Both are meant for a moment, not one exact level: a player who chains battles reaches the lobby past it.
+    if (currentLevel >= SamuraiLevel && prefs.GetInt(PrefSamuraiOpenLevel, 0) == 0) {
         if (GameObject* popup = SamuraiCard.get()) popup->SetActive(true);
         PopupBounce(SamuraiCard.get(), 1.77f);
         if (GameObject* panel = Panels.get()) panel->SetActive(true);
-        for (auto& hand : HandImages)
-            if (GameObject* h = hand.get()) h->SetActive(false);
-        for (auto& c : HandCanvases)
-            if (engine::Canvas* canvas = c.get()) canvas->sortingOrder = LoweredOrder;
+        ShowHands(-1);
+        RaiseCanvases(-1);
         SoundManager::PlayThrough(runtime(), SoundType::NewCard);
         prefs.SetInt(PrefSamuraiOpenLevel, 1);
         _popupOpen = true;
@@ -88,21 +115,17 @@ void TutorialManager::Start() {
     }
 
     if (GameObject* popup = SamuraiCard.get()) popup->SetActive(false);
-    if (prefs.GetInt(PrefTutorialFinish, 0) == 1 || currentLevel != 1) {
+    if (prefs.GetInt(PrefTutorialFinish, 0) == 1 || currentLevel < TourLevel) {
         HideBackdropAndHands();
         return;
     }
     if (GameObject* panel = Panels.get()) panel->SetActive(true);
     prefs.SetInt(PrefTutorialStart, 1);
-    for (size_t i = 0; i < HandButtons.size(); ++i)
-        if (engine::Button* b = HandButtons[i].get()) {
-            const int step = static_cast<int>(i);
-            b->AddListener(*this, [this, step] { OnHandButtonClick(step); });
-        }
-    for (size_t i = 0; i < HandImages.size(); ++i)
-        if (GameObject* h = HandImages[i].get()) h->SetActive(i == 0);
-    for (size_t i = 0; i < HandCanvases.size(); ++i)
-        if (engine::Canvas* canvas = HandCanvases[i].get()) canvas->sortingOrder = i == 0 ? RaisedOrder : LoweredOrder;
+    ForEachTarget([this](int step, GameObject*, engine::Button* b, engine::Canvas*) {
+        if (b) b->AddListener(*this, [this, step] { OnHandButtonClick(step); });
+    });
+    ShowHands(0);
+    RaiseCanvases(0);
     _guiding = true;
 }
 
@@ -141,14 +164,14 @@ void TutorialManager::OnHandButtonClick(int index) {
     // A second press of a step whose wait still runs would finish that step again later, over whatever step the
     // player has reached by then (two hands, and the marked button lowered under the backdrop): it is ignored.
     if (_waitingSteps.count(index)) return;
-    if (runtime().Get<engine::Prefs>()->GetInt(PrefTutorialFinish, 0) != 1 && currentLevel == 1)
+    if (runtime().Get<engine::Prefs>()->GetInt(PrefTutorialFinish, 0) != 1 && _guiding)
         engine::StartRoutine(WaitAndClose(index));
 }
 
 engine::Routine TutorialManager::WaitAndClose(int index) {
-    const int hands = static_cast<int>(HandImages.size());
-    if (index >= 0 && index < hands)
-        if (GameObject* h = HandImages[index].get()) h->SetActive(false);
+    ForEachTarget([index](int step, GameObject* hand, engine::Button*, engine::Canvas*) {
+        if (hand && step == index) hand->SetActive(false);
+    });
     runtime().log().Info("Button " + std::to_string(index) + " clicked");
 
     if (index == 2) {
@@ -161,11 +184,12 @@ engine::Routine TutorialManager::WaitAndClose(int index) {
     }
     if (index == 4) {
         if (GameObject* panel = Panels.get()) panel->SetActive(false);
-        for (auto& hand : HandImages)
-            if (GameObject* h = hand.get()) h->SetActive(false);
+        ShowHands(-1);
         runtime().Get<engine::Prefs>()->SetInt(PrefTutorialFinish, 1);
-    } else if (index + 1 >= 0 && index + 1 < hands) {
-        if (GameObject* h = HandImages[index + 1].get()) h->SetActive(true);
+    } else {
+        ForEachTarget([index](int step, GameObject* hand, engine::Button*, engine::Canvas*) {
+            if (hand && step == index + 1) hand->SetActive(true);
+        });
     }
     CloseCanvases(index);
 }
@@ -177,11 +201,7 @@ void TutorialManager::GetSamuraiCard() {
     _popupOpen = false;
 }
 
-void TutorialManager::CloseCanvases(int index) {
-    for (size_t i = 0; i < HandCanvases.size(); ++i)
-        if (engine::Canvas* canvas = HandCanvases[i].get())
-            canvas->sortingOrder = static_cast<int>(i) == index + 1 ? RaisedOrder : LoweredOrder;
-}
+void TutorialManager::CloseCanvases(int index) { RaiseCanvases(index + 1); }
 
 bool TutorialManager::IsGuiding() const {
     if (_popupOpen) return true;
@@ -194,10 +214,17 @@ engine::Button* TutorialManager::MarkedButton() const {
         return popup && popup->activeInHierarchy() ? popup->GetComponentInChildren<engine::Button>() : nullptr;
     }
     if (!IsGuiding()) return nullptr;
-    const size_t n = std::min(HandImages.size(), HandButtons.size());
-    for (size_t i = 0; i < n; ++i)
-        if (GameObject* h = HandImages[i].get(); h && h->activeSelf()) return HandButtons[i].get();
-    return nullptr;
+    // The first step whose hand shows; of its buttons, the one in view (a hand on a closed page is not seen).
+    int marked = -1;
+    engine::Button* inView = nullptr;
+    engine::Button* first = nullptr;
+    ForEachTarget([&](int step, GameObject* hand, engine::Button* button, engine::Canvas*) {
+        if (!hand || !hand->activeSelf() || !button || (marked >= 0 && step != marked)) return;
+        marked = step;
+        if (!first) first = button;
+        if (!inView && hand->activeInHierarchy()) inView = button;
+    });
+    return inView ? inView : first;
 }
 
 }  // namespace game

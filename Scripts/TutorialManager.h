@@ -1,6 +1,6 @@
 #pragma once
 // The lobby tutorial: after the first battle a backdrop and a pointing hand walk the player through five marked
-// buttons; at level index 7 a popup shows the newly available Samurai once. It also lends its backdrop to the play
+// buttons; from level index 7 on a popup shows the newly available Samurai once. It also lends its backdrop to the play
 // button, which shows it fully transparent so no tap gets through while the battle loads.
 #include <set>
 #include <vector>
@@ -21,6 +21,16 @@ class Runtime;
 
 namespace game {
 
+/// One more button a step marks, with its own pointing hand and canvas; it shows and hides with its step. The last
+/// step marks the BATTLE button of every arena board this way, so whichever board is on show has its hand.
+struct TutorialStepTarget {
+    static void Describe(engine::FieldTable& t);
+    int step = 0;
+    engine::Ref<engine::GameObject> hand;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Canvas> canvas;
+};
+
 class TutorialManager : public engine::Component {
 public:
     static void Describe(engine::FieldTable& t);
@@ -33,6 +43,10 @@ public:
     static constexpr int RaisedOrder = 6;
     static constexpr int LoweredOrder = 1;
     static constexpr int StepCount = 5;
+    /// The guided visit starts at the first lobby visit at this "NextLevelIndex" or later (after the first battle),
+    /// the Samurai popup at the first visit at this one or later (the Samurai's level); each shows once.
+    static constexpr int TourLevel = 1;
+    static constexpr int SamuraiLevel = 7;
 
     /// The live tutorial controller of the running lobby, or null.
     static TutorialManager* Instance(engine::Runtime& rt);
@@ -60,8 +74,8 @@ public:
 
     /// True while the guided visit or the Samurai popup waits for the player in this lobby visit.
     bool IsGuiding() const;
-    /// The button the player is asked to press now (the popup's close button, or the step whose hand shows), or
-    /// null (none, or between steps).
+    /// The button the player is asked to press now (the popup's close button, or the step whose hand shows, on the
+    /// page in view when the step marks several buttons), or null (none, or between steps).
     engine::Button* MarkedButton() const;
     /// The Samurai popup (for the built-in player, which waits for it to stand still).
     engine::GameObject* SamuraiPopup() const { return SamuraiCard.get(); }
@@ -69,12 +83,20 @@ public:
 private:
     engine::Image* PanelImage() const;
     void HideBackdropAndHands();
+    /// Every target of every step, the step lists' own entries first: (step, hand, button, canvas), any may be null.
+    template <class F>
+    void ForEachTarget(F&& f) const;
+    /// Shows the hands of step `shown` (-1: none) and hides every other hand.
+    void ShowHands(int shown);
+    /// Raises the canvases of step `raised` (-1: none) and lowers every other one.
+    void RaiseCanvases(int raised);
 
     std::vector<engine::Ref<engine::GameObject>> HandImages;
     std::vector<engine::Ref<engine::Button>> HandButtons;
     std::vector<engine::Ref<engine::Canvas>> HandCanvases;
     engine::Ref<engine::GameObject> Panels;       // the backdrop (carries an image)
     engine::Ref<engine::GameObject> SamuraiCard;  // the Samurai popup
+    std::vector<TutorialStepTarget> ExtraStepTargets;  // further buttons a step marks (scene data)
     engine::Color PanelColor;                     // the backdrop's own colour, captured at start
 
     bool _guiding = false;    // the guided visit runs in this lobby visit

@@ -1,12 +1,15 @@
 #include "Scripts/Wave.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/core/FieldTraits.h"
 
 namespace game {
 
 void EnemyCount::Describe(engine::FieldTable& t) {
     t.Add("enemy", &EnemyCount::enemy);
-    t.Add("count", &EnemyCount::count);
+    t.Add("count", &EnemyCount::count).Range(1, Wave::MaxCountPerEntry);
 }
 
 void RoguelikeOption::Describe(engine::FieldTable& t) {
@@ -19,13 +22,6 @@ void RoguelikeOption::Describe(engine::FieldTable& t) {
     t.Add("newLevel", &RoguelikeOption::newLevel);
     t.Add("healthAmount", &RoguelikeOption::healthAmount);
     t.Add("overrideArtwork", &RoguelikeOption::overrideArtwork);
-}
-
-void EnemyCount::Check(engine::ReadContext& ctx) const {
-    if (count < 0) {
-        ctx.path += "/count";
-        ctx.Fail("a count of at least 0");
-    }
 }
 
 const engine::Sprite* RoguelikeOption::GetArtwork() const {
@@ -42,9 +38,18 @@ void Wave::Describe(engine::FieldTable& t) {
 }
 
 int Wave::DeclaredCount() const {
-    int sum = 0;
+    long long sum = 0;
     for (auto& e : enemies) sum += e.count;
-    return sum;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+void Wave::Check(engine::ReadContext& ctx) const {
+    long long sum = 0;
+    for (auto& e : enemies) sum += e.count;
+    if (sum > MaxUnitsPerWave)
+        ctx.FailAt("enemies", "at most " + std::to_string(MaxUnitsPerWave) + " units in a wave, not " + std::to_string(sum));
+    if (RoguelikeBool && roguelikeOptions.empty())
+        ctx.FailAt("roguelikeOptions", "at least one option for the offer after this wave (RoguelikeBool is true)");
 }
 
 }  // namespace game

@@ -17,8 +17,6 @@ struct EnemyCount {
     static void Describe(engine::FieldTable& t);
     engine::Asset<EnemySO> enemy;
     int count = 0;
-    /// A negative count is an authoring error.
-    void Check(engine::ReadContext& ctx) const;
 };
 
 /// One offered choice.
@@ -41,6 +39,9 @@ struct RoguelikeOption {
 
 struct Wave {
     static void Describe(engine::FieldTable& t);
+    /// The most units one entry, and one wave, may declare: more could never be played through.
+    static constexpr int MaxCountPerEntry = 1000;
+    static constexpr int MaxUnitsPerWave = 10000;
     float goldAmountMultiplier = 1.0f;  // authored; nothing reads it
     bool RoguelikeBool = false;         // clearing this wave pauses the battle for an offer
     std::vector<EnemyCount> enemies;
@@ -48,6 +49,8 @@ struct Wave {
 
     /// The sum of the counts of the wave's entries.
     int DeclaredCount() const;
+    /// At most MaxUnitsPerWave units; a wave marked for an offer has options to offer.
+    void Check(engine::ReadContext& ctx) const;
 };
 
 }  // namespace game

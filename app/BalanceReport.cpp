@@ -198,7 +198,8 @@ std::string CampaignSummary(const std::vector<CampaignRun>& runs, int levelCount
             minutes.push_back(static_cast<int>(std::lround(run.battles.back().time / 60.0)));
         }
     }
-    std::string out = std::to_string(runs.size()) + " runs: " + std::to_string(battles.size()) + " won level " +
+    std::string out = std::to_string(runs.size()) + (runs.size() == 1 ? " run: " : " runs: ") +
+                      std::to_string(battles.size()) + " won level " +
                       std::to_string(levelCount - 1) + ", the last";
     if (!battles.empty())
         out += " (median " + Count(Median(battles)) + " battles, " + Count(Median(minutes)) + " game minutes)";
@@ -301,7 +302,7 @@ public:
         for (double v = 0; v <= top + step / 2; v += step) Text(kRight + 10, Y(v, top) + 4, format(v), "start", 12, colour);
         Text(kWidth - 26, (kTop + kBottom) / 2, title, "middle", 14, colour, "normal", 90);
     }
-    /// The level labels under the plot (every k-th when there are many) and the axis line.
+    /// The level labels under the plot (every k-th when there are many, so they never touch) and the axes.
     void LevelAxis(const std::vector<int>& levels) {
         Raw("<line x1=\"" + Num(kLeft) + "\" y1=\"" + Num(kBottom) + "\" x2=\"" + Num(kRight) + "\" y2=\"" +
             Num(kBottom) + "\" stroke=\"" + kInk + "\"/>\n");
@@ -309,7 +310,7 @@ public:
             Num(kBottom) + "\" stroke=\"" + kInk + "\"/>\n");
         const int every = std::max(1, static_cast<int>(std::ceil(levels.size() / 25.0)));
         for (size_t i = 0; i < levels.size(); ++i)
-            if (i % every == 0 || i + 1 == levels.size())
+            if (i % every == 0)
                 Text(Centre(static_cast<int>(i)), kBottom + 20, std::to_string(levels[i]), "middle", 12, kInk);
         Text((kLeft + kRight) / 2, kBottom + 50, "level index (the game shows Lvl index + 1)", "middle", 14, kInk);
     }

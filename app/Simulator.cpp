@@ -36,9 +36,10 @@ namespace {
 const char* kUsage =
     "  --simulate             the balance simulator: seeded headless battles, one process each, then a table\n"
     "    --levels A-B         every level from index A to B (or one level A) with fixed cards\n"
-    "    --campaign           fresh saves climbed through every level by the climb player, shopping between\n"
+    "    --campaign           fresh saves climbed through every level by the climb player, who shops between\n"
+    "                         battles; a save stops once it has won the last level, or at the battle cap\n"
     "    --runs N             battles per level, or saves climbed (default 20); run i is seeded S + i\n"
-    "    --seed S             (default 0)\n"
+    "    --seed S             the first seed (default 0)\n"
     "    --policy first|random  the offer slot the player takes (--levels; default first)\n"
     "    --cards LIST         the cards a run starts with (default: a first-run save)\n"
     "    --max-battles M      a climbed save stops after M battles (--campaign; default 1000)\n"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "app/Quitting.h"
 #include "app/RunChecks.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
@@ -21,6 +22,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/sdl/Platform.h"
+#include "engine/sdl/TextRenderer.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ void PrintUsage(FILE* to) {
 
 struct Options {
     std::string scene = "Loading";
+    bool sceneGiven = false;
     bool headless = false;
     std::optional<long long> frames;
     uint64_t seed = 0;
@@ -120,7 +123,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
                    a == "--log") {
             std::string v;
             if (!next(v) || v.empty()) return bad(a + " needs a value");
-            if (a == "--scene") o.scene = v;
+            if (a == "--scene") o.scene = v, o.sceneGiven = true;
             else if (a == "--save-dir") o.saveDir = v;
             else if (a == "--data-dir") o.dataDir = v;
             else if (a == "--screenshot") o.screenshot = v;
@@ -141,6 +144,24 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             if (!why.empty()) return bad(why);
         } else {
             return bad("unknown option " + std::string(argv[i]));
+        }
+    }
+    return std::nullopt;
+}
+
+/// The screenshot is written and the font read only once the game runs: a bad path is refused before the first
+/// frame, with exit 2 like any other bad argument, instead of after the whole run.
+std::optional<int> CheckLateFiles(const Options& o) {
+    if (!o.screenshot.empty()) {
+        if (std::string why = app::ScreenshotPathProblem(o.screenshot); !why.empty()) {
+            std::fprintf(stderr, "deckguard: cannot write the screenshot %s: %s\n", o.screenshot.c_str(), why.c_str());
+            return 2;
+        }
+    }
+    if (!o.font.empty()) {
+        if (std::string why = engine::TextRenderer::FontProblem(o.font); !why.empty()) {
+            std::fprintf(stderr, "deckguard: cannot use the font %s: %s\n", o.font.c_str(), why.c_str());
+            return 2;
         }
     }
     return std::nullopt;
@@ -183,6 +204,8 @@ int main(int argc, char** argv) {
     if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
+    if (auto code = CheckLateFiles(o)) return *code;
+    app::CatchQuitSignals();
     const bool saveDirGiven = !o.saveDir.empty();
     if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
 
@@ -205,14 +228,35 @@ int main(int argc, char** argv) {
     } catch (const engine::DataError& e) {
         std::fprintf(stderr, "deckguard: bad data: %s\n", e.what());
         return 2;
+    } catch (const std::exception& e) {
+        // Every fault in the data should be a DataError; anything else still stops the start with its reason.
+        std::fprintf(stderr, "deckguard: bad data in %s: %s\n", rt->options().dataDir.c_str(), e.what());
+        return 2;
     }
     if (std::string why = o.start.Apply(*rt); !why.empty()) {
         std::fprintf(stderr, "deckguard: %s\n", why.c_str());
         return 2;
     }
     if (o.start.StartsBattle()) o.scene = "Game";
-    if (std::find(rt->SceneNames().begin(), rt->SceneNames().end(), o.scene) == rt->SceneNames().end()) {
-        std::fprintf(stderr, "deckguard: unknown scene %s\n", o.scene.c_str());
+    const auto& scenes = rt->SceneNames();
+    // The lobby's play button loads "Game" and the battle's boards load "Lobby": a build list without them could
+    // never be played through.
+    for (const char* needed : {"Lobby", "Game"})
+        if (std::find(scenes.begin(), scenes.end(), needed) == scenes.end()) {
+            std::fprintf(stderr, "deckguard: bad data: %s: /scenes: expected the scene %s, which the game loads by name\n",
+                         (std::filesystem::path(rt->options().dataDir) / "scenes" / "build.json").string().c_str(),
+                         needed);
+            return 2;
+        }
+    if (std::find(scenes.begin(), scenes.end(), o.scene) == scenes.end()) {
+        std::string list;
+        for (auto& n : scenes) list += (list.empty() ? "" : ", ") + n;
+        if (o.sceneGiven || o.scene != "Loading")
+            std::fprintf(stderr, "deckguard: unknown scene %s (the build list has %s)\n", o.scene.c_str(), list.c_str());
+        else
+            std::fprintf(stderr, "deckguard: bad data: %s: /scenes: expected the first scene %s among %s\n",
+                         (std::filesystem::path(rt->options().dataDir) / "scenes" / "build.json").string().c_str(),
+                         o.scene.c_str(), list.c_str());
         return 2;
     }
 
@@ -256,7 +300,7 @@ int main(int argc, char** argv) {
     if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
-    while (!rt->QuitRequested()) {
+    while (!rt->QuitRequested() && !app::QuitSignalled()) {
         if (o.frames && frame >= *o.frames) break;
         if (windowed) {
             if (!platform->PollEvents(*input)) break;

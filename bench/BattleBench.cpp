@@ -19,6 +19,9 @@
 
 namespace {
 
+/// One measured frame; kept out of line so callgrind can count it alone: --toggle-collect='*MeasuredBattleFrame*'.
+[[gnu::noinline]] void MeasuredBattleFrame(engine::Runtime& rt) { rt.Step(); }
+
 void BM_RealBattleFrame(benchmark::State& state) {
     auto rt = testing_support::MakeGameRuntime(5);
     auto& prefs = *rt->Get<engine::Prefs>();
@@ -43,7 +46,7 @@ void BM_RealBattleFrame(benchmark::State& state) {
     size_t attacks = 0, units = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        rt->Step();
+        MeasuredBattleFrame(*rt);
         worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         attacks += rt->activeScene()->FindObjectsOfType<game::Bullet>().size();
         units += rt->activeScene()->FindObjectsOfType<game::EnemyBehaviour>().size();

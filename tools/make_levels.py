@@ -4,7 +4,7 @@
 The campaign is laid out here as rules rather than typed out level by level: each arena is a chapter that brings
 in its own enemy kinds a few at a time and ends with its boss; a level's waves grow in number and in mix with the
 level's place in the campaign, and the strength of every wave follows one curve. Tune the numbers at the top, run
-this script, then play or simulate the result. Hand edits to data/levels.json are lost on the next run.
+this script, then play or simulate the result. Hand edits to data/levels.json are lost on the next run. The file is written in the data files' compact style.
 
     python3 tools/make_levels.py            # rewrites data/levels.json
     python3 tools/make_levels.py --print    # and prints a one-line summary per level
@@ -13,6 +13,7 @@ import json
 import math
 import os
 import random
+import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -199,6 +200,8 @@ def main():
     with open(path, "w") as f:
         json.dump(out, f, indent=1)
         f.write("\n")
+    # Written in the compact style every data file keeps.
+    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "format_data.py"), path], check=True)
     if "--print" in sys.argv:
         for i, lv in enumerate(levels):
             counts = [sum(e["count"] for e in w["enemies"]) for w in lv["waves"]]

@@ -34,21 +34,17 @@ void AnimClip::Describe(FieldTable& t) {
 }
 
 void AnimClip::Check(ReadContext& ctx) const {
-    std::string base = ctx.path;
-    if (!(length > 0)) {
-        ctx.path = base + "/length";
-        ctx.Fail("a length above 0 seconds");
-    }
-    if (!(frameRate > 0)) {
-        ctx.path = base + "/frameRate";
-        ctx.Fail("a frame rate above 0");
-    }
+    if (!(length > 0)) ctx.FailAt("length", "a length above 0 seconds");
+    if (!(frameRate > 0)) ctx.FailAt("frameRate", "a frame rate above 0");
     for (size_t i = 0; i < tracks.size(); ++i) {
         const auto& k = tracks[i].keys;
         for (size_t j = 1; j < k.size(); ++j)
             if (k[j].time < k[j - 1].time) {
-                ctx.path = base + "/tracks/" + std::to_string(i) + "/keys/" + std::to_string(j) + "/time";
-                ctx.Fail("keys in time order");
+                auto inTracks = ctx.Enter("tracks");
+                auto track = ctx.Enter(i);
+                auto inKeys = ctx.Enter("keys");
+                auto key = ctx.Enter(j);
+                ctx.FailAt("time", "keys in time order");
             }
     }
 }
@@ -155,11 +151,7 @@ void LoadAnimClips(Runtime& rt, const std::string& dataDir) {
     auto& assets = rt.assets();
     assets.DeclareKind<AnimClip>("clip");
     fs::path dir = fs::path(dataDir) / "anim";
-    if (!fs::is_directory(dir)) return;
-    std::vector<fs::path> files;
-    for (auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = DataFiles(dir.string(), ".json", false, dir.string());
     const TypeInfo* info = rt.registry().Of<AnimClip>();
     struct Ctx : ReadContext {
         Runtime& rt;

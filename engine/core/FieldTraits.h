@@ -38,28 +38,20 @@ struct FieldTraits<bool> {
     static void Copy(bool& d, const bool& s, CopyContext&) { d = s; }
 };
 
+/// A number that fits a float, or fails with `what` (not a number) or "a finite number" (too large for a float).
+float ReadFiniteFloat(const nlohmann::json& j, ReadContext& ctx, const std::string& what);
+/// A whole number that fits 32 bits (a float with no fraction counts), or fails naming what was there.
+int ReadInt32(const nlohmann::json& j, ReadContext& ctx);
+
 template <>
 struct FieldTraits<int> {
-    static void Read(int& v, const nlohmann::json& j, ReadContext& ctx) {
-        if (j.is_number_integer()) {
-            auto x = j.get<long long>();
-            if (x < INT32_MIN || x > INT32_MAX) ctx.Fail("a 32-bit integer");
-            v = static_cast<int>(x);
-        } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-            v = static_cast<int>(j.get<double>());
-        } else {
-            ctx.Fail("an integer");
-        }
-    }
+    static void Read(int& v, const nlohmann::json& j, ReadContext& ctx) { v = ReadInt32(j, ctx); }
     static void Copy(int& d, const int& s, CopyContext&) { d = s; }
 };
 
 template <>
 struct FieldTraits<float> {
-    static void Read(float& v, const nlohmann::json& j, ReadContext& ctx) {
-        if (!j.is_number()) ctx.Fail("a number");
-        v = j.get<float>();
-    }
+    static void Read(float& v, const nlohmann::json& j, ReadContext& ctx) { v = ReadFiniteFloat(j, ctx, "a number"); }
     static void Copy(float& d, const float& s, CopyContext&) { d = s; }
 };
 
@@ -126,12 +118,10 @@ struct FieldTraits<std::vector<E>> {
         if (!j.is_array()) ctx.Fail("an array");
         v.clear();
         v.resize(j.size());
-        std::string base = ctx.path;
         for (size_t i = 0; i < j.size(); ++i) {
-            ctx.path = base + "/" + std::to_string(i);
+            auto step = ctx.Enter(i);
             FieldTraits<E>::Read(v[i], j[i], ctx);
         }
-        ctx.path = base;
     }
     static void Copy(std::vector<E>& d, const std::vector<E>& s, CopyContext& ctx) {
         d.clear();
@@ -182,6 +172,31 @@ struct FieldTraits<Ref<T>> {
     }
 };
 
+namespace fields_detail {
+template <class M>
+constexpr bool IsNumber = std::is_arithmetic_v<M> && !std::is_same_v<M, bool>;
+template <class M>
+constexpr bool HoldsNumbers() {
+    if constexpr (IsVector<M>::value) return IsNumber<typename M::value_type>;
+    else return IsNumber<M>;
+}
+/// Fails when a number (or any number of a list) lies outside the field's range.
+/// "a count from 1 to 1000, not 0"; for a list, "each entry of prices of at least 0, not -5".
+std::string OutOfRange(const FieldOps& f, double v, bool entry);
+template <class M>
+void CheckRange(const M& v, const FieldOps& f, ReadContext& ctx) {
+    if constexpr (IsVector<M>::value && HoldsNumbers<M>()) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (f.range->Contains(static_cast<double>(v[i]))) continue;
+            auto step = ctx.Enter(i);
+            ctx.Fail(OutOfRange(f, static_cast<double>(v[i]), true));
+        }
+    } else if constexpr (IsNumber<M>) {
+        if (!f.range->Contains(static_cast<double>(v))) ctx.Fail(OutOfRange(f, static_cast<double>(v), false));
+    }
+}
+}  // namespace fields_detail
+
 template <class C, class M>
 class MemberField final : public FieldOps {
 public:
@@ -192,20 +207,29 @@ public:
     }
     static const C* Cast(const void* p) { return Cast(const_cast<void*>(p)); }
     void Read(void* obj, const nlohmann::json& j, ReadContext& ctx) const override {
-        FieldTraits<M>::Read(Cast(obj)->*_m, j, ctx);
+        M& m = Cast(obj)->*_m;
+        FieldTraits<M>::Read(m, j, ctx);
+        if (range) fields_detail::CheckRange(m, *this, ctx);
+        if constexpr (std::is_same_v<M, std::string>)
+            if (sceneName) ctx.CheckSceneName(m);
     }
     void Copy(void* dst, const void* src, CopyContext& ctx) const override {
         FieldTraits<M>::Copy(Cast(dst)->*_m, Cast(src)->*_m, ctx);
     }
+    bool HoldsNumbers() const override { return fields_detail::HoldsNumbers<M>(); }
+    bool HoldsText() const override { return std::is_same_v<M, std::string>; }
 
 private:
     M C::*_m;
 };
 
 template <class C, class M>
-FieldTable& FieldTable::Add(std::string name, M C::*member) {
-    entries.push_back({std::move(name), std::make_unique<MemberField<C, M>>(member)});
-    return *this;
+FieldSpec FieldTable::Add(std::string name, M C::*member) {
+    auto ops = std::make_unique<MemberField<C, M>>(member);
+    ops->name = name;
+    FieldOps& ref = *ops;
+    entries.push_back({std::move(name), std::move(ops)});
+    return FieldSpec(ref);
 }
 
 }  // namespace engine

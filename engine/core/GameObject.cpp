@@ -6,6 +6,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SpatialIndex.h"
 
 namespace engine {
 
@@ -61,8 +62,15 @@ Affine GameObject::LocalMatrix() const {
     return m;
 }
 
-Affine GameObject::WorldMatrix() const {
-    return _parent ? _parent->WorldMatrix() * LocalMatrix() : LocalMatrix();
+void GameObject::RefreshWorld() const {
+    _world = _parent ? _parent->WorldMatrix() * LocalMatrix() : LocalMatrix();
+    _worldDirty = false;
+}
+
+void GameObject::MarkWorldDirtySlow() {
+    _worldDirty = true;
+    if (_watcher) _watcher->Changed(*this);
+    for (GameObject* c : _children) c->MarkWorldDirty();
 }
 
 Vec3 GameObject::position() const {
@@ -119,6 +127,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     } else {
         _scene->RootAdded(*this);
     }
+    MarkWorldDirty();
     if (keepWorld) {
         SetRotation(wr);
         Vec3 ps = _parent ? _parent->lossyScale() : Vec3::One();
@@ -188,6 +197,7 @@ void GameObject::RefreshActive(bool parentActive) {
     bool now = parentActive && _activeSelf;
     bool changed = now != _activeInHierarchy;
     _activeInHierarchy = now;
+    if (changed && _watcher) _watcher->Changed(*this);
     if (changed && _live && !now) {
         for (auto& c : _components)
             if (c->_enabledCalled) {

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Scene;
+class SpatialIndex;
 
 /// A 2D affine placement plus depth: x' = a*x + c*y + tx, y' = b*x + d*y + ty, z' = z*sz + tz.
 struct Affine {
@@ -48,11 +49,20 @@ public:
 
     // Transform. Local values are relative to the parent; rotation is about Z in degrees.
     Vec3 localPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 p) { _localPosition = p; }
+    void SetLocalPosition(Vec3 p) {
+        _localPosition = p;
+        MarkWorldDirty();
+    }
     float localRotation() const { return _localRotation; }
-    void SetLocalRotation(float degrees) { _localRotation = degrees; }
+    void SetLocalRotation(float degrees) {
+        _localRotation = degrees;
+        MarkWorldDirty();
+    }
     Vec3 localScale() const { return _localScale; }
-    void SetLocalScale(Vec3 s) { _localScale = s; }
+    void SetLocalScale(Vec3 s) {
+        _localScale = s;
+        MarkWorldDirty();
+    }
     /// World position (through every parent).
     Vec3 position() const;
     void SetPosition(Vec3 world);
@@ -62,7 +72,11 @@ public:
     /// Product of the scales up the chain.
     Vec3 lossyScale() const;
     Affine LocalMatrix() const;
-    Affine WorldMatrix() const;
+    /// The placement in the world (through every parent); kept until this object or an ancestor moves.
+    const Affine& WorldMatrix() const {
+        if (_worldDirty) RefreshWorld();
+        return _world;
+    }
     Vec3 TransformPoint(Vec3 local) const { return WorldMatrix().Apply(local); }
     Vec3 InverseTransformPoint(Vec3 world) const { return WorldMatrix().Inverse().Apply(world); }
     /// The object's +Y axis in world space (unit length).
@@ -126,6 +140,13 @@ private:
     /// OnTransformChildrenChanged on every active and enabled component of this object.
     void NotifyChildrenChanged();
     void Attach(std::unique_ptr<Component> c, const TypeInfo* type);
+    /// Marks the cached world matrix of this object and its descendants stale (a dirty object's descendants are
+    /// all dirty, so the walk stops at one); tells a watching spatial index.
+    void MarkWorldDirty() {
+        if (!_worldDirty) MarkWorldDirtySlow();
+    }
+    void MarkWorldDirtySlow();
+    void RefreshWorld() const;
 
     Scene* _scene;
     std::string _name;
@@ -141,6 +162,11 @@ private:
     Vec3 _localScale{1, 1, 1};
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
+    mutable Affine _world;
+    mutable bool _worldDirty = true;
+    friend class SpatialIndex;
+    SpatialIndex* _watcher = nullptr;  // the index that places this object, told when it moves or (de)activates
+    uint32_t _watchEntry = 0;          // this object's entry in that index
     std::vector<std::unique_ptr<Component>> _components;
 };
 

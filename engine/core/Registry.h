@@ -25,6 +25,10 @@ struct TypeInfo {
     bool isComponent = false;
     std::function<Component*()> makeComponent;            // components
     std::function<bool(const Component*)> isInstance;      // dynamic type test (components)
+    /// What a type checks once all its fields are read (a level with no waves, an enemy kind without a
+    /// template): a `void Check(ReadContext&) const` member, when the type has one. Takes the object as the
+    /// field descriptors do (a component by its Component*).
+    std::function<void(const void*, ReadContext&)> check;
 };
 
 struct EnumInfo {
@@ -44,6 +48,10 @@ public:
         info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
         Component::Describe(info.fields);
         T::Describe(info.fields);
+        if constexpr (requires(const T& t, ReadContext& c) { t.Check(c); })
+            info.check = [](const void* p, ReadContext& c) {
+                static_cast<const T*>(static_cast<const Component*>(p))->Check(c);
+            };
         return info;
     }
     /// Registers a plain record (nested in fields, or a data asset's type).
@@ -51,6 +59,8 @@ public:
     TypeInfo& RegisterRecord(std::string name) {
         auto& info = Make(std::move(name), typeid(T));
         T::Describe(info.fields);
+        if constexpr (requires(const T& t, ReadContext& c) { t.Check(c); })
+            info.check = [](const void* p, ReadContext& c) { static_cast<const T*>(p)->Check(c); };
         return info;
     }
     /// Registers an enumeration read by name.

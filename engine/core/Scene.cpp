@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/SpatialIndex.h"
 
 namespace engine {
 
@@ -162,12 +163,14 @@ void Scene::DestroyNow(GameObject& go) {
     if (parent) {
         std::erase(parent->_children, &go);
         go._parent = nullptr;
+        go.MarkWorldDirty();
         if (live && !parent->_destroying) parent->NotifyChildrenChanged();
     } else {
         std::erase(_roots, &go);
     }
     for (auto& c : go._components) _runtime.world().Unregister(*c);
     _runtime.world().Unregister(go);
+    if (go._watcher) go._watcher->Changed(go);
     go._live = false;
     go._scene = this;
     _needsCompact = true;
@@ -181,6 +184,7 @@ void Scene::CompactLists() {
     std::erase_if(_pendingStart, dead);
     for (auto& [t, list] : _byType) std::erase_if(list, dead);
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& g) { return g->GetWorld() == nullptr; });
+    ++_compactions;
 }
 
 void Scene::ProcessDestroys() {
@@ -207,6 +211,7 @@ void Scene::DestroyAll() {
     _components.clear();
     _byType.clear();
     _pendingStart.clear();
+    ++_compactions;
 }
 
 std::vector<GameObject*> Scene::AllObjects() const {
@@ -239,27 +244,46 @@ GameObject* Scene::FindObject(std::string_view name) const {
     return nullptr;
 }
 
-void Scene::ForEachOfType(std::type_index t, bool includeInactive, const std::function<void(Component*)>& f) const {
-    if (_inert) return;
+const TypeInfo* Scene::RequireType(std::type_index t) const {
+    const TypeInfo* info = registry().Find(t);
+    if (!info) throw std::logic_error("component type not registered");
+    return info;
+}
+
+const std::vector<Component*>* Scene::ExactList(std::type_index t) const {
+    static const std::vector<Component*> kNone;
+    if (_inert) return &kNone;
+    const TypeInfo* info = registry().Find(t);
+    if (!info) return &kNone;
+    if (registry().Derived(*info).size() != 1) return nullptr;
+    auto it = _byType.find(info);
+    return it == _byType.end() ? &kNone : &it->second;
+}
+
+const std::vector<Component*>* Scene::ExactTypeList(const TypeInfo& type) const {
+    if (registry().Derived(type).size() != 1) return nullptr;
+    auto it = _byType.find(&type);
+    return it == _byType.end() ? nullptr : &it->second;
+}
+
+SpatialIndex& Scene::IndexOf(const TypeInfo& type) {
+    auto& slot = _indexes[&type];
+    if (!slot) slot = std::make_unique<SpatialIndex>(*this, type);
+    return *slot;
+}
+
+void Scene::ForEachOfMixedTypes(std::type_index t, bool includeInactive,
+                                const std::function<bool(Component*)>& f) const {
     const TypeInfo* info = registry().Find(t);
     if (!info) return;
-    const auto& types = registry().Derived(*info);
-    auto visit = [&](Component* c) {
-        if (c->_owner->GetWorld() && (includeInactive || c->_owner->_activeInHierarchy)) f(c);
-    };
-    if (types.size() == 1) {
-        auto it = _byType.find(types[0]);
-        if (it == _byType.end()) return;
-        for (auto* c : it->second) visit(c);
-        return;
-    }
     std::vector<Component*> all;
-    for (auto* ty : types) {
+    for (auto* ty : registry().Derived(*info)) {
         auto it = _byType.find(ty);
         if (it != _byType.end()) all.insert(all.end(), it->second.begin(), it->second.end());
     }
     std::sort(all.begin(), all.end(), [](Component* a, Component* b) { return a->_seq < b->_seq; });
-    for (auto* c : all) visit(c);
+    for (auto* c : all)
+        if (Listed(*c, includeInactive) && !f(c)) return;
 }
 
 void Scene::RunStart() {

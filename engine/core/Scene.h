@@ -3,6 +3,7 @@
 // Inert scenes hold templates and scene prototypes: their objects never wake and are never found by queries.
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -15,6 +16,7 @@
 namespace engine {
 
 class Runtime;
+class SpatialIndex;
 
 class Scene {
 public:
@@ -59,16 +61,59 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        ForEachOfType(typeid(T), includeInactive, [&](Component* c) { out.push_back(static_cast<T*>(c)); });
+        ForEachOfType<T>([&](T* c) { out.push_back(c); }, includeInactive);
         return out;
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         T* found = nullptr;
-        ForEachOfType(typeid(T), includeInactive, [&](Component* c) {
-            if (!found) found = static_cast<T*>(c);
-        });
+        ForEachOfType<T>(
+            [&](T* c) {
+                found = c;
+                return false;
+            },
+            includeInactive);
         return found;
+    }
+    /// Calls f(T*) for each component of type T (or derived) in listing order, on active objects unless asked,
+    /// without building a list; a bool-returning f stops the walk by returning false.
+    template <class T, class F>
+    void ForEachOfType(F&& f, bool includeInactive = false) const {
+        auto visit = [&](Component* c) {
+            if constexpr (std::is_same_v<decltype(f(static_cast<T*>(c))), bool>) return f(static_cast<T*>(c));
+            else {
+                f(static_cast<T*>(c));
+                return true;
+            }
+        };
+        const std::vector<Component*>* list = ExactList(typeid(T));
+        if (!list) {
+            if (!_inert) ForEachOfMixedTypes(typeid(T), includeInactive, visit);
+            return;
+        }
+        // By index: a callback may add components of this type (those joining now are not visited).
+        const size_t n = list->size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = (*list)[i];
+            if (!Listed(*c, includeInactive)) continue;
+            if (!visit(c)) return;
+        }
+    }
+    /// The spatial index of the live components of type T in this scene (made on first use, kept with the scene).
+    template <class T>
+    SpatialIndex& IndexOf() {
+        return IndexOf(*RequireType(typeid(T)));
+    }
+    SpatialIndex& IndexOf(const TypeInfo& type);
+    /// The scene's list of components of exactly this type in listing order (gone ones included until the end of
+    /// the frame), or null when the type has registered subtypes or none are listed.
+    const std::vector<Component*>* ExactTypeList(const TypeInfo& type) const;
+    /// Counts the end-of-frame clean-ups that removed gone components from the lists.
+    uint64_t Compactions() const { return _compactions; }
+    /// True when a query finds c: its object not yet gone and active in the hierarchy (unless includeInactive).
+    static bool Listed(const Component& c, bool includeInactive) {
+        const GameObject& g = c.gameObject();
+        return g.GetWorld() && (includeInactive || g.activeInHierarchy());
     }
 
     // The frame's passes (called by the runtime).
@@ -83,7 +128,11 @@ public:
     uint64_t NextSeq() { return ++_seq; }
 
 private:
-    void ForEachOfType(std::type_index t, bool includeInactive, const std::function<void(Component*)>& f) const;
+    const TypeInfo* RequireType(std::type_index t) const;
+    /// The single per-type list for t when t has no subtypes (an empty list when none were made), else null.
+    const std::vector<Component*>* ExactList(std::type_index t) const;
+    /// The components of t and its subtypes merged into listing order (the rare case of a type with subtypes).
+    void ForEachOfMixedTypes(std::type_index t, bool includeInactive, const std::function<bool(Component*)>& f) const;
     void DestroyNow(GameObject& go);
     /// The end of an Instantiate: wakes the copied tree and tells the parent it has a new child.
     GameObject* WakeCopy(GameObject& root, GameObject* parent);
@@ -102,6 +151,8 @@ private:
     std::vector<Component*> _pendingStart;
     std::vector<GameObject*> _destroyQueue;
     bool _needsCompact = false;
+    uint64_t _compactions = 0;
+    std::unordered_map<const TypeInfo*, std::unique_ptr<SpatialIndex>> _indexes;
 };
 
 template <class T>

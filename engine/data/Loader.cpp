@@ -1,6 +1,7 @@
 #include "engine/data/Loader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,41 +28,155 @@ struct TemplateSources {
     std::map<std::string, Source> byPath;
 };
 
-json ReadJsonFile(const std::string& path, const std::string& displayName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(displayName, "", "a readable file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        int line = 1, col = 1;
-        for (size_t i = 0; i < byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        throw DataError(displayName, "", "valid JSON (syntax error at line " + std::to_string(line) + ", column " +
-                                             std::to_string(col) + ")");
-    }
-}
+/// The scenes of data/scenes/build.json, in build order, for fields that name a scene.
+struct SceneBuildList {
+    std::vector<std::string> names;
+};
 
 namespace {
 
-std::string Pointer(const std::string& base, const std::string& key) {
-    std::string out = base + "/";
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+
+/// Builds the document like nlohmann's own parser, and also knows where in it the parser is, so a number too
+/// large for a double or a file nested too deep is reported at its place, and the nesting never runs away.
+class CheckedSax {
+public:
+    explicit CheckedSax(json& root) : _dom(root, false) {}
+
+    bool null() { return Value(_dom.null()); }
+    bool boolean(bool v) { return Value(_dom.boolean(v)); }
+    bool number_integer(json::number_integer_t v) { return Value(_dom.number_integer(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return Value(_dom.number_unsigned(v)); }
+    bool number_float(json::number_float_t v, const json::string_t& s) { return Value(_dom.number_float(v, s)); }
+    bool string(json::string_t& v) { return Value(_dom.string(v)); }
+    bool binary(json::binary_t& v) { return Value(_dom.binary(v)); }
+    bool start_object(std::size_t n) { return Open(false) && _dom.start_object(n); }
+    bool key(json::string_t& k) {
+        _frames.back().key = k;
+        _frames.back().hasKey = true;
+        return _dom.key(k);
     }
-    return out;
+    bool end_object() { return Close() && _dom.end_object(); }
+    bool start_array(std::size_t n) { return Open(true) && _dom.start_array(n); }
+    bool end_array() { return Close() && _dom.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
+        _errorByte = byte;
+        _overflow = e.id == 406;  // out_of_range: "number overflow"
+        _failed = true;
+        return false;
+    }
+
+    bool failed() const { return _failed; }
+    bool tooDeep() const { return _tooDeep; }
+    bool overflow() const { return _overflow; }
+    std::size_t errorByte() const { return _errorByte; }
+    /// The JSON pointer of the value being read when parsing stopped.
+    std::string Where() const {
+        std::string out;
+        size_t depth = 0;
+        for (const Frame& f : _frames) {
+            // A path through a runaway nesting is cut short: its start and its depth tell where it is.
+            if (++depth > 8 && _frames.size() > 10) {
+                out += "/... (" + std::to_string(_frames.size()) + " levels deep)";
+                break;
+            }
+            if (f.array) {
+                out += "/" + std::to_string(f.count);
+            } else if (f.hasKey) {
+                out += "/";
+                for (char c : f.key) out += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::size_t count = 0;  // elements of an array already complete
+        std::string key;        // the member of an object being read
+        bool hasKey = false;
+    };
+    bool Value(bool ok) {
+        if (!_frames.empty() && _frames.back().array) ++_frames.back().count;
+        return ok;
+    }
+    bool Open(bool array) {
+        if (_frames.size() >= kMaxJsonDepth) {
+            _tooDeep = _failed = true;
+            return false;
+        }
+        _frames.push_back({array, 0, {}, false});
+        return true;
+    }
+    bool Close() {
+        _frames.pop_back();
+        return Value(true);
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> _dom;
+    std::vector<Frame> _frames;
+    bool _failed = false, _tooDeep = false, _overflow = false;
+    std::size_t _errorByte = 0;
+};
+
+std::string LineAndColumn(const std::string& text, std::size_t byte) {
+    int line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
+
+}  // namespace
+
+json ParseJsonText(const std::string& text, const std::string& displayName) {
+    json out;
+    CheckedSax sax(out);
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text, &sax);
+    } catch (const json::exception&) {
+        ok = false;  // the parser reports through parse_error; anything else it throws is still bad JSON
+    }
+    if (ok && !sax.failed()) return out;
+    if (sax.tooDeep())
+        throw DataError(displayName, sax.Where(),
+                        "at most " + std::to_string(kMaxJsonDepth) + " levels of nested objects and arrays");
+    std::size_t byte = sax.errorByte() > 0 ? sax.errorByte() - 1 : 0;
+    if (sax.overflow())
+        throw DataError(displayName, sax.Where(),
+                        "a number that fits a double (the one at " + LineAndColumn(text, byte + 1) + " is too large)");
+    throw DataError(displayName, "", "valid JSON (syntax error at " + LineAndColumn(text, byte) + ")");
+}
+
+json ReadJsonFile(const std::string& path, const std::string& displayName) {
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    if (ec || !fs::is_regular_file(status)) {
+        std::string why = ec ? ec.message() : fs::exists(status) ? "not a regular file" : "no such file";
+        throw DataError(displayName, "", "a readable file (" + why + ")");
+    }
+    auto size = fs::file_size(path, ec);
+    if (ec) throw DataError(displayName, "", "a readable file (" + ec.message() + ")");
+    if (size > kMaxFileBytes)
+        throw DataError(displayName, "", "a file of at most " + std::to_string(kMaxFileBytes >> 20) + " MB");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DataError(displayName, "", "a readable file");
+    std::string text;
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return ParseJsonText(text, displayName);
+}
+
+namespace {
 
 class FileReadContext : public ReadContext {
 public:
@@ -79,47 +194,62 @@ private:
     std::map<std::pair<int, std::string>, GameObject*>& _ids;
 };
 
-/// Builds the objects of one file (following template instances) and then reads their fields.
+/// Builds the objects of one file (following template instances) and then reads their fields. No JSON path is
+/// put together while it works: an error finds its place in the document when it is raised.
 class TreeBuilder {
 public:
     TreeBuilder(Runtime& rt, Scene& scene, const TemplateSources& sources) : _rt(rt), _scene(scene), _sources(sources), _ctx(rt, _ids) {}
 
-    GameObject* Build(const json& node, const std::string& file, const std::string& path, int scope, GameObject* parent) {
-        Fail fail{file, path};
-        if (!node.is_object()) fail("an object description");
-        if (node.contains("template")) return BuildInstance(node, file, path, scope, parent);
+    /// A file being read: its name for messages and its parsed document (both outlive the builder's work).
+    struct Doc {
+        const std::string* file;
+        const json* root;
+    };
+
+    GameObject* Build(const json& node, Doc doc, int scope, GameObject* parent) {
+        Place here{doc, &node};
+        if (!node.is_object()) here.Fail("an object description");
+        struct Depth {
+            int& d;
+            explicit Depth(int& x) : d(++x) {}
+            ~Depth() { --d; }
+        } depth(_depth);
+        if (_depth > kMaxObjectDepth)
+            here.Fail("objects nested at most " + std::to_string(kMaxObjectDepth) + " deep, template instances included");
+        if (_depth == 1) _top = here;  // the object of the file being built, where a count is reported
+        if (++_objects > kMaxObjectsPerFile)
+            _top.Fail("at most " + std::to_string(kMaxObjectsPerFile) + " objects in one file, template instances included");
+        if (node.contains("template")) return BuildInstance(node, doc, scope, parent);
         static const char* kKeys[] = {"name", "id", "tag", "layer", "active", "position", "rotation", "scale",
                                       "components", "children"};
-        CheckKeys(node, file, path, kKeys, std::size(kKeys));
+        CheckKeys(here, kKeys, std::size(kKeys));
         std::string name = "GameObject";
         if (node.contains("name")) {
-            if (!node["name"].is_string()) Fail{file, Pointer(path, "name")}("a string");
+            if (!node["name"].is_string()) here.FailAt("name", "a string");
             name = node["name"].get<std::string>();
         }
         GameObject* go = _scene.CreateObject(name, parent);
-        ApplyObjectProps(*go, node, file, path);
-        RegisterId(node, file, path, scope, go);
+        ApplyObjectProps(*go, here);
+        RegisterId(here, scope, go);
         if (node.contains("components")) {
             const json& comps = node["components"];
-            std::string cpath = Pointer(path, "components");
-            if (!comps.is_array()) Fail{file, cpath}("an array of components");
+            if (!comps.is_array()) here.FailAt("components", "an array of components");
             for (size_t i = 0; i < comps.size(); ++i) {
-                std::string p = cpath + "/" + std::to_string(i);
                 const json& c = comps[i];
+                Place at{doc, &c};
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                    Fail{file, p}("a component object with a \"type\"");
+                    at.Fail("a component object with a \"type\"");
                 std::string type = c["type"].get<std::string>();
                 const TypeInfo* info = _rt.registry().Find(type);
-                if (!info || !info->isComponent) Fail{file, Pointer(p, "type")}("a known component type (\"" + type + "\" is not one)");
+                if (!info || !info->isComponent) at.FailAt("type", "a known component type (\"" + type + "\" is not one)");
                 Component* comp = go->AddComponentOfType(*info);
-                _fields.push_back({comp, &c, file, p, scope});
+                _fields.push_back({comp, at, scope});
             }
         }
         if (node.contains("children")) {
             const json& ch = node["children"];
-            std::string chpath = Pointer(path, "children");
-            if (!ch.is_array()) Fail{file, chpath}("an array of objects");
-            for (size_t i = 0; i < ch.size(); ++i) Build(ch[i], file, chpath + "/" + std::to_string(i), scope, go);
+            if (!ch.is_array()) here.FailAt("children", "an array of objects");
+            for (size_t i = 0; i < ch.size(); ++i) Build(ch[i], doc, scope, go);
         }
         return go;
     }
@@ -127,76 +257,100 @@ public:
     /// Reads every recorded component's fields, then the template overrides (inner ones first, so outer ones win).
     void ReadAllFields() {
         for (auto& f : _fields) {
-            _ctx.file = f.file;
-            _ctx.path = f.path;
-            _ctx.scope = f.scope;
-            ReadFields(f.comp->Type()->fields, static_cast<Component*>(f.comp), *f.data, _ctx, {"type"});
+            f.at.Start(_ctx, f.scope);
+            ReadFields(f.comp->Type()->fields, static_cast<Component*>(f.comp), *f.at.node, _ctx, {"type"});
         }
-        for (auto& o : _overrides) ApplyOverride(o);
+        // Renames come last, so every key of a file names the children as its template does.
+        for (auto& o : _overrides)
+            if (!IsRename(o)) ApplyOverride(o);
+        for (auto& o : _overrides)
+            if (IsRename(o)) ApplyOverride(o);
+        // Checks that need every field of a component, overrides included.
+        for (auto& f : _fields) {
+            if (!f.comp->Type()->check) continue;
+            f.at.Start(_ctx, f.scope);
+            f.comp->Type()->check(static_cast<const Component*>(f.comp), _ctx);
+        }
     }
+    /// The build list, for fields that name a scene.
+    void SetSceneNames(const std::vector<std::string>* names) { _ctx.sceneNames = names; }
 
 private:
-    struct Fail {
-        std::string file, path;
-        [[noreturn]] void operator()(const std::string& expected) const { throw DataError(file, path, expected); }
+    /// A value in a document; its JSON pointer is looked up only for an error.
+    struct Place {
+        Doc doc{};
+        const json* node = nullptr;
+        [[noreturn]] void Fail(const std::string& expected) const {
+            throw DataError(*doc.file, JsonPointerTo(*doc.root, node), expected);
+        }
+        [[noreturn]] void FailAt(std::string_view key, const std::string& expected) const {
+            throw DataError(*doc.file, JsonPointerChild(JsonPointerTo(*doc.root, node), key), expected);
+        }
+        void Start(FileReadContext& ctx, int scope) const {
+            ctx.file = *doc.file;
+            ctx.StartAt(*doc.root, *node);
+            ctx.scope = scope;
+        }
     };
     struct PendingFields {
         Component* comp;
-        const json* data;
-        std::string file, path;
+        Place at;  // the component's object in its file
         int scope;
     };
     struct PendingOverride {
         GameObject* root;
         std::string key;
-        const json* value;
-        std::string file, path;
+        Place at;  // the override's value
         int scope;
     };
 
-    void CheckKeys(const json& node, const std::string& file, const std::string& path, const char* const* keys, size_t n) {
-        for (auto it = node.begin(); it != node.end(); ++it) {
+    void CheckKeys(const Place& here, const char* const* keys, size_t n) {
+        for (auto it = here.node->begin(); it != here.node->end(); ++it) {
             bool known = false;
             for (size_t i = 0; i < n; ++i) known = known || it.key() == keys[i];
-            if (!known) Fail{file, Pointer(path, it.key())}("a known object key (\"" + it.key() + "\" is not one)");
+            if (!known) here.FailAt(it.key(), "a known object key (\"" + it.key() + "\" is not one)");
         }
     }
 
-    void ApplyObjectProps(GameObject& go, const json& node, const std::string& file, const std::string& path) {
-        _ctx.file = file;
-        auto at = [&](const char* k) {
-            _ctx.path = Pointer(path, k);
-            return node.contains(k);
-        };
-        if (at("name")) {
+    void ApplyObjectProps(GameObject& go, const Place& here) {
+        const json& node = *here.node;
+        here.Start(_ctx, _ctx.scope);
+        auto has = [&](const char* k) { return node.contains(k); };
+        if (has("name")) {
+            auto step = _ctx.Enter("name");
             if (!node["name"].is_string()) _ctx.Fail("a string");
             go.SetName(node["name"].get<std::string>());
         }
-        if (at("tag")) {
+        if (has("tag")) {
+            auto step = _ctx.Enter("tag");
             if (!node["tag"].is_string()) _ctx.Fail("a string");
             go.SetTag(node["tag"].get<std::string>());
         }
-        if (at("layer")) {
+        if (has("layer")) {
+            auto step = _ctx.Enter("layer");
             if (!node["layer"].is_string()) _ctx.Fail("a string");
             go.SetLayer(node["layer"].get<std::string>());
         }
-        if (at("active")) {
+        if (has("active")) {
+            auto step = _ctx.Enter("active");
             if (!node["active"].is_boolean()) _ctx.Fail("a boolean");
             go.SetActive(node["active"].get<bool>());
         }
-        if (at("position")) {
+        if (has("position")) {
+            auto step = _ctx.Enter("position");
             Vec3 p = go.localPosition();
             ReadVec3(p, node["position"], _ctx);
             go.SetLocalPosition(p);
         }
-        if (at("rotation")) {
-            if (!node["rotation"].is_number()) _ctx.Fail("a number of degrees");
-            go.SetLocalRotation(node["rotation"].get<float>());
+        if (has("rotation")) {
+            auto step = _ctx.Enter("rotation");
+            go.SetLocalRotation(ReadFiniteFloat(node["rotation"], _ctx, "a number of degrees"));
         }
-        if (at("scale")) {
+        if (has("scale")) {
+            auto step = _ctx.Enter("scale");
             const json& s = node["scale"];
             if (s.is_number()) {
-                float f = s.get<float>();
+                float f = ReadFiniteFloat(s, _ctx, "a number");
                 go.SetLocalScale({f, f, f});
             } else {
                 Vec3 sc{1, 1, 1};
@@ -207,13 +361,14 @@ private:
         }
     }
 
-    void RegisterId(const json& node, const std::string& file, const std::string& path, int scope, GameObject* go) {
+    void RegisterId(const Place& here, int scope, GameObject* go) {
+        const json& node = *here.node;
         if (!node.contains("id")) return;
         if (!node["id"].is_string() || node["id"].get<std::string>().empty() ||
             node["id"].get<std::string>().find('/') != std::string::npos)
-            Fail{file, Pointer(path, "id")}("a non-empty string without '/'");
+            here.FailAt("id", "a non-empty string without '/'");
         auto key = std::make_pair(scope, node["id"].get<std::string>());
-        if (_ids.count(key)) Fail{file, Pointer(path, "id")}("an id unique in its file (\"" + key.second + "\" is taken)");
+        if (_ids.count(key)) here.FailAt("id", "an id unique in its file (\"" + key.second + "\" is taken)");
         _ids[key] = go;
     }
 
@@ -226,36 +381,40 @@ private:
             _ids[{scope, prefix + it->first.second}] = it->second;
     }
 
-    GameObject* BuildInstance(const json& node, const std::string& file, const std::string& path, int scope, GameObject* parent) {
+    GameObject* BuildInstance(const json& node, Doc doc, int scope, GameObject* parent) {
+        Place here{doc, &node};
         static const char* kKeys[] = {"template", "id", "name", "tag", "layer", "active", "position", "rotation", "scale", "set"};
-        CheckKeys(node, file, path, kKeys, std::size(kKeys));
-        std::string tpath = Pointer(path, "template");
-        if (!node["template"].is_string()) Fail{file, tpath}("a template path such as \"enemies/goblin\"");
+        CheckKeys(here, kKeys, std::size(kKeys));
+        if (!node["template"].is_string()) here.FailAt("template", "a template path such as \"enemies/goblin\"");
         std::string name = node["template"].get<std::string>();
         if (name.rfind("template:", 0) == 0) name = name.substr(9);
         auto it = _sources.byPath.find(name);
-        if (it == _sources.byPath.end()) Fail{file, tpath}("an existing template (\"" + name + "\" was not found)");
+        if (it == _sources.byPath.end()) here.FailAt("template", "an existing template (\"" + name + "\" was not found)");
         if (std::find(_stack.begin(), _stack.end(), name) != _stack.end())
-            Fail{file, tpath}("a template that does not contain itself (\"" + name + "\" does)");
+            here.FailAt("template", "a template that does not contain itself (\"" + name + "\" does)");
         _stack.push_back(name);
         int inner = ++_nextScope;
-        GameObject* go = Build(it->second.j, it->second.file, "", inner, parent);
+        GameObject* go = Build(it->second.j, Doc{&it->second.file, &it->second.j}, inner, parent);
         _stack.pop_back();
-        ApplyObjectProps(*go, node, file, path);
-        RegisterId(node, file, path, scope, go);
+        ApplyObjectProps(*go, here);
+        RegisterId(here, scope, go);
         ExportInnerIds(node, scope, inner);
         if (node.contains("set")) {
             const json& set = node["set"];
-            std::string spath = Pointer(path, "set");
-            if (!set.is_object()) Fail{file, spath}("an object of \"Component.field\": value");
+            if (!set.is_object()) here.FailAt("set", "an object of \"Component.field\": value");
             for (auto s = set.begin(); s != set.end(); ++s)
-                _overrides.push_back({go, s.key(), &s.value(), file, Pointer(spath, s.key()), scope});
+                _overrides.push_back({go, s.key(), Place{doc, &s.value()}, scope});
         }
         return go;
     }
 
+    static bool IsRename(const PendingOverride& o) {
+        const std::string_view k = o.key;
+        return k == "GameObject.name" || (k.size() > 16 && k.substr(k.size() - 16) == "/GameObject.name");
+    }
+
     void ApplyOverride(const PendingOverride& o) {
-        Fail fail{o.file, o.path};
+        const Place& fail = o.at;
         std::string key = o.key;
         std::string child;
         auto slash = key.rfind('/');
@@ -263,25 +422,32 @@ private:
             child = key.substr(0, slash);
             key = key.substr(slash + 1);
         }
+        if (IsRename(o)) {
+            // "/child/GameObject.name": the one object property a key may set below the instance's root.
+            GameObject* target = child.empty() ? o.root : o.root->FindPath(child);
+            if (!target) fail.Fail("a child path inside the template (\"" + child + "\" was not found)");
+            const json& value = *o.at.node;
+            if (!value.is_string() || value.get<std::string>().empty()) fail.Fail("a non-empty name");
+            target->SetName(value.get<std::string>());
+            return;
+        }
         auto dot = key.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 >= key.size())
-            fail("a key \"Component.field\" or \"/child/Component.field\"");
+            fail.Fail("a key \"Component.field\" or \"/child/Component.field\"");
         std::string compName = key.substr(0, dot), field = key.substr(dot + 1);
         GameObject* target = child.empty() ? o.root : o.root->FindPath(child);
-        if (!target) fail("a child path inside the template (\"" + child + "\" was not found)");
+        if (!target) fail.Fail("a child path inside the template (\"" + child + "\" was not found)");
         Component* comp = nullptr;
         for (auto& c : target->components())
             if (c->Type() && c->Type()->name == compName) {
                 comp = c.get();
                 break;
             }
-        if (!comp) fail("a component " + compName + " on " + target->name());
+        if (!comp) fail.Fail("a component " + compName + " on " + target->name());
         const FieldTable::Entry* e = comp->Type()->fields.Find(field);
-        if (!e) fail("a field of " + compName + " (\"" + field + "\" is not one)");
-        _ctx.file = o.file;
-        _ctx.path = o.path;
-        _ctx.scope = o.scope;
-        e->ops->Read(static_cast<Component*>(comp), *o.value, _ctx);
+        if (!e) fail.Fail("a field of " + compName + " (\"" + field + "\" is not one)");
+        o.at.Start(_ctx, o.scope);
+        e->ops->Read(static_cast<Component*>(comp), *o.at.node, _ctx);
     }
 
     Runtime& _rt;
@@ -293,6 +459,9 @@ private:
     std::vector<PendingOverride> _overrides;
     std::vector<std::string> _stack;
     int _nextScope = 0;
+    int _depth = 0;
+    int _objects = 0;
+    Place _top;
 
 public:
     int NewScope() { return ++_nextScope; }
@@ -317,20 +486,88 @@ void BuildSceneFromJson(Runtime& runtime, Scene& scene, const json& sceneJson, c
     static const TemplateSources kEmpty;
     const TemplateSources* sources = runtime.Get<TemplateSources>();
     TreeBuilder b(runtime, scene, sources ? *sources : kEmpty);
+    if (const SceneBuildList* list = runtime.Get<SceneBuildList>()) b.SetSceneNames(&list->names);
     if (!sceneJson.is_object() || !sceneJson.contains("objects") || !sceneJson["objects"].is_array())
         throw DataError(file, "", "a scene object with an \"objects\" array");
     for (auto it = sceneJson.begin(); it != sceneJson.end(); ++it)
-        if (it.key() != "objects") throw DataError(file, Pointer("", it.key()), "only \"objects\" in a scene file");
+        if (it.key() != "objects") throw DataError(file, JsonPointerChild("", it.key()), "only \"objects\" in a scene file");
     int scope = b.NewScope();
     const json& objs = sceneJson["objects"];
-    for (size_t i = 0; i < objs.size(); ++i) b.Build(objs[i], file, "/objects/" + std::to_string(i), scope, nullptr);
+    for (size_t i = 0; i < objs.size(); ++i) b.Build(objs[i], TreeBuilder::Doc{&file, &sceneJson}, scope, nullptr);
     b.ReadAllFields();
 }
+
+std::vector<fs::path> DataFiles(const std::string& dir, const std::string& extension, bool recursive,
+                                const std::string& display) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    auto take = [&](const fs::directory_entry& e) {
+        if (e.path().extension() != extension) return;
+        std::error_code dirEc;
+        if (e.is_directory(dirEc)) return;
+        files.push_back(e.path());  // anything else that is not a readable file is refused by its reader
+    };
+    auto fail = [&](const std::error_code& e) { throw DataError(display, "", "a readable folder (" + e.message() + ")"); };
+    auto walk = [&](auto it) {
+        if (ec) fail(ec);
+        for (decltype(it) end; it != end; it.increment(ec)) {
+            if (ec) fail(ec);
+            take(*it);
+        }
+        if (ec) fail(ec);
+    };
+    if (recursive) walk(fs::recursive_directory_iterator(dir, ec));
+    else walk(fs::directory_iterator(dir, ec));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+namespace {
+
+/// A scene name becomes a file name under scenes/: letters, digits, spaces, '_' and '-' only.
+bool SafeSceneName(const std::string& name) {
+    if (name.empty() || name.size() > 100) return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '_' && c != '-' && c != ' ') return false;
+    return true;
+}
+
+std::vector<std::string> ReadBuildList(const std::string& dataDir) {
+    std::string buildFile = Display(dataDir, "scenes/build.json");
+    json build = ReadJsonFile((fs::path(dataDir) / "scenes" / "build.json").string(), buildFile);
+    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array())
+        throw DataError(buildFile, "", "an object with a \"scenes\" array of scene names");
+    for (auto it = build.begin(); it != build.end(); ++it)
+        if (it.key() != "scenes") throw DataError(buildFile, JsonPointerChild("", it.key()), "only \"scenes\" in the build list");
+    const json& names = build["scenes"];
+    if (names.empty()) throw DataError(buildFile, "/scenes", "at least one scene name (the first is where the game starts)");
+    std::vector<std::string> out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string where = "/scenes/" + std::to_string(i);
+        if (!names[i].is_string() || !SafeSceneName(names[i].get<std::string>()))
+            throw DataError(buildFile, where, "a scene name of letters, digits, spaces, '_' and '-'");
+        std::string name = names[i].get<std::string>();
+        if (std::find(out.begin(), out.end(), name) != out.end())
+            throw DataError(buildFile, where, "each scene once (\"" + name + "\" is listed twice)");
+        out.push_back(name);
+    }
+    return out;
+}
+
+}  // namespace
 
 void LoadGameData(Runtime& rt, const std::string& dataDir) {
     auto& registry = rt.registry();
     auto& assets = rt.assets();
-    if (!fs::is_directory(dataDir)) throw DataError(dataDir, "", "a data folder");
+    std::error_code dirEc;
+    if (!fs::is_directory(dataDir, dirEc)) throw DataError(dataDir, "", "a data folder");
+    // The build list first: fields that name a scene are checked against it as they are read.
+    auto buildList = std::make_shared<SceneBuildList>(SceneBuildList{ReadBuildList(dataDir)});
+    const std::vector<std::string>* sceneNames = &buildList->names;
+    // Art and sound are checked from their headers, with no window: a broken file stops the start, not a battle.
+    CheckArtFiles(dataDir);
+    CheckSoundFiles(dataDir);
     RegisterSpriteKind(assets, dataDir);
     RegisterSoundKind(assets, dataDir);
     LoadAnimClips(rt, dataDir);
@@ -347,7 +584,8 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
         def.declare(assets);
         RecordFile rf{&def, Display(dataDir, def.file), {}, {}};
         fs::path file = fs::path(dataDir) / def.file;
-        if (!fs::exists(file)) continue;  // a kind without a file simply has no records
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec))) continue;  // a kind without a file simply has no records
         rf.j = ReadJsonFile(file.string(), rf.display);
         if (!rf.j.is_object()) throw DataError(rf.display, "", "an object from record name to its fields");
         for (auto it = rf.j.begin(); it != rf.j.end(); ++it) {
@@ -365,35 +603,35 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
     // 2. Templates: parse all, then build each into the inert template scene.
     auto sources = std::make_shared<TemplateSources>();
     fs::path tdir = fs::path(dataDir) / "templates";
-    if (fs::is_directory(tdir)) {
-        std::vector<fs::path> files;
-        for (auto& e : fs::recursive_directory_iterator(tdir))
-            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (auto& f : files) {
-            std::string rel = fs::relative(f, tdir).replace_extension("").generic_string();
-            std::string display = Display(dataDir, "templates/" + rel + ".json");
-            sources->byPath[rel] = {display, ReadJsonFile(f.string(), display)};
-        }
+    for (auto& f : DataFiles(tdir.string(), ".json", true, Display(dataDir, "templates"))) {
+        std::error_code ec;
+        std::string rel = fs::relative(f, tdir, ec).replace_extension("").generic_string();
+        if (ec) rel = f.lexically_relative(tdir).replace_extension("").generic_string();
+        std::string display = Display(dataDir, "templates/" + rel + ".json");
+        sources->byPath[rel] = {display, ReadJsonFile(f.string(), display)};
     }
     rt.Provide<TemplateSources>(sources);
+    rt.Provide<SceneBuildList>(buildList);
     {
         std::vector<std::unique_ptr<TreeBuilder>> builders;
         for (auto& [rel, src] : sources->byPath) {
             auto b = std::make_unique<TreeBuilder>(rt, rt.templates(), *sources);
-            GameObject* root = b->Build(src.j, src.file, "", b->NewScope(), nullptr);
+            b->SetSceneNames(sceneNames);
+            GameObject* root = b->Build(src.j, TreeBuilder::Doc{&src.file, &src.j}, b->NewScope(), nullptr);
             assets.AddUnowned("template", rel, root);
             builders.push_back(std::move(b));
         }
         // 3. Fields: records, then templates (everything they can name now exists).
         AssetReadContext actx(rt);
+        actx.sceneNames = sceneNames;
         for (auto& rf : records) {
             const TypeInfo* info = registry.Find(rf.def->type);
             if (!info) throw DataError(rf.display, "", "a registered record type");
             for (auto& [name, p] : rf.items) {
                 actx.file = rf.display;
-                actx.path = Pointer("", name);
+                actx.path = JsonPointerChild("", name);
                 ReadFields(info->fields, p, rf.j[name], actx);
+                if (info->check) info->check(p, actx);
             }
         }
         for (auto& b : builders) b->ReadAllFields();
@@ -403,14 +641,7 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
             for (auto& [name, p] : rf.items) rf.def->onLoaded(p);
 
     // 4. Scenes, in build order.
-    std::string buildFile = Display(dataDir, "scenes/build.json");
-    json build = ReadJsonFile((fs::path(dataDir) / "scenes" / "build.json").string(), buildFile);
-    if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array())
-        throw DataError(buildFile, "", "an object with a \"scenes\" array of scene names");
-    const json& names = build["scenes"];
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (!names[i].is_string()) throw DataError(buildFile, "/scenes/" + std::to_string(i), "a scene name");
-        std::string name = names[i].get<std::string>();
+    for (const std::string& name : *sceneNames) {
         std::string display = Display(dataDir, "scenes/" + name + ".json");
         json sj = ReadJsonFile((fs::path(dataDir) / "scenes" / (name + ".json")).string(), display);
         auto proto = std::make_unique<Scene>(rt, name, true);

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -67,6 +68,7 @@ Prefs::Prefs(Log& log, const std::string& saveDir) : _log(log) {
     } catch (const std::exception& e) {
         CloseDb();
         _dirty.clear();
+        _unsavedNotice = true;
         _log.Error(std::string("[Prefs] cannot open the saved progress (") + e.what() +
                    "); progress is kept in memory only");
     }
@@ -82,13 +84,32 @@ void Prefs::OpenFolder(const std::string& saveDir) {
     fs::create_directories(saveDir, ec);
     if (ec || !fs::is_directory(saveDir)) {
         const std::string why = ec ? ec.message() : "not a folder";
+        _unsavedNotice = true;
         _log.Error("[Prefs] cannot use save folder " + saveDir + " (" + why + "); progress is kept in memory only");
         return;
     }
     _path = (fs::path(saveDir) / "progress.db").string();
 
     std::string reason;
-    OpenResult result = TryOpen(reason);
+    bool readAll = false;
+    OpenResult result = TryOpen(reason, &readAll);
+    if (result == OpenResult::Failed && PathTaken(_path)) {
+        // A file we cannot write to (a read-only folder or file, a full or read-only disk) still holds the
+        // player's progress: read it in full and play on from memory.
+        std::string why;
+        const OpenResult read = readAll ? OpenResult::Ok : ReadOnly(why);
+        if (read == OpenResult::Ok) {
+            _readOnly = true;
+            _unsavedNotice = true;
+            _log.Error("[Prefs] " + _path + " cannot be written (" + reason +
+                       "); progress is read from it but will not be saved");
+            return;
+        }
+        if (read == OpenResult::Corrupt) {
+            result = read;
+            reason = why;
+        }
+    }
     if (result == OpenResult::Corrupt) {
         std::string newPath, why;
         if (!SetAside(newPath, why)) {
@@ -103,18 +124,56 @@ void Prefs::OpenFolder(const std::string& saveDir) {
         result = TryOpen(reason);
     }
     if (result != OpenResult::Ok) {
+        _unsavedNotice = true;
         _log.Error("[Prefs] cannot use " + _path + " (" + reason + "); progress is kept in memory only");
     }
 }
 
-Prefs::OpenResult Prefs::TryOpen(std::string& reason) {
+Prefs::OpenResult Prefs::ReadOnly(std::string& reason) {
+    // Plain read-only first: it also reads a journal left beside the file. A file in write-ahead-log mode in a
+    // folder where the journal's index cannot be made opens only as immutable, which reads the main file alone.
+    for (const bool immutable : {false, true}) {
+        _values.clear();
+        std::string uri = "file:";
+        for (const char c : _path) {
+            if (c == '%' || c == '?' || c == '#') {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+                uri += escaped;
+            } else {
+                uri += c;
+            }
+        }
+        if (immutable) uri += "?immutable=1";
+        int rc = sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        OpenResult result = OpenResult::Failed;
+        if (rc != SQLITE_OK) {
+            reason = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+        } else {
+            sqlite3_extended_result_codes(_db, 1);
+            sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+            result = Load(reason);
+        }
+        CloseDb();
+        if (result == OpenResult::Ok) return result;
+        _values.clear();
+        if (result == OpenResult::Corrupt) return result;
+    }
+    return OpenResult::Failed;
+}
+
+Prefs::OpenResult Prefs::TryOpen(std::string& reason, bool* readAll) {
     _values.clear();
     // Values read in full are kept when the file turns out to be read-only: the player still sees their progress.
     bool loadedAll = false;
+    if (readAll) *readAll = false;
     auto fail = [&](int rc, const std::string& what) {
         reason = what.empty() ? std::string(sqlite3_errstr(rc)) : what;
         CloseDb();
-        if (!loadedAll || IsCorruption(rc)) _values.clear();
+        if (!loadedAll || IsCorruption(rc)) {
+            _values.clear();
+            if (readAll) *readAll = false;
+        }
         return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
     };
     int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -125,6 +184,71 @@ Prefs::OpenResult Prefs::TryOpen(std::string& reason) {
     // file is set aside exactly as it was found.
     sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
+    bool haveTable = false;
+    if (const OpenResult loaded = Load(reason, &haveTable); loaded != OpenResult::Ok) {
+        CloseDb();
+        _values.clear();
+        return loaded;
+    }
+    loadedAll = true;
+    if (readAll) *readAll = true;
+
+    if (sqlite3_db_readonly(_db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+    {
+        Statement wal(_db, "PRAGMA journal_mode=WAL");
+        if (!wal.Ok()) return fail(wal.rc, sqlite3_errmsg(_db));
+        const std::string mode = wal.Next() ? wal.Text(0) : std::string();
+        if (wal.rc != SQLITE_ROW && wal.rc != SQLITE_DONE) return fail(wal.rc, sqlite3_errmsg(_db));
+        if (strcasecmp(mode.c_str(), "wal") != 0)
+            _log.Warning("[Prefs] " + _path + " keeps journal mode " + mode + " (write-ahead log not available)");
+    }
+    {
+        // A file that came in another journal mode (made by the sqlite3 shell, say) has to be read once in the
+        // new mode: otherwise, after the integrity check above, the checkpoint at close reports "table is locked"
+        // when the visit saved nothing.
+        Statement version(_db, "PRAGMA schema_version");
+        if (!version.Ok()) return fail(version.rc, sqlite3_errmsg(_db));
+        while (version.Next()) {
+        }
+        if (version.rc != SQLITE_DONE) return fail(version.rc, sqlite3_errmsg(_db));
+    }
+    {
+        Statement sync(_db, "PRAGMA synchronous=NORMAL");
+        if (!sync.Ok()) return fail(sync.rc, sqlite3_errmsg(_db));
+        sync.Next();
+        if (sync.rc != SQLITE_DONE && sync.rc != SQLITE_ROW) return fail(sync.rc, sqlite3_errmsg(_db));
+    }
+    if (!haveTable) {
+        Statement create(_db, kCreateTable);
+        if (!create.Ok()) return fail(create.rc, sqlite3_errmsg(_db));
+        create.Next();
+        if (create.rc != SQLITE_DONE) return fail(create.rc, sqlite3_errmsg(_db));
+    }
+
+    const struct {
+        const char* sql;
+        sqlite3_stmt** stmt;
+    } prepared[] = {{"BEGIN IMMEDIATE", &_begin},
+                    {"COMMIT", &_commit},
+                    {"ROLLBACK", &_rollback},
+                    {kUpsert, &_upsert},
+                    {"PRAGMA wal_checkpoint(FULL)", &_checkpoint}};
+    for (const auto& p : prepared) {
+        rc = sqlite3_prepare_v3(_db, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(_db));
+    }
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return OpenResult::Ok;
+}
+
+Prefs::OpenResult Prefs::Load(std::string& reason, bool* hasTable) {
+    _values.clear();
+    auto fail = [&](int rc, const std::string& what) {
+        reason = what.empty() ? std::string(sqlite3_errstr(rc)) : what;
+        _values.clear();
+        return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+    };
+    bool haveTable = false;
     {
         Statement check(_db, "PRAGMA integrity_check");
         if (!check.Ok()) return fail(check.rc, sqlite3_errmsg(_db));
@@ -137,7 +261,6 @@ Prefs::OpenResult Prefs::TryOpen(std::string& reason) {
         if (rows != 1 || first != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + first);
     }
 
-    bool haveTable = false;
     {
         Statement kind(_db, "SELECT type FROM sqlite_schema WHERE name = 'prefs'");
         if (!kind.Ok()) return fail(kind.rc, sqlite3_errmsg(_db));
@@ -193,53 +316,7 @@ Prefs::OpenResult Prefs::TryOpen(std::string& reason) {
         }
         if (rows.rc != SQLITE_DONE) return fail(rows.rc, sqlite3_errmsg(_db));
     }
-    loadedAll = true;
-
-    if (sqlite3_db_readonly(_db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
-    {
-        Statement wal(_db, "PRAGMA journal_mode=WAL");
-        if (!wal.Ok()) return fail(wal.rc, sqlite3_errmsg(_db));
-        const std::string mode = wal.Next() ? wal.Text(0) : std::string();
-        if (wal.rc != SQLITE_ROW && wal.rc != SQLITE_DONE) return fail(wal.rc, sqlite3_errmsg(_db));
-        if (strcasecmp(mode.c_str(), "wal") != 0)
-            _log.Warning("[Prefs] " + _path + " keeps journal mode " + mode + " (write-ahead log not available)");
-    }
-    {
-        // A file that came in another journal mode (made by the sqlite3 shell, say) has to be read once in the
-        // new mode: otherwise, after the integrity check above, the checkpoint at close reports "table is locked"
-        // when the visit saved nothing.
-        Statement version(_db, "PRAGMA schema_version");
-        if (!version.Ok()) return fail(version.rc, sqlite3_errmsg(_db));
-        while (version.Next()) {
-        }
-        if (version.rc != SQLITE_DONE) return fail(version.rc, sqlite3_errmsg(_db));
-    }
-    {
-        Statement sync(_db, "PRAGMA synchronous=NORMAL");
-        if (!sync.Ok()) return fail(sync.rc, sqlite3_errmsg(_db));
-        sync.Next();
-        if (sync.rc != SQLITE_DONE && sync.rc != SQLITE_ROW) return fail(sync.rc, sqlite3_errmsg(_db));
-    }
-    if (!haveTable) {
-        Statement create(_db, kCreateTable);
-        if (!create.Ok()) return fail(create.rc, sqlite3_errmsg(_db));
-        create.Next();
-        if (create.rc != SQLITE_DONE) return fail(create.rc, sqlite3_errmsg(_db));
-    }
-
-    const struct {
-        const char* sql;
-        sqlite3_stmt** stmt;
-    } prepared[] = {{"BEGIN IMMEDIATE", &_begin},
-                    {"COMMIT", &_commit},
-                    {"ROLLBACK", &_rollback},
-                    {kUpsert, &_upsert},
-                    {"PRAGMA wal_checkpoint(FULL)", &_checkpoint}};
-    for (const auto& p : prepared) {
-        rc = sqlite3_prepare_v3(_db, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(_db));
-    }
-    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (hasTable) *hasTable = haveTable;
     return OpenResult::Ok;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -57,6 +58,11 @@ public:
     bool IsPersistent() const { return _db != nullptr; }
     /// Full path of progress.db while persistent; empty when the store is memory only.
     std::string Path() const { return IsPersistent() ? _path : std::string(); }
+    /// True when the progress was read from a progress.db that cannot be written: the game plays on from memory.
+    bool IsReadOnly() const { return _readOnly; }
+    /// True once, the first time it is asked, when the store was given a save folder but cannot save there: the
+    /// caller tells the player once per run that progress will not be saved.
+    bool TakeUnsavedNotice() { return std::exchange(_unsavedNotice, false); }
     /// Number of keys written since the last successful Save.
     int PendingCount() const { return static_cast<int>(_dirty.size()); }
 
@@ -65,7 +71,9 @@ private:
     enum class OpenResult { Ok, Corrupt, Failed };
 
     void OpenFolder(const std::string& saveDir);
-    OpenResult TryOpen(std::string& reason);
+    OpenResult TryOpen(std::string& reason, bool* readAll = nullptr);
+    OpenResult ReadOnly(std::string& reason);
+    OpenResult Load(std::string& reason, bool* hasTable = nullptr);
     bool SetAside(std::string& newPath, std::string& reason);
     void CloseDb();
     void Mark(const std::string& key);
@@ -81,6 +89,8 @@ private:
     sqlite3_stmt* _checkpoint = nullptr;
     std::unordered_map<std::string, Value> _values;
     std::unordered_set<std::string> _dirty;
+    bool _readOnly = false;
+    bool _unsavedNotice = false;
     bool _saveFailing = false;
     int _failedSaves = 0;
 };

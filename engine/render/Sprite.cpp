@@ -4,12 +4,11 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <regex>
-#include <sstream>
 
 #include "engine/core/Fields.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Loader.h"
+#include "engine/sdl/ImageFile.h"
 
 namespace fs = std::filesystem;
 
@@ -22,34 +21,6 @@ bool SafeName(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos || name.find('\\') != std::string::npos)
         return false;
     return true;
-}
-
-Vec2 SvgSize(const std::string& file) {
-    std::ifstream in(file);
-    std::string head(2048, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    std::smatch m;
-    float w = 0, h = 0;
-    static const std::regex wre(R"re(<svg[^>]*\swidth="([0-9.]+))re"), hre(R"re(<svg[^>]*\sheight="([0-9.]+))re"),
-        vb(R"re(viewBox="\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+))re");
-    if (std::regex_search(head, m, wre)) w = std::stof(m[1]);
-    if (std::regex_search(head, m, hre)) h = std::stof(m[1]);
-    if ((w <= 0 || h <= 0) && std::regex_search(head, m, vb)) {
-        w = std::stof(m[1]);
-        h = std::stof(m[2]);
-    }
-    if (w <= 0 || h <= 0) w = h = 100;
-    return {w, h};
-}
-
-Vec2 PngSize(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char b[24] = {};
-    in.read(reinterpret_cast<char*>(b), 24);
-    if (in.gcount() < 24) return {100, 100};
-    auto be = [&](int o) { return float((b[o] << 24) | (b[o + 1] << 16) | (b[o + 2] << 8) | b[o + 3]); };
-    return {be(16), be(20)};
 }
 
 }  // namespace
@@ -68,13 +39,24 @@ void RegisterSpriteKind(AssetDb& assets, const std::string& dataDir) {
             auto s = std::make_unique<Sprite>();
             s->image = name;
             s->file = p.string();
-            s->pixelSize = std::string(ext) == ".svg" ? SvgSize(s->file) : PngSize(s->file);
+            // Checked at start-up (CheckArtFiles); a file changed since then falls back to 100 x 100.
+            ImageHeader header = ReadImageHeader(s->file);
+            s->pixelSize = header.ok ? Vec2{header.width, header.height} : Vec2{100, 100};
             s->size = s->pixelSize / kPixelsPerUnit;
             store->push_back(std::move(s));
             return store->back().get();
         }
         return nullptr;
     };
+}
+
+void CheckArtFiles(const std::string& dataDir) {
+    fs::path art = fs::path(dataDir) / "art";
+    for (const char* ext : {".svg", ".png"})
+        for (auto& f : DataFiles(art.string(), ext, true, art.string())) {
+            ImageHeader h = ReadImageHeader(f.string());
+            if (!h.ok) throw DataError(f.string(), h.place, h.expected);
+        }
 }
 
 void RegisterResources(AssetDb& assets, const std::string& dataDir) {

@@ -21,6 +21,10 @@ constexpr float kPixelsPerUnit = 200.f;
 /// Declares the "sprite" asset kind: names resolve to files under <dataDir>/art (.svg, then .png).
 void RegisterSpriteKind(AssetDb& assets, const std::string& dataDir);
 
+/// Reads the header of every .svg and .png under <dataDir>/art (no window, no rasterising); throws a DataError
+/// naming the first file that is not a readable image of a sensible size.
+void CheckArtFiles(const std::string& dataDir);
+
 /// Declares resource paths ("Sprites/Hero/Wizard") as aliases of sprites, read from <dataDir>/resources.json.
 void RegisterResources(AssetDb& assets, const std::string& dataDir);
 

@@ -223,11 +223,38 @@ TextRenderer::~TextRenderer() {
     TTF_Quit();
 }
 
+namespace {
+
+std::string ReadFontBytes(const std::string& fontPath) {
+    std::string bytes;
+    std::error_code ec;
+    if (std::filesystem::is_directory(fontPath, ec)) return bytes;
+    std::ifstream in(fontPath, std::ios::binary);
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+}  // namespace
+
+std::string TextRenderer::FontProblem(const std::string& fontPath) {
+    const std::string bytes = ReadFontBytes(fontPath);
+    if (bytes.empty()) return "cannot read the font file";
+    if (TTF_Init() != 0) return std::string("cannot start the text renderer: ") + TTF_GetError();
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, 16) : nullptr;
+    std::string why;
+    if (font)
+        TTF_CloseFont(font);
+    else
+        why = std::string("not a usable font: ") + TTF_GetError();
+    TTF_Quit();
+    return why;
+}
+
 std::unique_ptr<TextRenderer> TextRenderer::Create(const std::string& fontPath, Log& log) {
     auto impl = std::make_unique<Impl>(log);
     impl->fontPath = fontPath;
-    std::ifstream in(fontPath, std::ios::binary);
-    if (in) impl->fontBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    impl->fontBytes = ReadFontBytes(fontPath);
     if (impl->fontBytes.empty()) {
         log.Error("cannot read the font file '" + fontPath + "'");
         return nullptr;
@@ -363,8 +390,12 @@ void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
     int px = FontPixels(cmd.fontSize * viewport.scale);
     float wrapWidth = cmd.wrap && cmd.boxSize.x > 0 ? cmd.boxSize.x : 0;
 
+    // The texture depends on the pixel size, not on the logical one: a label under a pulse or a zoom changes its
+    // logical size every frame but its pixels only now and then. The logical size matters only where it decides
+    // the line breaks.
+    const float breakSize = wrapWidth > 0 ? cmd.fontSize : 0;
     char head[160];
-    std::snprintf(head, sizeof head, "%d|%g|%g|%d|%d|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|", px, cmd.fontSize,
+    std::snprintf(head, sizeof head, "%d|%g|%g|%d|%d|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|", px, breakSize,
                   wrapWidth, static_cast<int>(cmd.hAlign), cmd.maxLines, outline, fill.r, fill.g, fill.b, fill.a,
                   edge.r, edge.g, edge.b, edge.a);
     std::string key = head + cmd.text;

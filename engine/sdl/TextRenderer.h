@@ -20,6 +20,8 @@ class TextRenderer {
 public:
     /// Reads the font file; nullptr with an error line when it cannot be used.
     static std::unique_ptr<TextRenderer> Create(const std::string& fontPath, Log& log);
+    /// Why the font file cannot be used (unreadable, empty, not a font); empty when it can. Needs no window.
+    static std::string FontProblem(const std::string& fontPath);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;

@@ -16,7 +16,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr float kBack = 1.70158f;
 
 float OutBounce(float t) {

@@ -32,6 +32,28 @@ TEST(RecordingAudioOut, RecordsClipsVolumesAndThePauseAtTheTime) {
     EXPECT_FALSE(audio.IsPaused());
 }
 
+TEST(RecordingAudioOut, KeepsABoundedWindowOfRecentPlaysButCountsEveryOne) {
+    engine::RecordingAudioOut audio(8);
+    for (int i = 0; i < 10000; ++i) {
+        audio.Play(i % 4 == 0 ? "audio/coin.wav" : "audio/click.wav", static_cast<float>(i) / 10000);
+        if (i % 100 == 0) audio.SetPaused(i % 200 == 0);
+    }
+    ASSERT_EQ(audio.Played().size(), 8u);
+    // The window holds the last eight requests, oldest first.
+    EXPECT_FLOAT_EQ(audio.Played().front().volume, 9992.f / 10000);
+    EXPECT_FLOAT_EQ(audio.Played().back().volume, 9999.f / 10000);
+    EXPECT_EQ(audio.CountOf("audio/coin.wav"), 2500);
+    EXPECT_EQ(audio.CountOf("audio/click.wav"), 7500);
+    EXPECT_EQ(audio.CountOf("audio/none.wav"), 0);
+    EXPECT_EQ(audio.TotalPlays(), 10000);
+    ASSERT_EQ(audio.PauseLog().size(), 8u);
+    EXPECT_FALSE(audio.PauseLog().back());  // i = 9900: 9900 % 200 != 0
+    audio.Clear();
+    EXPECT_TRUE(audio.Played().empty());
+    EXPECT_EQ(audio.CountOf("audio/coin.wav"), 0);
+    EXPECT_EQ(audio.TotalPlays(), 0);
+}
+
 namespace {
 
 /// Writes a mono 16-bit WAV of a quiet tone lasting `seconds`.

@@ -408,3 +408,136 @@ TEST_F(PrefsTest, AStoreMadeByAToolOpensSavesAndClosesCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// How a save that cannot be written comes about.
+struct ReadOnlyCase {
+    const char* name;
+    bool journalLeftOver;  // the last run was killed after a save, so that save lives only in the -wal file
+    bool rollbackMode;     // the file was made by a tool in the rollback-journal mode
+    bool folderWritable;   // only the files themselves are read-only
+    bool filesWritable;    // only the folder is read-only
+};
+
+class PrefsReadOnlyTest : public PrefsTest, public testing::WithParamInterface<ReadOnlyCase> {
+public:
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        PrefsTest::TearDown();
+    }
+};
+
+// Opens the store in a child process that cannot write the save folder (or file) and describes what it saw. Root
+// writes anywhere, so under root the child gives up its rights first.
+std::string OpenUnwritable(const fs::path& dir, bool folderWritable, bool filesWritable) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (root && ::chown(entry.path().c_str(), kNobody, kNobody) != 0) return "cannot chown";
+        if (!filesWritable)
+            fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    if (root && ::chown(dir.c_str(), folderWritable ? kNobody : 0, folderWritable ? kNobody : 0) != 0)
+        return "cannot chown";
+    if (!folderWritable)
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::string seen;
+        if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            seen = "cannot drop root";
+        } else {
+            engine::Log log;
+            log.SetEcho(false);
+            log.SetCapture(true);
+            Prefs prefs(log, dir.string());
+            prefs.SetInt("gold", prefs.GetInt("gold") + 1);  // played on in memory
+            prefs.Save();
+            prefs.Checkpoint();
+            const bool first = prefs.TakeUnsavedNotice(), second = prefs.TakeUnsavedNotice();
+            seen = "gold " + std::to_string(prefs.GetInt("gold")) + ", level " +
+                   std::to_string(prefs.GetInt("NextLevelIndex")) + ", board " + prefs.GetString("leaderboard") +
+                   ", read-only " + std::to_string(prefs.IsReadOnly()) + ", saves " +
+                   std::to_string(prefs.IsPersistent()) + ", notices " + std::to_string(first) +
+                   std::to_string(second) + ", errors " + std::to_string(log.Count(LogLevel::Error)) +
+                   ", warnings " + std::to_string(log.Count(LogLevel::Warning)) + ", says " +
+                   (log.Contains(LogLevel::Error, "progress is read from it but will not be saved") ? "so" : "no");
+        }
+        const ssize_t written = ::write(pipeFds[1], seen.data(), seen.size());
+        ::_exit(written == static_cast<ssize_t>(seen.size()) ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string seen;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return seen;
+}
+
+}  // namespace
+
+TEST_P(PrefsReadOnlyTest, IsReadInFullAndPlaysOnInMemoryWithOneLineAndOneNotice) {
+    const ReadOnlyCase& c = GetParam();
+    fs::create_directories(dir);
+    if (c.rollbackMode) {
+        Sql("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT, "
+            "CHECK ((int_value IS NULL) <> (text_value IS NULL)));"
+            "INSERT INTO prefs VALUES ('gold', 500, NULL), ('NextLevelIndex', 12, NULL), ('leaderboard', NULL, '[]');");
+    } else {
+        auto prefs = Open();
+        prefs->SetInt("gold", 500);
+        prefs->SetInt("NextLevelIndex", 12);
+        prefs->SetString("leaderboard", "[]");
+        prefs->Save();
+    }
+    if (c.journalLeftOver) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            engine::Log childLog;
+            childLog.SetEcho(false);
+            Prefs prefs(childLog, dir.string());
+            prefs.SetInt("NextLevelIndex", 13);
+            prefs.Save();
+            std::raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(fs::exists(dir / "progress.db-wal"));
+    }
+    const std::string before = ReadFile(Db());
+    const std::string level = c.journalLeftOver ? "13" : "12";
+
+    const std::string seen = OpenUnwritable(dir, c.folderWritable, c.filesWritable);
+    if (seen == "cannot drop root" || seen == "cannot chown") GTEST_SKIP() << seen;
+    EXPECT_EQ(seen, "gold 501, level " + level +
+                        ", board [], read-only 1, saves 0, notices 10, errors 1, warnings 0, says so");
+    EXPECT_TRUE(ReadFile(Db()) == before);  // the file is left as it was
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PrefsReadOnlyTest,
+                         testing::Values(ReadOnlyCase{"MadeByTheGameInAReadOnlyFolder", false, false, false, true},
+                                         ReadOnlyCase{"WithASaveStillInItsJournal", true, false, false, false},
+                                         ReadOnlyCase{"MadeByAToolInAReadOnlyFolder", false, true, false, true},
+                                         ReadOnlyCase{"ReadOnlyFileInAWritableFolder", false, false, true, false}),
+                         [](const testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, AnUnusableSaveFolderGivesTheNoticeOnceAndMemoryOnlyByChoiceNever) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "file") << "not a folder";
+    Prefs unusable(log, (dir / "file" / "saves").string());
+    EXPECT_FALSE(unusable.IsReadOnly());
+    EXPECT_TRUE(unusable.TakeUnsavedNotice());
+    EXPECT_FALSE(unusable.TakeUnsavedNotice());
+    Prefs memory(log, "");
+    EXPECT_FALSE(memory.TakeUnsavedNotice());
+    EXPECT_FALSE(Open()->TakeUnsavedNotice());
+}

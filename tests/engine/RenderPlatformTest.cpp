@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <limits>
 #include <string>
 
@@ -422,6 +424,22 @@ TEST_P(RenderPlatform, RenderedLabelsAreReusedAcrossFramesAndFades) {
     list.AddText("Coins 125", {540, 1800}, 60, Color::White());
     platform->Present(list);
     EXPECT_EQ(platform->Caches().textLabels, 2u);
+}
+
+TEST_P(RenderPlatform, APulsingLabelRendersOncePerPixelSizeNotOncePerFrame) {
+    // A button pulse scales its label by a little every frame; the pixels change only when the size in window
+    // pixels rounds to another whole number.
+    const float scale = static_cast<float>(platform->PixelHeight()) / 1920;
+    std::set<long> pixelSizes;
+    for (int frame = 0; frame < 120; ++frame) {
+        const float size = 60 * (1 + 0.05f * std::sin(frame * 0.1f));
+        pixelSizes.insert(std::lround(size * scale));
+        DrawList list;
+        list.AddText("BATTLE", {540, 300}, size, Color::White()).outlineWidth = 3;
+        platform->Present(list);
+    }
+    EXPECT_GT(pixelSizes.size(), 1u);
+    EXPECT_EQ(platform->Caches().textLabels, pixelSizes.size());
 }
 
 TEST_P(RenderPlatform, ScreenshotToAnUnwritablePlaceFailsWithAnError) {

@@ -14,15 +14,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 /// A window recording of three frames with odd times, every kind of event and both kinds of store value.
 std::string WriteSample(const std::string& dir) {
     Replay r;
@@ -78,9 +69,9 @@ TEST(ReplayFileTest, WhatIsWrittenIsReadBackExactly) {
     EXPECT_EQ(r.Frames(), 3);
 
     // Cut short (the run crashed before its end): still playable, up to the last thing recorded.
-    std::string text = ReadFile(path);
+    std::string text = ReadTextFile(path);
     text.erase(text.rfind("{\"end\""));
-    WriteFile(path, text);
+    WriteTextFile(path, text);
     ASSERT_TRUE(ReadReplay(path, r, error)) << error;
     EXPECT_FALSE(r.endFrame.has_value());
     EXPECT_EQ(r.Frames(), 3);
@@ -88,7 +79,7 @@ TEST(ReplayFileTest, WhatIsWrittenIsReadBackExactly) {
 
 TEST(ReplayFileTest, DamageIsRefusedNamingTheLine) {
     const std::string dir = TempDir("replay-damage");
-    const std::string good = ReadFile(WriteSample(dir));
+    const std::string good = ReadTextFile(WriteSample(dir));
     auto lines = [&] {
         std::vector<std::string> out;
         std::stringstream s(good);
@@ -137,7 +128,7 @@ TEST(ReplayFileTest, DamageIsRefusedNamingTheLine) {
     };
     for (const Case& c : cases) {
         const std::string path = dir + "/damaged.jsonl";
-        WriteFile(path, c.text);
+        WriteTextFile(path, c.text);
         Replay r;
         std::string error;
         EXPECT_FALSE(ReadReplay(path, r, error)) << c.what;
@@ -155,16 +146,16 @@ TEST(ReplayFileTest, DataDigestFollowsPathsAndBytesNotListingOrder) {
     std::filesystem::create_directories(a + "/art");
     std::filesystem::create_directories(b + "/art");
     // Written in opposite orders: the listing order of the folder must not matter.
-    WriteFile(a + "/cards.json", "{}");
-    WriteFile(a + "/art/x.svg", "<svg/>");
-    WriteFile(b + "/art/x.svg", "<svg/>");
-    WriteFile(b + "/cards.json", "{}");
+    WriteTextFile(a + "/cards.json", "{}");
+    WriteTextFile(a + "/art/x.svg", "<svg/>");
+    WriteTextFile(b + "/art/x.svg", "<svg/>");
+    WriteTextFile(b + "/cards.json", "{}");
     const std::string digest = DataDigest(a);
     ASSERT_EQ(digest.size(), 16u);
     EXPECT_EQ(DataDigest(b), digest);
-    WriteFile(b + "/cards.json", "{ }");
+    WriteTextFile(b + "/cards.json", "{ }");
     EXPECT_NE(DataDigest(b), digest);
-    WriteFile(b + "/cards.json", "{}");
+    WriteTextFile(b + "/cards.json", "{}");
     std::filesystem::rename(b + "/art/x.svg", b + "/art/y.svg");
     EXPECT_NE(DataDigest(b), digest);
     std::string error;

@@ -32,6 +32,12 @@ void PinPrices(game::LobbyManager& lobby) {
     lobby.inventorUnlockPrices = lobby.wizardUnlockPrices = lobby.samuraiUnlockPrices = {0, 150, 250, 350};
 }
 
+/// A returning player: past the guided visit and the Samurai popup, so the lobby opens straight on the shop.
+void PastTheTutorial(engine::Prefs& p) {
+    p.SetInt("TutorialFinish", 1);
+    p.SetInt("SamuraiOpenLevel", 1);
+}
+
 /// Runs the lobby under the player until the battle scene has loaded; returns the least gold seen on the way.
 int PlayLobbyToBattle(Lobby& l, int maxFrames = 60 * 60) {
     int least = l.Gold();
@@ -66,6 +72,7 @@ TEST(AutoPlayerShopping, BuysTheCheapestAffordableCardsOfItsHeroesThroughThePage
         Lobby l([&](engine::Prefs& p) {
             p.SetInt("gold", c.gold);
             p.SetInt("NextLevelIndex", c.nextLevel);
+            PastTheTutorial(p);
             for (const char* hero : c.fielded) p.SetInt(std::string("Deck_") + hero + "_Active", 1);
         });
         PinPrices(l.lobby());
@@ -84,6 +91,7 @@ TEST(AutoPlayerShopping, TheRandomPlayerSpendsUntilNothingIsAffordableAndNeverBe
     Lobby l([](engine::Prefs& p) {
         p.SetInt("gold", 1234);
         p.SetInt("NextLevelIndex", 3);
+        PastTheTutorial(p);
         p.SetInt("Deck_Inventor_Active", 1);
         p.SetInt("Deck_Wizard_Active", 1);
     });
@@ -107,6 +115,7 @@ TEST(AutoPlayerShopping, ACardButtonThatSellsNothingIsGivenUpAndTheBattleStillSt
     Lobby l([](engine::Prefs& p) {
         p.SetInt("gold", 100);
         p.SetInt("NextLevelIndex", 2);
+        PastTheTutorial(p);
         p.SetInt("Deck_Inventor_Active", 1);
     });
     PinPrices(l.lobby());

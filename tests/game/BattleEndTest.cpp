@@ -2,6 +2,9 @@
 // them may follow another.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "engine/analytics/Analytics.h"
 #include "tests/game/BattleFixture.h"
 
@@ -46,6 +49,40 @@ TEST(BattleEnd, WinAdvancesTheArenaProgress) {
         EXPECT_EQ(p.GetInt("battlesCompleted", -1), 5);
         EXPECT_EQ(p.GetInt("NextLevelIndex", -1), 1);
         EXPECT_EQ(p.PendingCount(), 0) << "saved";
+    }
+}
+
+TEST(BattleEnd, CountersAtTheTopOfTheIntRangeStayThere) {
+    struct Case {
+        int match, total;
+        int wantMatch, wantArena;
+    };
+    const Case cases[] = {
+        {INT_MAX - 2, INT_MAX, INT_MAX - 1, INT_MAX},  // the last but one match of an endless arena
+        {INT_MAX, INT_MAX, 0, INT_MAX},  // past the last: the arena would move on, but it is at the top too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("match " + std::to_string(c.match));
+        auto rt = MakeBattleRuntime();
+        auto& p = *rt->Get<engine::Prefs>();
+        p.SetInt("Arena_Match_Index", c.match);
+        p.SetInt("battlesTotal", c.total);
+        p.SetInt("Arena_Index", INT_MAX);
+        p.SetInt("battlesCompleted", INT_MAX);
+        p.SetInt("NextLevelIndex", INT_MAX);
+        p.SetInt("gold", INT_MAX - 3);
+        Battle b = LoadBattle(*rt, kTwoWaves);
+        PickHero(b, "Wizard");
+        EXPECT_EQ(b.ui.levelTxt->text, "Lvl 2147483648");
+        Kill(b, 2);  // two kills of 2 gold: the second one reaches the top
+        ASSERT_TRUE(StepUntil(*rt, [&] { return b.ui.winBoard->activeSelf(); }, 30));
+        EXPECT_EQ(p.GetInt("gold"), INT_MAX) << "with the 30 of the win";
+        EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), c.wantMatch);
+        EXPECT_EQ(p.GetInt("Arena_Index", -1), c.wantArena);
+        EXPECT_EQ(p.GetInt("battlesCompleted"), INT_MAX);
+        EXPECT_EQ(p.GetInt("NextLevelIndex"), INT_MAX);
+        b.ui.RestartGame();
+        EXPECT_EQ(p.GetInt("NextLevelIndex"), INT_MAX);
     }
 }
 

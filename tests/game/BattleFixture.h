@@ -40,7 +40,9 @@ inline game::EnemySO* AddTestEnemy(engine::Runtime& rt, const std::string& name,
 inline std::string WaveJson(int count, bool offer = false, const std::string& options = "") {
     std::string opts = options.empty() ? R"([{"type": "UpgradeCard"}, {"type": "UpgradeCard"}, {"type": "ReduceCooldown"}])"
                                        : options;
-    std::string s = R"({"enemies": [{"enemy": "enemy:unit", "count": )" + std::to_string(count) + "}]";
+    // A count of 0 is written as a wave with no entries (an entry declares at least one unit).
+    std::string s = count == 0 ? std::string(R"({"enemies": [])")
+                               : R"({"enemies": [{"enemy": "enemy:unit", "count": )" + std::to_string(count) + "}]";
     if (offer) s += R"(, "RoguelikeBool": true, "roguelikeOptions": )" + opts;
     return s + "}";
 }

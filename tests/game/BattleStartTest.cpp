@@ -38,11 +38,14 @@ TEST(BattleStart, LevelChoiceFollowsTheStoreClampedToTheLevels) {
         EXPECT_EQ(b.gm.currentLevelIndex(), c.want) << "NextLevelIndex " << c.nextLevel << ", match " << c.match;
         EXPECT_EQ(p.GetInt("NextLevelIndex", -1), c.nextLevel == -100 ? -1 : c.nextLevel) << "the store is left as it was";
     }
-    // Without levels the index is 0.
+    // A battle without levels could never be played: its data is refused.
     auto rt = MakeBattleRuntime();
-    rt->Get<engine::Prefs>()->SetInt("NextLevelIndex", 3);
-    Battle b = LoadBattle(*rt, "[]");
-    EXPECT_EQ(b.gm.currentLevelIndex(), 0);
+    try {
+        LoadBattle(*rt, "[]");
+        ADD_FAILURE() << "a battle without levels loaded";
+    } catch (const engine::DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("at least one level"), std::string::npos) << e.what();
+    }
 }
 
 TEST(BattleStart, PauseNestsByDepthAndSwitchedOffDecksStayPaused) {

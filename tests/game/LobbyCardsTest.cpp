@@ -2,6 +2,9 @@
 // writes, including the refusals when the gold is short.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
@@ -25,8 +28,15 @@ struct CardView {
     float buttonAlpha;
 };
 
+/// The lobby's widget of one card (each hero page names its cards after them).
+engine::GameObject& CardWidget(const Lobby& l, const std::string& key) {
+    engine::GameObject* card = l.rt->activeScene()->FindObject("Card_" + key);
+    EXPECT_NE(card, nullptr) << key;
+    return *card;
+}
+
 CardView View(const Lobby& l, const std::string& key) {
-    engine::GameObject& card = l.Id("card_" + key);
+    engine::GameObject& card = CardWidget(l, key);
     auto* ui = card.GetComponent<game::UICard>();
     engine::GameObject* btn = ui->upgradeBtn.get();
     auto* group = btn->GetComponent<engine::CanvasGroup>();
@@ -39,7 +49,7 @@ CardView View(const Lobby& l, const std::string& key) {
 }
 
 engine::GameObject& ButtonOf(const Lobby& l, const std::string& key) {
-    return *l.Id("card_" + key).GetComponent<game::UICard>()->upgradeBtn.get();
+    return *CardWidget(l, key).GetComponent<game::UICard>()->upgradeBtn.get();
 }
 
 }  // namespace
@@ -67,7 +77,7 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     EXPECT_EQ(analytics->Events()[0].level, 0);
 
     EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, "0");
-    EXPECT_EQ(l.Id("areaTxt0").GetComponent<engine::Text>()->text, "1/10");
+    EXPECT_EQ(l.Id("arena0/areaTxt").GetComponent<engine::Text>()->text, "1/10");
     EXPECT_TRUE(l.Id("arena0").activeSelf());
     EXPECT_FALSE(l.Id("arena1").activeSelf());
 
@@ -138,7 +148,7 @@ TEST(LobbyCards, PricesAffordabilityAndTheUnlockPurchase) {
     ASSERT_LT(upgrade, unlock);
     l.lobby().SetCoins(unlock - 1);
     l.Tap("tabHeroes");
-    l.Tap("heroBtnInventor");
+    l.Tap("heroesBoard/heroBtnInventor");
     CardView cog = View(l, "inv_cog");
     EXPECT_EQ(cog.price, std::to_string(unlock));
     EXPECT_FALSE(cog.interactable);
@@ -253,7 +263,68 @@ TEST(LobbyCards, FreeUnlocksAndRepairedPriceLists) {
 TEST(LobbyCards, SamuraiButtonOpensFromLevelIndexSeven) {
     for (int level : {6, 7}) {
         Lobby l([&](engine::Prefs& p) { p.SetInt("NextLevelIndex", level); });
-        EXPECT_EQ(l.Id("heroBtnSamurai").GetComponent<engine::Button>()->interactable, level == 7) << level;
-        EXPECT_EQ(l.Id("samuraiBG").activeSelf(), level != 7) << level;
+        EXPECT_EQ(l.Id("heroesBoard/heroBtnSamurai").GetComponent<engine::Button>()->interactable, level == 7) << level;
+        EXPECT_EQ(l.Id("heroesBoard/samuraiBG").activeSelf(), level != 7) << level;
+    }
+}
+
+namespace {
+
+// One upgrade of the first Inventor card at the edge of the int range.
+struct EdgeCase {
+    int base;  // upgradePriceBase
+    int level;
+    int gold;
+    const char* price;  // what the button shows
+    bool affordable;
+    int levelAfter;  // after a tap on the button, whatever it shows
+    int goldAfter;
+    const char* message;
+};
+
+const EdgeCase kEdgeCases[] = {
+    {100, 3, 300, "300", true, 4, 0, "-300  \u2022  Level Up!"},
+    {100, 21474836, INT_MAX, "2147483600", true, 21474837, 47, "-2147483600  \u2022  Level Up!"},
+    // 100 x 21474837 is past INT_MAX: shown as INT_MAX, and even INT_MAX gold cannot pay it.
+    {100, 21474837, INT_MAX, "2147483647", false, 21474837, INT_MAX, "Not enough coins!"},
+    {100, INT_MAX - 1, 0, "2147483647", false, INT_MAX - 1, 0, "Not enough coins!"},
+    {100, INT_MAX, INT_MAX, "2147483647", false, INT_MAX, INT_MAX, "Not enough coins!"},
+    // A price of exactly INT_MAX can be paid; the level then stops at the top and cannot be bought again.
+    {1, INT_MAX - 1, INT_MAX, "2147483646", true, INT_MAX, 1, "-2147483646  \u2022  Level Up!"},
+    {1, INT_MAX, INT_MAX, "2147483647", false, INT_MAX, INT_MAX, "Not enough coins!"},
+};
+
+}  // namespace
+
+TEST(LobbyCardPrices, AtTheEdgeOfTheIntRangePricesStayPositiveAndLevelsNeverDrop) {
+    for (const EdgeCase& c : kEdgeCases) {
+        SCOPED_TRACE(std::to_string(c.base) + " x level " + std::to_string(c.level) + " with " +
+                     std::to_string(c.gold) + " gold");
+        Lobby l([&](engine::Prefs& p) {
+            p.SetInt("inv_bee_level", c.level);
+            p.SetInt("gold", c.gold);
+        });
+        l.lobby().upgradePriceBase = c.base;
+        l.lobby().ShowHeroPage("Inventor");
+        CardView v = View(l, "inv_bee");
+        EXPECT_FALSE(v.lockShown);
+        EXPECT_EQ(v.level, std::to_string(c.level));
+        EXPECT_EQ(v.price, c.price);
+        EXPECT_EQ(v.interactable, c.affordable);
+        EXPECT_EQ(l.lobby().GetUpgradePrice(c.level), std::stoi(c.price));
+
+        ButtonOf(l, "inv_bee").GetComponent<engine::Button>()->Click();  // also when the button is dimmed
+        EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.levelAfter);
+        EXPECT_EQ(l.Gold(), c.goldAfter);
+        ASSERT_FALSE(l.Messages().empty());
+        EXPECT_EQ(l.Messages().back(), c.message);
+        EXPECT_FALSE(View(l, "inv_bee").lockShown);
+
+        // The purchase entered by position follows the same rule.
+        l.prefs().SetInt("gold", c.gold);
+        l.prefs().SetInt("inv_bee_level", c.level);
+        l.lobby().UpgradeCard("Inventor", 0);
+        EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.levelAfter);
+        EXPECT_EQ(l.Gold(), c.goldAfter);
     }
 }

@@ -23,8 +23,10 @@ namespace lobby_test {
 struct Lobby {
     std::unique_ptr<engine::Runtime> rt;
 
-    /// Seeds the store, loads the real lobby scene and runs its first frame (Start).
-    explicit Lobby(const std::function<void(engine::Prefs&)>& seed = {}) : rt(testing_support::MakeGameRuntime(1)) {
+    /// Seeds the store (in memory unless a save folder is given), loads the real lobby scene and runs its first
+    /// frame (Start).
+    explicit Lobby(const std::function<void(engine::Prefs&)>& seed = {}, const std::string& saveDir = "")
+        : rt(testing_support::MakeGameRuntime(1, saveDir)) {
         if (seed) seed(prefs());
         Enter();
     }

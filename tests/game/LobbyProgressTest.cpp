@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 
 #include "Scripts/LeaderboardManager.h"
 #include "engine/ui/CanvasGroup.h"
@@ -134,11 +135,13 @@ TEST(LobbyProgress, AnnouncedLevel) {
         int arena, match;
         const char* order;
         int level;
+        bool negativeLast = false;  // data refuses a negative entry; one set at run time still gives level 0
     };
     for (const Case& c : {Case{"[3, 5]", 1, 2, "[11, 8, 13]", 13},  // global match 5 is past the table: its last entry
                           Case{"[3, 5]", 0, 1, "[11, 8, 13]", 8}, Case{"[10]", 0, 2, "[]", 2},  // no table: the match
-                          Case{"[3, 5]", 1, 0, "[0, 0, 0, -4]", 0}}) {  // a negative entry gives 0
+                          Case{"[3, 5]", 1, 0, "[0, 0, 0, 9]", 0, true}}) {
         ProgressFixture f(c.matches, c.arena, c.match, c.order);
+        if (c.negativeLast) f.lobby().levelOrderByGlobalMatch.back() = -4;
         EXPECT_EQ(f.lobby().ComputeAndStoreNextLevelIndex(), c.level) << c.order;
         f.lobby().OnClickPlay();
         EXPECT_EQ(f.LastMessage(), "Starting Level " + std::to_string(c.level + 1));
@@ -176,6 +179,20 @@ TEST(LobbyMessages, TextIsOneLineAtTheCentreOfTheGoldCanvas) {
     lobby.messageTemplate = {};
     lobby.ShowMessage("lost", LobbyManager::redWarn);
     EXPECT_TRUE(f.rt->log().Contains(engine::LogLevel::Warning, "message template is not assigned"));
+}
+
+TEST(LobbyMessages, ASaveThatCannotBeWrittenIsToldOncePerRun) {
+    const std::string dir = testing_support::TempDir("lobby_unsaved");
+    std::ofstream(dir + "/file") << "a file where the save folder should be";
+    Lobby l({}, dir + "/file/saves");
+    EXPECT_EQ(l.Messages(), std::vector<std::string>{"Progress will not be saved"});
+    auto* label = l.rt->activeScene()->FindObject("message")->GetComponentInChildren<engine::Text>(true);
+    EXPECT_EQ(label->color, LobbyManager::redWarn);
+    l.Enter();  // back from a battle: the player has been told
+    EXPECT_TRUE(l.Messages().empty());
+
+    Lobby saving;  // memory only by choice, as in tests: nothing to tell
+    EXPECT_TRUE(saving.Messages().empty());
 }
 
 TEST(LobbyMessages, FadeTimes) {
@@ -249,7 +266,7 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
     EXPECT_FALSE(l.Id("rankingBoard").activeSelf());
     EXPECT_TRUE(l.Id("heroesBoard").activeSelf());
     l.Seconds(0.4f);
-    l.Tap("heroBtnWizard");
+    l.Tap("heroesBoard/heroBtnWizard");
     EXPECT_FALSE(l.Id("heroesBoard").activeSelf());
     EXPECT_TRUE(l.Id("pageWizard").activeSelf());
     EXPECT_EQ(l.lobby().ActivePage(), l.Id("pageWizard").GetComponent<engine::RectTransform>());
@@ -264,7 +281,7 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
 
 TEST(LobbyPages, PlayButtonBlocksTapsAndLoadsTheBattleAfterItsDelay) {
     Lobby l;
-    ASSERT_TRUE(l.Tap("play0"));
+    ASSERT_TRUE(l.Tap("arena0/play"));
     engine::GameObject& backdrop = l.Id("backdrop");
     EXPECT_TRUE(backdrop.activeSelf());
     EXPECT_EQ(backdrop.GetComponent<engine::Image>()->color.a, 0);

@@ -13,7 +13,8 @@ using lobby_test::Lobby;
 
 namespace {
 
-const char* kStepButtons[] = {"tabHeroes", "heroBtnInventor", "tabRanking", "tabBattle", "play0"};
+const char* kStepButtons[] = {"tabHeroes", "heroesBoard/heroBtnInventor", "tabRanking", "tabBattle", "arena0/play"};
+const char* kStepHands[] = {"hand0", "heroesBoard/hand1", "hand2", "hand3", "arena0/battleHand"};
 
 /// Which hands show, and which step canvases are raised above the backdrop.
 struct Steps {
@@ -25,7 +26,7 @@ struct Steps {
 Steps Read(const Lobby& l) {
     Steps s;
     for (int i = 0; i < 5; ++i) {
-        s.hands.push_back(l.Id("hand" + std::to_string(i)).activeSelf());
+        s.hands.push_back(l.Id(kStepHands[i]).activeSelf());
         s.orders.push_back(l.Id(kStepButtons[i]).GetComponent<engine::Canvas>()->sortingOrder);
     }
     return s;
@@ -48,22 +49,40 @@ std::ostream& operator<<(std::ostream& os, const Steps& s) {
 
 }  // namespace
 
-TEST(LobbyTutorial, NothingShowsOutsideItsLevels) {
+TEST(LobbyTutorial, EachShowsAtTheFirstVisitFromItsLevelOnUntilSeen) {
+    enum Shows { None, Tour, Popup };
     struct Case {
+        const char* name;
         int nextLevel;  // -1: never written
-        int finished;
+        bool finished, samuraiSeen;
+        Shows shows;
     };
-    for (Case c : {Case{-1, 0}, Case{0, 0}, Case{2, 0}, Case{1, 1}, Case{8, 0}}) {
+    const Case cases[] = {
+        {"fresh install", -1, false, false, None},
+        {"before the first win", 0, false, false, None},
+        {"after the first win", 1, false, false, Tour},
+        {"first visit after chaining battles", 2, false, false, Tour},
+        {"tour finished", 1, true, false, None},
+        {"tour finished, later level", 5, true, false, None},
+        {"the Samurai's level", 7, false, false, Popup},
+        {"past the Samurai's level", 8, false, false, Popup},
+        {"past it, tour finished", 8, true, false, Popup},
+        {"popup seen, tour never finished", 8, false, true, Tour},
+        {"both seen", 9, true, true, None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Lobby l([&](engine::Prefs& p) {
             if (c.nextLevel >= 0) p.SetInt("NextLevelIndex", c.nextLevel);
             if (c.finished) p.SetInt("TutorialFinish", 1);
+            if (c.samuraiSeen) p.SetInt("SamuraiOpenLevel", 1);
         });
-        SCOPED_TRACE(c.nextLevel);
-        EXPECT_FALSE(l.Id("backdrop").activeSelf());
-        EXPECT_FALSE(l.Id("samuraiCard").activeSelf());
-        EXPECT_EQ(Read(l), Only(-1));
-        EXPECT_FALSE(l.prefs().HasKey("TutorialStart"));
-        EXPECT_FALSE(l.tutorial()->IsGuiding());
+        EXPECT_EQ(l.Id("backdrop").activeSelf(), c.shows != None);
+        EXPECT_EQ(l.Id("popupCanvas/samuraiCard").activeSelf(), c.shows == Popup);
+        EXPECT_EQ(Read(l), Only(c.shows == Tour ? 0 : -1));
+        EXPECT_EQ(l.prefs().HasKey("TutorialStart"), c.shows == Tour);
+        EXPECT_EQ(l.prefs().GetInt("SamuraiOpenLevel", 0), c.shows == Popup || c.samuraiSeen ? 1 : 0);
+        EXPECT_EQ(l.tutorial()->IsGuiding(), c.shows != None);
         EXPECT_TRUE(
             l.rt->log().Contains(engine::LogLevel::Info, "Current Level: " + std::to_string(std::max(0, c.nextLevel))));
     }
@@ -90,7 +109,7 @@ TEST(LobbyTutorial, GuidedVisitWalksFiveStepsAndEndsForGood) {
     EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Clicked button 0"));
     EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Button 0 clicked"));
     l.Seconds(0.4f);
-    l.Tap("heroBtnInventor");
+    l.Tap("heroesBoard/heroBtnInventor");
     EXPECT_TRUE(l.Id("pageInventor").activeSelf());
     EXPECT_EQ(Read(l), Only(2));
 
@@ -109,7 +128,7 @@ TEST(LobbyTutorial, GuidedVisitWalksFiveStepsAndEndsForGood) {
 
     l.Tap("tabBattle");
     EXPECT_EQ(Read(l), Only(4));
-    l.Tap("play0");
+    l.Tap("arena0/play");
     EXPECT_FALSE(backdrop.activeSelf());
     EXPECT_EQ(Read(l), Only(-1));
     EXPECT_EQ(l.prefs().GetInt("TutorialFinish", 0), 1);
@@ -155,7 +174,7 @@ TEST(LobbyTutorial, ASecondPressDuringStepTwosWaitDoesNotComeBackLater) {
 
 TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     Lobby l([](engine::Prefs& p) { p.SetInt("NextLevelIndex", 7); });
-    engine::GameObject& popup = l.Id("samuraiCard");
+    engine::GameObject& popup = l.Id("popupCanvas/samuraiCard");
     EXPECT_TRUE(popup.activeSelf());
     EXPECT_TRUE(l.Id("backdrop").activeSelf());
     EXPECT_GT(l.Id("backdrop").GetComponent<engine::Image>()->color.a, 0.5f);
@@ -170,7 +189,7 @@ TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     l.Seconds(1.05f);
     EXPECT_NEAR(popup.localScale().x, 1.77f, 1e-3f);
 
-    l.Tap("samuraiClose");
+    l.Tap("popupCanvas/samuraiClose");
     EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Got Samurai Card"));
     EXPECT_FALSE(l.Id("backdrop").activeSelf());
     EXPECT_TRUE(popup.activeSelf());  // shrinking
@@ -178,9 +197,42 @@ TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     EXPECT_FALSE(popup.activeSelf());
     EXPECT_FALSE(l.tutorial()->IsGuiding());
 
+    // The popup shows once; the guided visit, never finished, comes at the next visit instead.
     l.Enter();
-    EXPECT_FALSE(l.Id("samuraiCard").activeSelf());
+    EXPECT_FALSE(l.Id("popupCanvas/samuraiCard").activeSelf());
+    EXPECT_EQ(Read(l), Only(0));
+    l.tutorial()->OnHandButtonClick(4);
+    l.Enter();
+    EXPECT_FALSE(l.Id("popupCanvas/samuraiCard").activeSelf());
     EXPECT_FALSE(l.Id("backdrop").activeSelf());
+}
+
+TEST(LobbyTutorial, TheLastStepMarksTheBattleButtonOfTheArenaOnShow) {
+    for (int arena : {0, 1, 4}) {
+        SCOPED_TRACE(arena);
+        Lobby l([&](engine::Prefs& p) {
+            p.SetInt("NextLevelIndex", 1);
+            p.SetInt("Arena_Index", arena);
+        });
+        const std::string board = "arena" + std::to_string(arena);
+        const std::string play = board + "/play";
+        const std::string hand = board + "/battleHand";
+        for (int step = 0; step < 4; ++step) l.tutorial()->OnHandButtonClick(step);
+        l.Seconds(2.1f);  // step 2's wait
+        l.Tap("tabBattle");
+        EXPECT_TRUE(l.Id(board).activeInHierarchy());
+        EXPECT_TRUE(l.Id(hand).activeInHierarchy());
+        EXPECT_EQ(l.Id(play).GetComponent<engine::Canvas>()->sortingOrder, 6);
+        EXPECT_EQ(l.tutorial()->MarkedButton(), l.Id(play).GetComponent<engine::Button>());
+        l.Seconds(0.5f);
+        EXPECT_TRUE(l.Tap(play));  // raised above the backdrop, it takes the tap
+        EXPECT_EQ(l.prefs().GetInt("TutorialFinish", 0), 1);
+        EXPECT_FALSE(l.Id("backdrop").activeSelf());
+        EXPECT_FALSE(l.Id(hand).activeSelf());
+        EXPECT_EQ(l.Id(play).GetComponent<engine::Canvas>()->sortingOrder, 1);
+        l.Seconds(0.75f);
+        EXPECT_EQ(l.rt->activeScene()->name(), "Game");
+    }
 }
 
 TEST(LobbyTutorial, OneControllerPerScene) {
@@ -197,7 +249,10 @@ TEST(LobbyTutorial, OneControllerPerScene) {
 TEST(LobbyAutoplay, FollowsTheTutorialOrClosesThePopupThenStartsTheBattle) {
     for (int level : {1, 7}) {
         SCOPED_TRACE(level);
-        Lobby l([&](engine::Prefs& p) { p.SetInt("NextLevelIndex", level); });
+        Lobby l([&](engine::Prefs& p) {
+            p.SetInt("NextLevelIndex", level);
+            p.SetInt("Arena_Index", 1);  // the last step's button is on arena 1's board
+        });
         auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::First));
         int frames = 0;
         while (l.rt->activeScene()->name() == "Lobby" && frames < 1200) {

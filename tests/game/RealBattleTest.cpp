@@ -166,7 +166,9 @@ TEST(RealBattle, TheGoldLedgerBalancesAtAWinAndAtALoss) {
         engine::Scene* battle = rt->activeScene();
         // The scene is told by its controller: a new scene may take the old one's address.
         const engine::Ref<game::GameManager> gm(battle->FindObjectOfType<game::GameManager>());
-        int lossFrame = -1, lateKills = 0;
+        auto* ui = battle->FindObjectOfType<game::UIManager>();
+        int lossFrame = -1, lateKills = 0, endBoardFrames = 0;
+        bool settledOnTheBoard = false;
         for (int frame = 0; frame < 60 * 90 && gm; ++frame) {
             if (!win && lossFrame < 0 && gm->totalKills() >= 2) gm->TakeDamage(1000000);
             if (lossFrame < 0 && gm->loseStarted()) lossFrame = frame;
@@ -180,9 +182,23 @@ TEST(RealBattle, TheGoldLedgerBalancesAtAWinAndAtALoss) {
                     }
             testing_support::Step(*rt);
             if (!gm) break;
+            int flying = 0;
             for (auto* img : battle->FindObjectsOfType<engine::Image>())
-                if (img->gameObject().name() == "CoinFlyUI") coins.insert(img->gameObject().ListingSeq());
+                if (img->gameObject().name() == "CoinFlyUI" && !img->gameObject().IsDestroying()) {
+                    coins.insert(img->gameObject().ListingSeq());
+                    ++flying;
+                }
+            // Once time has stopped, the coins still on their way fly home on the real clock: none hangs over
+            // the end board, and what has been counted so far is in "gold" before the player taps.
+            if (ui->winBoard->activeSelf() || ui->loseBoard->activeSelf()) ++endBoardFrames;
+            if (endBoardFrames == 45) {
+                settledOnTheBoard = true;
+                EXPECT_EQ(flying, 0);
+                EXPECT_EQ(prefs.GetInt("gold", 0),
+                          goldBefore + static_cast<int>(coins.size()) + rewards + (win ? 30 : 0));
+            }
         }
+        EXPECT_TRUE(settledOnTheBoard) << "the player read the end board for 45 frames";
         ASSERT_FALSE(gm) << "the built-in player left the battle";
         ASSERT_GE(Events(*rt).size(), 2u);  // the lobby reached after a loss announces its next game
         EXPECT_EQ(Events(*rt)[1].name, "game_finished");

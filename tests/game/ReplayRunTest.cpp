@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "engine/core/Boot.h"
 #include "tests/support/Harness.h"
@@ -33,15 +32,6 @@ GameRun RunOnce(const std::string& args) {
     return r;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 }  // namespace
 
 TEST(ReplayRunTest, AReplayOfABuiltInPlayerRunReachesItsHash) {
@@ -64,7 +54,7 @@ TEST(ReplayRunTest, AReplayOfABuiltInPlayerRunReachesItsHash) {
         ASSERT_EQ(recorded.code, 0) << c.what << ": " << recorded.both;
         ASSERT_FALSE(recorded.hash.empty()) << c.what;
         // The recording holds the taps the built-in player made, and the hash the run ended with.
-        const std::string text = ReadFile(file);
+        const std::string text = ReadTextFile(file);
         EXPECT_NE(text.find("\"press\""), std::string::npos) << c.what;
         EXPECT_NE(text.find("\"hash\":\"" + recorded.hash + "\""), std::string::npos) << c.what;
 
@@ -83,7 +73,7 @@ TEST(ReplayRunTest, AReplayThatCannotBePlayedAsRecordedIsRefusedInOneLine) {
                       file)
                   .code,
               0);
-    const std::string good = ReadFile(file);
+    const std::string good = ReadTextFile(file);
 
     // Other data: a copy of the data folder with one file changed by a byte.
     const std::string otherData = TempDir("data") + "/data";
@@ -92,7 +82,7 @@ TEST(ReplayRunTest, AReplayThatCannotBePlayedAsRecordedIsRefusedInOneLine) {
         std::ofstream(otherData + "/cards.json", std::ios::app) << " ";
     }
     const std::string damaged = dir + "/damaged.jsonl";
-    WriteFile(damaged, good.substr(0, good.size() / 2) + "\n" + good.substr(good.size() / 2 + 3));
+    WriteTextFile(damaged, good.substr(0, good.size() / 2) + "\n" + good.substr(good.size() / 2 + 3));
     const std::string withGame = TempDir("saved");
     ASSERT_EQ(RunOnce("--headless --scene Lobby --frames 1 --save-dir " + withGame).code, 0);
 
@@ -130,7 +120,7 @@ TEST(ReplayRunTest, AReplayThatEndsElsewhereSaysSo) {
                       file)
                   .code,
               0);
-    std::string text = ReadFile(file);
+    std::string text = ReadTextFile(file);
     // The recording's first tap moved well off any button: the replay plays another game.
     const auto press = text.find("\"press\":[");
     ASSERT_NE(press, std::string::npos);
@@ -139,15 +129,15 @@ TEST(ReplayRunTest, AReplayThatEndsElsewhereSaysSo) {
     text.replace(text.find('[', release) + 1, text.find(']', release) - text.find('[', release) - 1, "1,1");
     text.replace(text.find('[', press) + 1, text.find(']', press) - text.find('[', press) - 1, "1,1");
     const std::string moved = dir + "/moved.jsonl";
-    WriteFile(moved, text);
+    WriteTextFile(moved, text);
     const GameRun r = RunOnce("--headless --replay " + moved + " --save-dir " + TempDir("again"));
     EXPECT_EQ(r.code, 1) << r.both;
     EXPECT_NE(r.both.find("the replay ended at frame 900 in state-hash"), std::string::npos) << r.both;
 
     // Cut short (the end line lost): it plays what there is and says so, with nothing to compare against.
-    text = ReadFile(file);
+    text = ReadTextFile(file);
     text.erase(text.rfind("{\"end\""));
-    WriteFile(moved, text);
+    WriteTextFile(moved, text);
     const GameRun cut = RunOnce("--headless --replay " + moved + " --save-dir " + TempDir("cut"));
     EXPECT_EQ(cut.code, 0) << cut.both;
     EXPECT_NE(cut.both.find("was cut short"), std::string::npos) << cut.both;

@@ -27,6 +27,11 @@ void Step(engine::Runtime& rt, int frames = 1);
 /// A fresh empty folder under the test temp dir.
 std::string TempDir(const std::string& name);
 
+/// The whole file as bytes (empty when it cannot be read).
+std::string ReadTextFile(const std::string& path);
+/// Replaces the file's content with text.
+void WriteTextFile(const std::string& path, const std::string& text);
+
 /// Runs a shell command, returns its exit status and fills output with stdout+stderr.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 

@@ -1,5 +1,6 @@
 #include "tests/support/UiHarness.h"
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -41,14 +42,31 @@ void Resolve(engine::Runtime& rt, FixtureIds& ids) {
     }
 }
 
-void Collect(const nlohmann::json& node, std::vector<size_t>& path, FixtureIds& ids) {
+/// Records the ids of one file's objects. An instance with an id also lends its file the ids inside its template,
+/// as "instance/inner", the way the loader resolves them.
+void Collect(const nlohmann::json& node, std::vector<size_t>& path, FixtureIds& ids, const std::string& prefix,
+             const std::string& templatesDir) {
     if (!node.is_object()) return;
-    if (node.contains("id") && node["id"].is_string()) ids.paths[node["id"].get<std::string>()] = path;
+    const bool hasId = node.contains("id") && node["id"].is_string();
+    if (hasId) ids.paths[prefix + node["id"].get<std::string>()] = path;
+    if (node.contains("template") && node["template"].is_string()) {
+        if (!hasId || templatesDir.empty()) return;
+        std::string name = node["template"].get<std::string>();
+        if (name.rfind("template:", 0) == 0) name = name.substr(9);
+        std::ifstream in(templatesDir + "/" + name + ".json");
+        if (!in) return;
+        std::stringstream text;
+        text << in.rdbuf();
+        auto inner = nlohmann::json::parse(text.str(), nullptr, false);
+        if (inner.is_discarded()) return;
+        Collect(inner, path, ids, prefix + node["id"].get<std::string>() + "/", templatesDir);
+        return;
+    }
     if (node.contains("children") && node["children"].is_array()) {
         const auto& ch = node["children"];
         for (size_t i = 0; i < ch.size(); ++i) {
             path.push_back(i);
-            Collect(ch[i], path, ids);
+            Collect(ch[i], path, ids, prefix, templatesDir);
             path.pop_back();
         }
     }
@@ -68,7 +86,7 @@ void IndexSceneIds(engine::Runtime& rt, const std::string& sceneJson) {
         const auto& objs = j["objects"];
         for (size_t i = 0; i < objs.size(); ++i) {
             std::vector<size_t> path{i};
-            Collect(objs[i], path, *ids);
+            Collect(objs[i], path, *ids, "", rt.options().dataDir.empty() ? "" : rt.options().dataDir + "/templates");
         }
     }
     Resolve(rt, *ids);

@@ -11,7 +11,8 @@ namespace testing_support {
 
 /// LoadFixtureScene, and remembers where each "id" of the file sits so FindById can find it in the live scene.
 void LoadUiFixture(engine::Runtime& rt, const std::string& sceneJson, const std::string& name = "Fixture");
-/// Remembers the ids of a scene file's JSON text for FindById (for scenes loaded some other way).
+/// Remembers the ids of a scene file's JSON text for FindById (for scenes loaded some other way); the ids inside a
+/// template instance with an id are "instance/inner", as in the file itself.
 void IndexSceneIds(engine::Runtime& rt, const std::string& sceneJson);
 /// The live object that carries this id in the indexed scene file (found when it was indexed), or null.
 engine::GameObject* FindById(engine::Runtime& rt, const std::string& id);

@@ -1,0 +1,142 @@
+// The Wizard's attacks: magic balls that home in, lobbed stones and the wind push (its daggers fly the volley
+// shared with the Inventor, in Bullet.cpp).
+#include "Scripts/Bullet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Scripts/AttackShapes.h"
+#include "Scripts/EnemyBehaviour.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/tween/Tween.h"
+
+namespace game {
+
+using engine::GameObject;
+using engine::kPi;
+using engine::NextFrame;
+using engine::Ref;
+using engine::RightOf;
+using engine::Routine;
+using engine::TurnToward;
+using engine::Vec3;
+using engine::WaitSeconds;
+
+// Wizard: magic ball -------------------------------------------------------------------------------------------
+
+Routine Bullet::MagicBallRoutine() {
+    const int ballCount = std::clamp(chainCount + 2, 3, 8);
+    const float delay = 0.08f;
+    const float ringRadius = 0.25f;
+    std::vector<Ref<GameObject>> targets = VolleyTargets(ballCount);
+    if (targets.empty()) co_return;  // nothing to hit: the volley is gone
+    Ref<GameObject> primary = targets[0];
+    const Vec3 fwd = LaunchDirection(primary);
+    const Vec3 right = RightOf(fwd);
+    for (int i = 0; i < ballCount; ++i) {
+        float angle = static_cast<float>(i) / static_cast<float>(ballCount) * 2.f * kPi;
+        Vec3 offset = Norm(right * std::cos(angle) + fwd * std::sin(angle));
+        Vec3 spawn = gameObject().position() + offset * ringRadius;
+        Bullet* ball = CloneAt(spawn);
+        ball->attackType = AttackType::Wizard_MagicBall;
+        ball->_damage = _damage;
+        ball->_speed = _speed * 0.9f;
+        const GameObject* p = primary.get();
+        ball->_direction = p ? Norm(p->position() - spawn) : fwd;
+        ball->FaceDirection();
+        SetChildActive(ball->gameObject(), "trail_vfx", true);
+        if (GameObject* body = ball->gameObject().FindChild("Bullet"))
+            engine::Tweens::Of(*this)
+                .RotateZBy(*body, 360.f, 0.8f)
+                .SetEase(engine::Ease::Linear)
+                .Repeat(engine::Tween::Forever);
+        engine::StartRoutine(ball->MagicBallFlyRoutine(targets[static_cast<size_t>(i)]));
+        co_await WaitSeconds(delay);
+    }
+    DestroySelf();
+}
+
+Routine Bullet::MagicBallFlyRoutine(Ref<GameObject> target) {
+    const float lifeMax = 3.5f;
+    const float accel = 2.5f;
+    const float steerDeg = 240.f;
+    const float hitRadius = 0.22f;
+    const float maxSpeed = std::max(_speed * 1.4f, 4.f);
+    Vec3 vel = _direction * std::max(_speed * 0.6f, 1.5f);
+    float t = 0;
+    auto stopSpin = [this] {
+        if (GameObject* body = gameObject().FindChild("Bullet")) engine::Tweens::Of(*this).Cancel(*body);
+    };
+    do {
+        const float dt = runtime().time().deltaTime;
+        GameObject& self = gameObject();
+        RetargetWhenNeeded(target);
+        const GameObject* tg = target.get();
+        Vec3 wanted = tg ? Norm(tg->position() - self.position()) : Norm(vel);
+        Vec3 dir = Norm(TurnToward(Norm(vel), wanted, steerDeg * dt));
+        float speed = std::min(maxSpeed, vel.Length() + accel * dt);
+        vel = dir * speed;
+        self.SetPosition(self.position() + vel * dt);
+        if (vel.SqrLength() > 0.0001f) Face(vel);
+        if (tg && Reached(*tg, hitRadius)) {
+            if (auto* enemy = tg->GetComponent<EnemyBehaviour>()) enemy->ApplyDamage(_damage);
+            SetChildActive(self, "hit", true);
+            co_await WaitSeconds(0.1f);
+            stopSpin();
+            DestroySelf();
+            co_return;
+        }
+        t += dt;
+        co_await NextFrame();
+    } while (t < lifeMax);
+    stopSpin();
+    DestroySelf();
+}
+
+// Wizard stone and fire bomb: the lobbed volley -----------------------------------------------------------------
+
+// Wizard: wizard stone ---------------------------------------------------------------------------------------
+
+Routine Bullet::WizardStoneRoutine() {
+    ThrowLobbedVolley(AttackType::Wizard_WizStone);
+    co_return;
+}
+
+// Wizard: wind push --------------------------------------------------------------------------------------------
+
+Routine Bullet::WindPushRoutine() {
+    struct Pushed {
+        Ref<GameObject> object;
+        Vec3 startPos;
+        float targetY;
+    };
+    std::vector<EnemyBehaviour*> enemies = LiveEnemies();
+    if (enemies.empty()) {
+        DestroySelf();
+        co_return;
+    }
+    std::vector<Pushed> recorded;
+    recorded.reserve(enemies.size());
+    for (EnemyBehaviour* e : enemies) {
+        GameObject* obj = e->enemyObject.get();
+        if (!Usable(obj)) continue;
+        Vec3 start = obj->position();
+        recorded.push_back({obj, start, start.y + 1.f});
+    }
+    const float duration = 2.f;
+    float t = 0;
+    do {
+        t += runtime().time().deltaTime / duration;
+        float w = engine::SmoothStep01(t);
+        for (const Pushed& r : recorded)
+            if (GameObject* obj = r.object.get(); Usable(obj))
+                obj->SetPosition({r.startPos.x, r.startPos.y + (r.targetY - r.startPos.y) * w, r.startPos.z});
+        co_await NextFrame();
+    } while (t < 1.f);
+    DestroySelf();
+}
+
+// Inventor: piercing cogs --------------------------------------------------------------------------------------
+
+}  // namespace game

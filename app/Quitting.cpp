@@ -1,0 +1,48 @@
+#include "app/Quitting.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace app {
+
+namespace {
+
+volatile std::sig_atomic_t quitSignal = 0;
+
+extern "C" void OnQuitSignal(int signal) {
+    if (quitSignal != 0) {
+        // Asked twice: the loop did not get there, so stop the way the signal means.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    quitSignal = signal;
+}
+
+}  // namespace
+
+void CatchQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool QuitSignalled() { return quitSignal != 0; }
+
+std::string ScreenshotPathProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file(path);
+    if (fs::is_directory(file, ec)) return path + " is a folder";
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    if (::access(folder.c_str(), W_OK) != 0) return "the folder " + folder.string() + " cannot be written";
+    return {};
+}
+
+}  // namespace app

@@ -1,0 +1,103 @@
+// How the program ends: a SIGTERM or SIGINT saves and exits 0 in a window and headless, and the files a run uses
+// only late (the screenshot's folder, the font) are refused with exit 2 before the first frame.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "tests/support/Harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Starts the game with these options (no window pops up: SDL draws offscreen), waits until the lobby has started,
+// sends the signal and returns how the program ended.
+int SignalOnceTheLobbyRuns(const std::string& options, const fs::path& log, int signal) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const std::string command = "exec " + std::string(DECKGUARD_BINARY) + " " + options + " --log " +
+                                    log.string() + " >/dev/null 2>&1";
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadText(log).find("Current Level: 7") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(CommandLine, TermAndIntSaveWhatTheSceneHadNotSavedAndExitZero) {
+    for (const bool windowed : {false, true}) {
+        for (const int signal : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(std::string(windowed ? "window, " : "headless, ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
+            const std::string save = testing_support::TempDir("save");
+            {
+                engine::Log log;
+                log.SetEcho(false);
+                engine::Prefs prefs(log, save);
+                prefs.SetInt("NextLevelIndex", 7);  // the lobby's Samurai popup writes its flag without saving
+                prefs.Save();
+            }
+            const std::string options = std::string(windowed ? "" : "--headless ") +
+                                        "--scene Lobby --frames 100000000 --save-dir " + save;
+            EXPECT_EQ(SignalOnceTheLobbyRuns(options, fs::path(save) / "run.log", signal), 0);
+            engine::Log log;
+            log.SetEcho(false);
+            EXPECT_EQ(engine::Prefs(log, save).GetInt("SamuraiOpenLevel"), 1);
+        }
+    }
+}
+
+TEST(CommandLine, AMissingScreenshotFolderOrABadFontStopsBeforeTheFirstFrame) {
+    const std::string dir = testing_support::TempDir("late");
+    std::ofstream(fs::path(dir) / "notafont.ttf") << "not a font";
+    struct Case {
+        std::string options;
+        std::string named;  // the path the one line names
+    };
+    const Case cases[] = {
+        {"--screenshot " + dir + "/missing/shot.png", dir + "/missing/shot.png"},
+        {"--screenshot " + dir, dir},  // a folder, not a file
+        {"--font " + dir + "/nofont.ttf", dir + "/nofont.ttf"},
+        {"--font " + dir + "/notafont.ttf", dir + "/notafont.ttf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string save = dir + "/save";
+        std::string out;
+        // A run of 100 million frames would take minutes: stopping at once shows the check comes first.
+        EXPECT_EQ(testing_support::RunCommand(std::string(DECKGUARD_BINARY) + " --headless --frames 100000000 " +
+                                                  c.options + " --save-dir " + save,
+                                              &out),
+                  2);
+        EXPECT_NE(out.find(c.named), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_FALSE(fs::exists(save)) << "nothing ran";
+    }
+}
