@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "Scripts/Registry.h"
@@ -42,6 +43,22 @@ Setup Replace(std::string file, std::string from, std::string to) {
     };
 }
 
+/// Replaces the first match of a pattern in a data file (the case fails when nothing matches), so a case names
+/// the field it breaks, not today's value of it. "$01" in the replacement is the pattern's first group.
+Setup ReplaceMatch(std::string file, std::string pattern, std::string to) {
+    return [=](const fs::path& d) {
+        const std::string text = ReadText(d / file);
+        const std::regex re(pattern);
+        ASSERT_TRUE(std::regex_search(text, re)) << pattern << " not in " << file;
+        WriteText(d / file, std::regex_replace(text, re, to, std::regex_constants::format_first_only));
+    };
+}
+
+/// A field of the goblin's entry in enemies.json set to `value`, whatever it holds today.
+Setup GoblinField(const std::string& field, const std::string& value) {
+    return ReplaceMatch("enemies.json", R"(("goblin": \{[^}]*")" + field + R"(": )[-0-9.e]+)", "$01" + value);
+}
+
 Setup Write(std::string file, std::string text) {
     return [=](const fs::path& d) { WriteText(d / file, text); };
 }
@@ -58,8 +75,8 @@ std::string Svg(const std::string& attributes) {
     return R"(<svg xmlns="http://www.w3.org/2000/svg" )" + attributes + R"(><rect width="5" height="5"/></svg>)";
 }
 
-const char* kFirstCount = R"("enemy": "enemy:goblin", "count": 2)";
-std::string FirstCount(const std::string& value) { return std::string(R"("enemy": "enemy:goblin", "count": )") + value; }
+/// The first count of the first level set to `value`.
+Setup FirstCount(const std::string& value) { return ReplaceMatch("levels.json", R"(("count": )\d+)", "$01" + value); }
 
 struct Case {
     const char* name;
@@ -73,7 +90,7 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
     const char* deep = "/children/0/children/0/children/0/children/0/... (100 levels deep)";
     const std::vector<Case> cases = {
         // Crashes and hangs.
-        {"a double overflow", Replace("enemies.json", R"("moveSpeed": 0.6)", R"("moveSpeed": 1e400)"), "enemies.json",
+        {"a double overflow", GoblinField("moveSpeed", "1e400"), "enemies.json",
          "/goblin/moveSpeed", "a number that fits a double"},
         {"a negative double overflow in a scene", Replace("scenes/Loading.json", "[0, 0, -10]", "[0, -1e400, -10]"),
          "scenes/Loading.json", "/objects/0/position/1", "fits a double"},
@@ -91,10 +108,10 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         {"a template nested 5,000 children deep", Write("templates/deep.json", Nested(5000)), "templates/deep.json", deep,
          "at most 100 levels"},
         // Data that loads but can never play.
-        {"a count of 2,147,483,647", Replace("levels.json", kFirstCount, FirstCount("2147483647")), "levels.json",
+        {"a count of 2,147,483,647", FirstCount("2147483647"), "levels.json",
          "/campaign/levels/0/waves/0/enemies/0/count", "a count from 1 to 1000, not 2147483647"},
         {"counts whose sum passes a wave's limit",
-         Replace("levels.json", R"("enemies": [{"enemy": "enemy:goblin", "count": 2}])",
+         ReplaceMatch("levels.json", R"("enemies": \[\{"enemy": "enemy:goblin", "count": \d+\}\])",
                  R"("enemies": [)" + [] {
                      std::string s;
                      for (int i = 0; i < 11; ++i) s += std::string(i ? ", " : "") + R"({"enemy": "enemy:goblin", "count": 1000})";
@@ -103,9 +120,9 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
          "levels.json", "/campaign/levels/0/waves/0/enemies", "at most 10000 units in a wave, not 11000"},
         {"a whole float past 32 bits", Replace("cards.json", R"("defaultBaseDmg": 8)", R"("defaultBaseDmg": 3000000000.0)"),
          "cards.json", "/inv_bee/defaultBaseDmg", "a 32-bit integer"},
-        {"a whole float count that would wrap", Replace("levels.json", kFirstCount, FirstCount("10000000000.0")),
+        {"a whole float count that would wrap", FirstCount("10000000000.0"),
          "levels.json", "/campaign/levels/0/waves/0/enemies/0/count", "a 32-bit integer"},
-        {"a float past the float range", Replace("enemies.json", R"("moveSpeed": 0.6)", R"("moveSpeed": 1e39)"),
+        {"a float past the float range", GoblinField("moveSpeed", "1e39"),
          "enemies.json", "/goblin/moveSpeed", "a finite number that fits a float"},
         {"a non-finite rotation", Replace("scenes/Loading.json", "[0, 0, -10]", "[0, 0, -10], \"rotation\": -1e39"),
          "scenes/Loading.json", "/objects/0/rotation", "a finite number"},
@@ -118,8 +135,8 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
                  R"("RoguelikeBool": true, "roguelikeOptions": [])"),
          "levels.json", "/campaign/levels/0/waves/1/roguelikeOptions", "at least one option"},
         {"an enemy kind without a template",
-         Replace("enemies.json", R"("rewardedGold": 2, "template": "template:enemies/goblin")",
-                 R"("rewardedGold": 2)"),
+         ReplaceMatch("enemies.json", R"(("goblin": \{[^}]*"rewardedGold": \d+), "template": "template:enemies/goblin")",
+                      "$1"),
          "enemies.json", "/goblin/template", "an enemy template"},
         {"a loading scene whose next scene is not built",
          Replace("scenes/Loading.json", R"("nextSceneName": "Lobby")", R"("nextSceneName": "Shop")"),
@@ -134,20 +151,19 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
          Write("audio/click.wav", std::string("RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0data\x04\0\0\0\0\0\0\0", 48)),
          "audio/click.wav", "/fmt/channels", "1 to 8 channels, not 0"},
         // Ranges, as written next to each field.
-        {"an enemy's health 0", Replace("enemies.json", R"("health": 60)", R"("health": 0)"), "enemies.json",
+        {"an enemy's health 0", GoblinField("health", "0"), "enemies.json",
          "/goblin/health", "a health above 0, not 0"},
-        {"an enemy's speed past 20", Replace("enemies.json", R"("moveSpeed": 0.6)", R"("moveSpeed": 20.5)"),
+        {"an enemy's speed past 20", GoblinField("moveSpeed", "20.5"),
          "enemies.json", "/goblin/moveSpeed", "a moveSpeed above 0 and at most 20, not 20.5"},
-        {"a negative attack", Replace("enemies.json", R"("attack": 5)", R"("attack": -1)"), "enemies.json",
+        {"a negative attack", GoblinField("attack", "-1"), "enemies.json",
          "/goblin/attack", "an attack of at least 0"},
-        {"a negative gold reward", Replace("enemies.json", R"("rewardedGold": 2)", R"("rewardedGold": -2)"),
+        {"a negative gold reward", GoblinField("rewardedGold", "-2"),
          "enemies.json", "/goblin/rewardedGold", "of at least 0"},
         {"a card's damage past a million", Replace("cards.json", R"("defaultBaseDmg": 8)", R"("defaultBaseDmg": 1000001)"),
          "cards.json", "/inv_bee/defaultBaseDmg", "a defaultBaseDmg from 0 to 1000000"},
-        {"a count of 0", Replace("levels.json", kFirstCount, FirstCount("0")), "levels.json",
+        {"a count of 0", FirstCount("0"), "levels.json",
          "/campaign/levels/0/waves/0/enemies/0/count", "a count from 1 to 1000, not 0"},
-        {"a negative unlock price", Replace("scenes/Lobby.json", R"("wizardUnlockPrices": [0, 150, 250, 350])",
-                                             R"("wizardUnlockPrices": [0, 150, -250, 350])"),
+        {"a negative unlock price", ReplaceMatch("scenes/Lobby.json", R"(("wizardUnlockPrices": \[0, \d+, )\d+)", "$1-250"),
          "scenes/Lobby.json", "/wizardUnlockPrices/2", "each entry of wizardUnlockPrices of at least 0, not -250"},
     };
     for (const Case& c : cases) {
