@@ -68,13 +68,12 @@ bool AutoPlayer::StoodStill(Watch& watch, GameObject& target, bool still) {
 
 bool AutoPlayer::TapObject(GameObject& go) {
     auto* rect = go.GetComponent<engine::RectTransform>();
-    auto* queue = _rt.Get<engine::InputQueue>();
-    if (!rect || !queue) return false;
-    if (auto* ui = engine::UiSystem::Of(_rt)) ui->Layout();
+    if (!rect) return false;
+    _rt.ui().Layout();
     const engine::LogicalRect r = engine::ScreenRectOf(*rect);
     const engine::Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
-    queue->PushPress(centre);
-    queue->PushRelease(centre);
+    _rt.input().PushPress(centre);
+    _rt.input().PushRelease(centre);
     ++_taps;
     return true;
 }
@@ -144,11 +143,11 @@ void AutoPlayer::PlayBattle(UIManager& ui) {
 
 std::vector<std::string> AutoPlayer::HeroesToShopFor(const LobbyManager& lobby) {
     std::vector<std::string> open, fielded;
-    const engine::Prefs* prefs = lobby.runtime().Get<engine::Prefs>();
+    const engine::Prefs& prefs = lobby.runtime().prefs();
     for (const char* hero : kHeroes) {
         if (std::string(hero) == "Samurai" && !SamuraiOpen(lobby)) continue;
         open.push_back(hero);
-        if (prefs && prefs->GetInt(std::string("Deck_") + hero + "_Active", 0) == 1) fielded.push_back(hero);
+        if (prefs.GetInt(std::string("Deck_") + hero + "_Active", 0) == 1) fielded.push_back(hero);
     }
     return fielded.empty() ? open : fielded;
 }
@@ -156,8 +155,7 @@ std::vector<std::string> AutoPlayer::HeroesToShopFor(const LobbyManager& lobby) 
 std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const LobbyManager& lobby,
                                                               const std::vector<std::string>& heroes) {
     std::vector<Purchase> out;
-    const engine::Prefs* prefs = lobby.runtime().Get<engine::Prefs>();
-    if (!prefs) return out;
+    const engine::Prefs& prefs = lobby.runtime().prefs();
     const int gold = lobby.Coins();
     for (const std::string& hero : heroes) {
         const std::vector<std::string>* keys = CardKeys::Find(lobby.cardPrefKeys, hero);
@@ -168,8 +166,8 @@ std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const LobbyManager
             if (!widget || !widget->upgradeBtn.get()) continue;  // shown, but sold nowhere
             // The same reading the hero page draws its buttons from.
             const std::string& key = (*keys)[i];
-            const int level = CardKeys::GetLevel(*prefs, key, 0);
-            const bool usable = CardKeys::IsUnlocked(*prefs, key) && level > 0;
+            const int level = CardKeys::GetLevel(prefs, key, 0);
+            const bool usable = CardKeys::IsUnlocked(prefs, key) && level > 0;
             Purchase p{hero, static_cast<int>(i), 0, !usable};
             p.price = usable ? lobby.GetUpgradePrice(level) : lobby.GetUnlockPrice(hero, static_cast<int>(i));
             if (p.price <= gold) out.push_back(p);

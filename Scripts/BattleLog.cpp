@@ -19,8 +19,7 @@ bool Showing(const engine::Ref<engine::GameObject>& board) {
 }
 
 int Gold(engine::Runtime& rt) {
-    const engine::Prefs* prefs = rt.Get<engine::Prefs>();
-    return prefs ? prefs->GetInt(GameManager::PrefGold, 0) : 0;
+    return rt.prefs().GetInt(GameManager::PrefGold, 0);
 }
 
 /// Seconds kept to the millisecond: enough for frames of 1/60 s, and short lines.
@@ -78,10 +77,10 @@ void BattleLog::Record(bool givenUp) {
     line["gold_total"] = Gold(_rt);
     line["time"] = Millis(_rt.time().unscaledTime);
     nlohmann::ordered_json cards = nlohmann::ordered_json::object();
-    if (const engine::Prefs* prefs = _rt.Get<engine::Prefs>())
-        for (const CardKeyList& hero : CardKeys::LobbyTable())
-            for (const std::string& key : hero.keys)
-                cards[key] = CardKeys::IsUnlocked(*prefs, key) ? CardKeys::GetLevel(*prefs, key, 0) : 0;
+    const engine::Prefs& prefs = _rt.prefs();
+    for (const CardKeyList& hero : CardKeys::LobbyTable())
+        for (const std::string& key : hero.keys)
+            cards[key] = CardKeys::IsUnlocked(prefs, key) ? CardKeys::GetLevel(prefs, key, 0) : 0;
     line["cards"] = cards;
     if (!_settings.file.empty()) Append(line.dump());
 

@@ -408,12 +408,11 @@ struct EnemyBehaviour::CoinFlight {
 
     void Land(size_t i) {
         if (done[i]) return;
-        if (auto* prefs = runtime->Get<engine::Prefs>()) {
-            const int gold = engine::SaturatingAdd(prefs->GetInt(PrefGold, 0), 1);
-            prefs->SetInt(PrefGold, gold);
-            prefs->Save();
-            if (UIManager* ui = hud.get()) ui->SetCoins(gold);
-        }
+        engine::Prefs& prefs = runtime->prefs();
+        const int gold = engine::SaturatingAdd(prefs.GetInt(PrefGold, 0), 1);
+        prefs.SetInt(PrefGold, gold);
+        prefs.Save();
+        if (UIManager* ui = hud.get()) ui->SetCoins(gold);
         CoinDone(i);
         if (engine::RectTransform* rect = coins[i].get())
             if (!rect->gameObject().IsDestroying()) rect->gameObject().scene().Destroy(rect->gameObject());

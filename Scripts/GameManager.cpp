@@ -44,8 +44,6 @@ void GameManager::Describe(engine::FieldTable& t) {
     t.Add("mainCam", &GameManager::mainCam);
 }
 
-engine::Prefs& GameManager::prefs() const { return *runtime().Get<engine::Prefs>(); }
-
 namespace {
 /// The deck holder: the parent object switched on and off with the deck, if there is one.
 GameObject* HolderOf(CardDeckAnimator& deck) { return deck.gameObject().parent(); }
@@ -72,7 +70,7 @@ int GameManager::ResolveCurrentLevelIndex() {
     if (!lm) return 0;
     lm->PrepareLevels();
     if (lm->levels.empty()) return 0;
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     const char* key = p.HasKey(PrefNextLevelIndex) ? PrefNextLevelIndex : PrefMatchIndex;
     const LevelManager::Choice choice = lm->LevelFor(p.GetInt(key, 0));
     _strength = choice.strength;
@@ -83,7 +81,7 @@ void GameManager::Start() {
     mainCam = engine::MainCamera(scene());
     if (engine::Camera* cam = mainCam.get()) cam->transparencySortAxis = {0, 0, 1};
 
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     if (UIManager* ui = uIManager.get()) {
         // The level about to be played is named from the start, hero pick included.
         ui->SetLevelText(LevelCaption());
@@ -119,6 +117,7 @@ Routine GameManager::InitialHeroSelectionAndThenStart() {
     }
     PauseGameForRoguelike();
     co_await WaitForRoguelikeBoardClosed();
+    _heroPicked = true;
     ResumeGameAfterRoguelike();
     ActivateDecksFromPrefs();
     StartRoutine(RunLevel());
@@ -140,7 +139,7 @@ void GameManager::DeactivateAllDecks() {
 }
 
 void GameManager::ActivateDecksFromPrefs() {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     for (size_t i = 0; i < cardDeckAnimators.size() && i < 3; ++i) {
         CardDeckAnimator* deck = cardDeckAnimators[i].get();
         if (!deck) continue;
@@ -169,6 +168,37 @@ void GameManager::ResumeGameAfterRoguelike() {
     engine::SetAudioPaused(runtime(), false);
     for (auto& ref : cardDeckAnimators)
         if (CardDeckAnimator* deck = ref.get(); deck && deck->gameObject().activeInHierarchy()) deck->ResumeFiring();
+}
+
+bool GameManager::CanPause() const { return _heroPicked && !_pauseBoardOpen && !BattleOver(); }
+
+void GameManager::PauseBattle() {
+    if (!CanPause()) return;
+    _pauseBoardOpen = true;
+    PauseGameForRoguelike();
+    engine::SetMusicPaused(runtime(), true);
+    if (UIManager* ui = uIManager.get()) ui->SetPauseBoardActive(true);
+}
+
+void GameManager::ClosePauseBoard() {
+    if (!_pauseBoardOpen) return;
+    _pauseBoardOpen = false;
+    engine::SetMusicPaused(runtime(), false);
+    if (UIManager* ui = uIManager.get()) ui->SetPauseBoardActive(false);
+}
+
+void GameManager::ResumeBattle() {
+    if (!_pauseBoardOpen) return;
+    ClosePauseBoard();
+    ResumeGameAfterRoguelike();
+}
+
+void GameManager::GiveUpBattle() {
+    if (!_pauseBoardOpen) return;
+    ClosePauseBoard();
+    // Time stays stopped: the lose board follows once the pause board has gone.
+    const UIManager* ui = uIManager.get();
+    BeginLoss(ui ? ui->panelTweenTime * 0.3f : 0.f);
 }
 
 void GameManager::OnDestroy() {
@@ -246,8 +276,7 @@ Routine GameManager::RunLevel() {
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
-    if (auto* analytics = runtime().Get<engine::Analytics>())
-        analytics->GameFinished(true, 30, prefs().GetInt(PrefNextLevelIndex, 0));
+    runtime().analytics().GameFinished(true, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetWinBoardActive(true);
     AwardGold(30);
 }
@@ -337,7 +366,7 @@ bool GameManager::IsSpawnPositionClear(float x) const {
 Routine GameManager::MidpointSpawnCoordinator(std::vector<Wave> waves) {
     const int n = static_cast<int>(waves.size());
     for (int wi = 0; wi + 1 < n; ++wi) {
-        const int nextLevel = prefs().GetInt(PrefNextLevelIndex, 0);
+        const int nextLevel = runtime().prefs().GetInt(PrefNextLevelIndex, 0);
         runtime().log().Info("Wawe " + std::to_string(nextLevel) + " " + std::to_string(wi));
         checkInterval = (nextLevel >= 4 && wi + 1 >= 7) ? 0.6f : 1.0f;
         co_await engine::WaitRealSeconds(0);
@@ -370,7 +399,7 @@ void GameManager::HandleEnemyDestroyed(EnemyBehaviour* eb) {
 }
 
 void GameManager::AwardGold(int amount) {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     const int g = engine::SaturatingAdd(p.GetInt(PrefGold, 0), amount);
     p.SetInt(PrefGold, g);
     p.Save();
@@ -402,7 +431,7 @@ void GameManager::UpdateWaveUIFromTotals() {
 // ---- Battle end and progression --------------------------------------------------------------------------------
 
 std::string GameManager::LevelCaption() const {
-    return "Lvl " + std::to_string(static_cast<long long>(prefs().GetInt(PrefNextLevelIndex, 0)) + 1);
+    return "Lvl " + std::to_string(static_cast<long long>(runtime().prefs().GetInt(PrefNextLevelIndex, 0)) + 1);
 }
 
 void GameManager::ShowHealth() {
@@ -423,22 +452,24 @@ void GameManager::HealFortress(int amount) {
 
 void GameManager::Update() {
     // Once the win path has begun, a loss does not start.
-    if (health <= 0 && !_loseStarted && !_winStarted) {
-        _loseStarted = true;
-        health = 0;
-        if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
-        DismissOfferForTheEnd();
-        StartRoutine(LoseSequence());
-    }
+    if (health <= 0 && !_loseStarted && !_winStarted) BeginLoss(2);
 }
 
-Routine GameManager::LoseSequence() {
-    co_await engine::WaitRealSeconds(2);
+void GameManager::BeginLoss(float boardDelay) {
+    if (_loseStarted || _winStarted) return;
+    _loseStarted = true;
+    health = 0;
+    if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+    DismissOfferForTheEnd();
+    StartRoutine(LoseSequence(boardDelay));
+}
+
+Routine GameManager::LoseSequence(float realSeconds) {
+    co_await engine::WaitRealSeconds(realSeconds);
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
-    if (auto* analytics = runtime().Get<engine::Analytics>())
-        analytics->GameFinished(false, 30, prefs().GetInt(PrefNextLevelIndex, 0));
+    runtime().analytics().GameFinished(false, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     if (UIManager* ui = uIManager.get()) ui->SetLoseBoardActive(true);
     SetEnabled(false);
 }
@@ -467,6 +498,7 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
 
 void GameManager::DismissOfferForTheEnd() {
     if (UIManager* ui = uIManager.get()) ui->DismissRoguelikeBoard();
+    ClosePauseBoard();
 }
 
 void GameManager::SettleBattleRewards() {
@@ -478,7 +510,7 @@ void GameManager::SettleBattleRewards() {
 }
 
 void GameManager::AdvanceProgressOnWin() {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     const int a = p.GetInt(PrefArenaIndex, 0);
     const int m = p.GetInt(PrefMatchIndex, 0);
     const int t = p.GetInt(PrefBattlesTotal, 10);
@@ -502,7 +534,7 @@ void GameManager::AdvanceProgressOnWin() {
 void GameManager::BumpNextLevelIndexAfterWin() {
     LevelManager* lm = levelManager.get();
     if (!lm || lm->levels.empty()) return;
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     p.SetInt(PrefNextLevelIndex, engine::SaturatingAdd(p.GetInt(PrefNextLevelIndex, 0), 1));
     p.Save();
     _levelRaisedByWin = true;
@@ -514,7 +546,7 @@ void GameManager::NextLevel() {
         _enemyDestroyedSub.Reset();
         _subscribed = false;
     }
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     // A won battle has raised the counter already; raising it again would skip a level.
     if (!_levelRaisedByWin) p.SetInt(PrefNextLevelIndex, engine::SaturatingAdd(p.GetInt(PrefNextLevelIndex, 0), 1));
     ResetRunPrefs();
@@ -524,7 +556,7 @@ void GameManager::NextLevel() {
 }
 
 void GameManager::ResetRunPrefs() {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     for (const char* k : DeckActiveKeys) p.SetInt(k, 0);
     for (const char* k : HeroKeys) p.SetInt(k, 0);
 }

@@ -101,8 +101,6 @@ std::vector<std::string> LeaderboardManager::DefaultNamePool() {
             "Gina",    "Hank",   "Isla",   "Jack",  "Kira",   "Liam",   "Mia",   "Noah",   "Olga",  "Paula"};
 }
 
-engine::Prefs& LeaderboardManager::prefs() const { return *runtime().Get<engine::Prefs>(); }
-
 void LeaderboardManager::Start() {
     LoadOrGenerate();
     PopulatePlaceholders();
@@ -112,8 +110,8 @@ void LeaderboardManager::Start() {
 
 void LeaderboardManager::SaveBoard() {
     LeaderboardData data{lBoardItems};
-    prefs().SetString(PrefLeaderboard, data.ToJson());
-    prefs().Save();
+    runtime().prefs().SetString(PrefLeaderboard, data.ToJson());
+    runtime().prefs().Save();
 }
 
 std::string LeaderboardManager::RandomName() {
@@ -124,7 +122,7 @@ std::string LeaderboardManager::RandomName() {
 
 void LeaderboardManager::LoadOrGenerate() {
     auto& log = runtime().log();
-    auto& store = prefs();
+    auto& store = runtime().prefs();
     bool loaded = false;
     if (store.HasKey(PrefLeaderboard)) {
         std::string why;
@@ -186,8 +184,8 @@ void LeaderboardManager::PopulateYouBoard() {
         limit = lBoardItems[pivot].cups;
     }
     youCups = limit > 0 ? runtime().random().Range(0, limit) : 0;
-    prefs().SetInt(YouKey, youCups);
-    prefs().Save();
+    runtime().prefs().SetInt(YouKey, youCups);
+    runtime().prefs().Save();
     runtime().log().Info("You’s fake cups set to " + std::to_string(youCups) + " (< " + std::to_string(limit) +
                          ") to ensure rank >50");
 

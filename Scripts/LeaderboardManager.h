@@ -76,7 +76,6 @@ public:
     int YouRank() const { return _youRank; }
 
 private:
-    engine::Prefs& prefs() const;
     void SaveBoard();
     std::string RandomName();
     /// Writes rank, name and cups into a row widget's labels; a missing label is skipped.

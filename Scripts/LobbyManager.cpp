@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "Scripts/CardDetails.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/TutorialManager.h"
 #include "engine/analytics/Analytics.h"
@@ -79,16 +80,14 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("cardPrefKeys", &LobbyManager::cardPrefKeys);
     t.Add("samuraiButton", &LobbyManager::samuraiButton);
     t.Add("samuraiBG", &LobbyManager::samuraiBG);
+    t.Add("cardDetails", &LobbyManager::cardDetails);
 }
-
-engine::Prefs& LobbyManager::prefs() const { return *runtime().Get<engine::Prefs>(); }
 
 // ---- Scene start -----------------------------------------------------------------------------------------------
 
 void LobbyManager::Awake() {
     runtime().log().Info("ArenaIndex" + std::to_string(ArenaIndex()));
-    if (auto* analytics = runtime().Get<engine::Analytics>())
-        analytics->GameStarted(prefs().GetInt(PrefNextLevelIndex, 0));
+    runtime().analytics().GameStarted(runtime().prefs().GetInt(PrefNextLevelIndex, 0));
 }
 
 void LobbyManager::Start() {
@@ -100,18 +99,18 @@ void LobbyManager::Start() {
     ShowBattle();  // draws the arena progress text too
     ApplySamuraiLock();
     // A save folder the game cannot write to: the player hears it once per run, not at every lobby visit.
-    if (prefs().TakeUnsavedNotice()) ShowMessage(kUnsavedMessage, redWarn);
+    if (runtime().prefs().TakeUnsavedNotice()) ShowMessage(kUnsavedMessage, redWarn);
 }
 
 void LobbyManager::EnsureDefaults_OnlyFirstUnlocked() {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     CardKeys::EnsureFirstRunCards(p, cardPrefKeys);
     p.Save();
 }
 
 void LobbyManager::EnsureProgressDefaults() {
     if (matchesPerArena.empty()) matchesPerArena = {10};
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     if (!p.HasKey(PrefArenaIndex)) p.SetInt(PrefArenaIndex, 0);
     if (!p.HasKey(PrefMatchIndex)) p.SetInt(PrefMatchIndex, 0);
     if (!p.HasKey(PrefBattlesTotal)) p.SetInt(PrefBattlesTotal, matchesPerArena[0]);
@@ -120,7 +119,7 @@ void LobbyManager::EnsureProgressDefaults() {
 }
 
 void LobbyManager::ApplySamuraiLock() {
-    const bool open = prefs().GetInt(PrefNextLevelIndex, 0) > 6;
+    const bool open = runtime().prefs().GetInt(PrefNextLevelIndex, 0) > 6;
     if (engine::Button* b = samuraiButton.get()) b->interactable = open;
     SetActive(samuraiBG, !open);
 }
@@ -178,11 +177,11 @@ engine::RectTransform* LobbyManager::ActivePage() const { return _activePageRT.g
 
 // ---- Currency --------------------------------------------------------------------------------------------------
 
-int LobbyManager::Coins() const { return prefs().GetInt(PrefGold, 0); }
+int LobbyManager::Coins() const { return runtime().prefs().GetInt(PrefGold, 0); }
 
 void LobbyManager::SetCoins(int value) {
-    prefs().SetInt(PrefGold, std::max(0, value));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefGold, std::max(0, value));
+    runtime().prefs().Save();
     UpdateCurrencyBars();
 }
 
@@ -190,7 +189,7 @@ bool LobbyManager::HasEnough(long long amount) const { return amount <= 0 || Coi
 
 void LobbyManager::UpdateCurrencyBars() {
     if (engine::Text* t = coinsTxt.get()) t->text = std::to_string(Coins());
-    if (engine::Text* t = gemsTxt.get()) t->text = std::to_string(prefs().GetInt(PrefGems, 0));
+    if (engine::Text* t = gemsTxt.get()) t->text = std::to_string(runtime().prefs().GetInt(PrefGems, 0));
 }
 
 void LobbyManager::Spend(int amount) {
@@ -338,9 +337,9 @@ void LobbyManager::OnClickPlay() {
 
 void LobbyManager::OnClickResetProgress() {
     SetProgress(0, 0);
-    prefs().SetInt(PrefBattlesCompleted, 0);
-    prefs().SetInt(PrefBattlesTotal, MatchesTotalForArena(0));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefBattlesCompleted, 0);
+    runtime().prefs().SetInt(PrefBattlesTotal, MatchesTotalForArena(0));
+    runtime().prefs().Save();
     ShowMessage("Progress reset", greenOK);
 }
 
@@ -469,7 +468,7 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
     std::vector<Ref<UICard>>* cards = CardsOf(hero);
     const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
     if (cards && keys) {
-        auto& p = prefs();
+        auto& p = runtime().prefs();
         const size_t n = std::min(cards->size(), keys->size());
         for (size_t i = 0; i < n; ++i) {
             UICard* card = (*cards)[i].get();
@@ -481,6 +480,10 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
 
             SetActive(card->lockIcon, !usable);
             ApplyCardUnlockedVisual(card, usable);
+            if (engine::Button* details = card->detailsBtn.get()) {
+                details->RemoveAllListeners();
+                details->AddListener(*this, [this, hero, i] { ShowCardDetails(hero, static_cast<int>(i)); });
+            }
             if (engine::Text* lvl = card->lvlTxt.get()) {
                 lvl->gameObject().SetActive(usable);
                 if (usable) {
@@ -519,6 +522,21 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
     FocusButton(heroesButtonImage.get());
 }
 
+void LobbyManager::ShowCardDetails(const std::string& hero, int index) {
+    CardDetails* details = cardDetails.get();
+    const std::string* key = CardKeyAt(hero, index);
+    if (!details || !key) return;
+    const CardSO* card = runtime().assets().Find<CardSO>("card", *key);
+    if (!card) {
+        runtime().log().Error("[LobbyManager] No card record for the key " + *key);
+        return;
+    }
+    auto& p = runtime().prefs();
+    const int level = p.GetInt(LevelKey(*key), 0);
+    const bool usable = level > 0 && p.GetInt(UnlockKey(*key), 0) == 1;
+    details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index));
+}
+
 void LobbyManager::BuyUnlock(const std::string& hero, int index, int price, Ref<GameObject> button) {
     SoundManager::PlayThrough(runtime(), SoundType::Upgrade);
     runtime().log().Info("Upgrade");
@@ -554,17 +572,17 @@ bool LobbyManager::CheckCoins(long long price, GameObject* button) {
 
 void LobbyManager::CompleteUnlock(const std::string& hero, int index, const std::string& key, int price) {
     Spend(price);
-    CardKeys::SetUnlocked(prefs(), key, true);
-    CardKeys::SetLevel(prefs(), key, 1);
-    prefs().Save();
+    CardKeys::SetUnlocked(runtime().prefs(), key, true);
+    CardKeys::SetLevel(runtime().prefs(), key, 1);
+    runtime().prefs().Save();
     FinishPurchase(hero, index, "Unlocked!", price);
 }
 
 void LobbyManager::CompleteUpgrade(const std::string& hero, int index, const std::string& key, int price,
                                    int newLevel) {
     Spend(price);
-    CardKeys::SetLevel(prefs(), key, newLevel);
-    prefs().Save();
+    CardKeys::SetLevel(runtime().prefs(), key, newLevel);
+    runtime().prefs().Save();
     FinishPurchase(hero, index, "Level Up!", price);
 }
 
@@ -579,7 +597,7 @@ void LobbyManager::FinishPurchase(const std::string& hero, int index, const char
 void LobbyManager::UnlockCard(const std::string& hero, int index) {
     const std::string* key = CardKeyAt(hero, index);
     if (!key) return;
-    if (prefs().GetInt(UnlockKey(*key), 0) == 1) return;
+    if (runtime().prefs().GetInt(UnlockKey(*key), 0) == 1) return;
     const int price = GetUnlockPrice(hero, index);
     if (!CheckCoins(price, nullptr)) return;
     CompleteUnlock(hero, index, *key, price);
@@ -588,8 +606,8 @@ void LobbyManager::UnlockCard(const std::string& hero, int index) {
 void LobbyManager::UpgradeCard(const std::string& hero, int index) {
     const std::string* key = CardKeyAt(hero, index);
     if (!key) return;
-    if (prefs().GetInt(UnlockKey(*key), 0) != 1) return;
-    const int level = prefs().GetInt(LevelKey(*key), 1);
+    if (runtime().prefs().GetInt(UnlockKey(*key), 0) != 1) return;
+    const int level = runtime().prefs().GetInt(LevelKey(*key), 1);
     const long long price = UpgradeCost(level);
     if (!CheckCoins(price, nullptr)) return;
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), engine::SaturatingAdd(std::max(1, level), 1));
@@ -600,27 +618,27 @@ void LobbyManager::UpgradeCard(const std::string& hero, int index) {
 int LobbyManager::ArenaCount() const { return matchesPerArena.empty() ? 1 : static_cast<int>(matchesPerArena.size()); }
 
 int LobbyManager::ArenaIndex() {
-    const int r = prefs().GetInt(PrefArenaIndex, 0);
+    const int r = runtime().prefs().GetInt(PrefArenaIndex, 0);
     if (r >= 0 && r < ArenaCount()) return r;
-    prefs().SetInt(PrefArenaIndex, 0);
+    runtime().prefs().SetInt(PrefArenaIndex, 0);
     return 0;
 }
 
 void LobbyManager::SetArenaIndex(int value) {
     const int last = matchesPerArena.empty() ? 0 : std::max(0, ArenaCount() - 1);
-    prefs().SetInt(PrefArenaIndex, std::clamp(value, 0, last));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefArenaIndex, std::clamp(value, 0, last));
+    runtime().prefs().Save();
 }
 
 int LobbyManager::MatchIndex() {
     const int last = std::max(0, MatchesTotalForArena(ArenaIndex()) - 1);
-    return std::clamp(prefs().GetInt(PrefMatchIndex, 0), 0, last);
+    return std::clamp(runtime().prefs().GetInt(PrefMatchIndex, 0), 0, last);
 }
 
 void LobbyManager::SetMatchIndex(int value) {
     const int last = std::max(0, MatchesTotalForArena(ArenaIndex()) - 1);
-    prefs().SetInt(PrefMatchIndex, std::clamp(value, 0, last));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefMatchIndex, std::clamp(value, 0, last));
+    runtime().prefs().Save();
 }
 
 int LobbyManager::MatchesTotalForArena(int arenaIdx) const {
@@ -666,9 +684,9 @@ void LobbyManager::AdvanceMatchProgress() {
         next = 0;
     }
     SetMatchIndex(next);
-    prefs().SetInt(PrefBattlesCompleted, std::max(0, GlobalMatchNumber()));
-    prefs().SetInt(PrefBattlesTotal, MatchesTotalForArena(ArenaIndex()));
-    prefs().Save();
+    runtime().prefs().SetInt(PrefBattlesCompleted, std::max(0, GlobalMatchNumber()));
+    runtime().prefs().SetInt(PrefBattlesTotal, MatchesTotalForArena(ArenaIndex()));
+    runtime().prefs().Save();
     RefreshFromPrefsAndRedraw();
 }
 

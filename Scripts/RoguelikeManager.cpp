@@ -47,8 +47,6 @@ void RoguelikeManager::Describe(engine::FieldTable& t) {
     t.Add("SamuraiRSlotParent", &RoguelikeManager::SamuraiRSlotParent);
 }
 
-engine::Prefs& RoguelikeManager::prefs() const { return *runtime().Get<engine::Prefs>(); }
-
 // ---- Session levels and deck lists -----------------------------------------------------------------------------
 
 void RoguelikeManager::Start() {
@@ -72,7 +70,7 @@ void RoguelikeManager::ShowSamuraiSlot(bool show) {
 void RoguelikeManager::InitAllCardsSessionLevelsFromPrefs() {
     auto& log = runtime().log();
     log.Info("RoguelikeManager: Initializing all card session levels from ProgressStore");
-    const int n = prefs().GetInt(GameManager::PrefNextLevelIndex, 0);
+    const int n = runtime().prefs().GetInt(GameManager::PrefNextLevelIndex, 0);
     if (n < samuraiLevel) {
         log.Info("RoguelikeManager: Samurai deck locked");
         ShowSamuraiSlot(false);
@@ -80,7 +78,7 @@ void RoguelikeManager::InitAllCardsSessionLevelsFromPrefs() {
         log.Info("RoguelikeManager: Samurai deck unlocked");
         ShowSamuraiSlot(true);
     }
-    if (GameObject* inv = InventorSlot.get()) inv->SetActive(prefs().GetInt(GameManager::PrefNextLevelIndex, 0) != 0);
+    if (GameObject* inv = InventorSlot.get()) inv->SetActive(runtime().prefs().GetInt(GameManager::PrefNextLevelIndex, 0) != 0);
     for (const char* hero : kHeroNames) InitDeckSessionLevelsFromPrefs(hero);
 }
 
@@ -88,7 +86,7 @@ void RoguelikeManager::InitDeckSessionLevelsFromPrefs(const std::string& deckNam
     const auto* keys = CardKeys::Find(cardPrefKeys, deckName);
     const auto* cards = GetCardsForDeck(deckName);
     if (!keys || !cards) return;
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     for (size_t i = 0; i < cards->size() && i < keys->size(); ++i) {
         CardSO* card = (*cards)[i].get();
         if (!card) continue;
@@ -102,7 +100,7 @@ std::vector<Asset<CardSO>> RoguelikeManager::GetUnlockedCards(const std::string&
     const auto* keys = CardKeys::Find(cardPrefKeys, deckName);
     const auto* cards = GetCardsForDeck(deckName);
     if (!keys || !cards) return out;
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     for (size_t i = 0; i < cards->size() && i < keys->size(); ++i)
         if (IsUnlocked(p, (*keys)[i])) out.push_back((*cards)[i]);
     return out;
@@ -155,7 +153,7 @@ bool RoguelikeManager::IsUnlocked(const engine::Prefs& prefs, const std::string&
 // ---- Hero pick and heroes joining ------------------------------------------------------------------------------
 
 void RoguelikeManager::InitializeHeroSelection() {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     for (const char* k : GameManager::DeckActiveKeys) p.SetInt(k, 0);
     for (const char* k : GameManager::HeroKeys) p.SetInt(k, 0);
     p.Save();
@@ -177,7 +175,7 @@ std::vector<RoguelikeOption> RoguelikeManager::GetUnlockedHeroOptions() {
         return o;
     };
     std::vector<RoguelikeOption> options;
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     for (const char* hero : kHeroNames)
         if (p.GetInt(HeroKey(hero), 0) == 1) options.push_back(make(hero));
     if (!options.empty()) return options;
@@ -189,7 +187,7 @@ std::vector<RoguelikeOption> RoguelikeManager::GetUnlockedHeroOptions() {
 
 void RoguelikeManager::SetActiveHero(const std::string& deckName) {
     _activeHeroDeckName = deckName;
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     p.SetInt(HeroKey(deckName), 1);
     p.SetInt(DeckKey(deckName), 1);
     p.Save();
@@ -206,7 +204,7 @@ engine::Routine RoguelikeManager::RunRoguelike(int waveNumber, std::vector<Rogue
     ShowSamuraiSlot(true);
 
     BoardState s;
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     for (const char* hero : kHeroNames)
         if (p.GetInt(DeckKey(hero), 0) == 1) s.activeDecks.push_back(hero);
     if (s.activeDecks.empty()) co_return;
@@ -271,7 +269,7 @@ bool RoguelikeManager::TryAssignUpgrade(RoguelikeOption& option, BoardState& s) 
 }
 
 bool RoguelikeManager::TryAssignNewHero(RoguelikeOption& option, BoardState& s) {
-    auto& p = prefs();
+    auto& p = runtime().prefs();
     std::vector<std::string> heroes = {"Inventor", "Wizard"};
     if (p.GetInt(GameManager::PrefNextLevelIndex, 0) >= samuraiLevel) heroes.push_back("Samurai");
     std::erase_if(heroes, [&](const std::string& h) { return p.GetInt(DeckKey(h), 0) != 0 || s.usedHeroes.count(h); });

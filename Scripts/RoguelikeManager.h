@@ -105,7 +105,6 @@ private:
     void ApplyChoice();
     void ShowSamuraiSlot(bool show);
     engine::Asset<HeroSO> HeroRecord(const std::string& name) const;
-    engine::Prefs& prefs() const;
 
     std::string _activeHeroDeckName;
     std::vector<RoguelikeOption> _currentOptions;

@@ -97,7 +97,7 @@ void TutorialManager::Start() {
     if (engine::Image* img = PanelImage()) PanelColor = img->color;
     PanelActive(false);
 
-    auto& prefs = *runtime().Get<engine::Prefs>();
+    auto& prefs = runtime().prefs();
     currentLevel = prefs.GetInt(PrefNextLevelIndex, 0);
     runtime().log().Info("Current Level: " + std::to_string(currentLevel));
 
@@ -164,7 +164,7 @@ void TutorialManager::OnHandButtonClick(int index) {
     // A second press of a step whose wait still runs would finish that step again later, over whatever step the
     // player has reached by then (two hands, and the marked button lowered under the backdrop): it is ignored.
     if (_waitingSteps.count(index)) return;
-    if (runtime().Get<engine::Prefs>()->GetInt(PrefTutorialFinish, 0) != 1 && _guiding)
+    if (runtime().prefs().GetInt(PrefTutorialFinish, 0) != 1 && _guiding)
         engine::StartRoutine(WaitAndClose(index));
 }
 
@@ -185,7 +185,7 @@ engine::Routine TutorialManager::WaitAndClose(int index) {
     if (index == 4) {
         if (GameObject* panel = Panels.get()) panel->SetActive(false);
         ShowHands(-1);
-        runtime().Get<engine::Prefs>()->SetInt(PrefTutorialFinish, 1);
+        runtime().prefs().SetInt(PrefTutorialFinish, 1);
     } else {
         ForEachTarget([index](int step, GameObject* hand, engine::Button*, engine::Canvas*) {
             if (hand && step == index + 1) hand->SetActive(true);
@@ -205,7 +205,7 @@ void TutorialManager::CloseCanvases(int index) { RaiseCanvases(index + 1); }
 
 bool TutorialManager::IsGuiding() const {
     if (_popupOpen) return true;
-    return _guiding && runtime().Get<engine::Prefs>()->GetInt(PrefTutorialFinish, 0) != 1;
+    return _guiding && runtime().prefs().GetInt(PrefTutorialFinish, 0) != 1;
 }
 
 engine::Button* TutorialManager::MarkedButton() const {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "Scripts/BattleState.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateHash.h"
 #include "engine/input/InputQueue.h"
@@ -17,16 +17,17 @@ namespace {
 /// The window's clock as the run goes, each frame's time written to the recording.
 class RecordingClock : public engine::Clock {
 public:
-    RecordingClock(std::unique_ptr<engine::Clock> inner, engine::Runtime& rt, engine::ReplayWriter& writer)
+    RecordingClock(std::shared_ptr<engine::Clock> inner, engine::Runtime& rt, engine::ReplayWriter& writer)
         : _inner(std::move(inner)), _rt(rt), _writer(writer) {}
     float NextDelta() override {
         const float dt = _inner->NextDelta();
         _writer.Delta(_rt.time().frameCount + 1, dt);
         return dt;
     }
+    void Resume() override { _inner->Resume(); }
 
 private:
-    std::unique_ptr<engine::Clock> _inner;
+    std::shared_ptr<engine::Clock> _inner;
     engine::Runtime& _rt;
     engine::ReplayWriter& _writer;
 };
@@ -112,19 +113,17 @@ std::optional<int> RunChecks::Prepare(engine::BootOptions& boot, std::string& sc
 std::optional<int> RunChecks::Start(engine::Runtime& rt, engine::InputQueue& input, const std::string& scene,
                                     bool windowed) {
     if (_replay) {
-        if (auto* prefs = rt.Get<engine::Prefs>()) {
-            // The folder was empty: anything in the store now was put there by another start option.
-            if (!prefs->Rows().empty())
-                return Refuse("--replay starts from the recorded progress only; leave out --level and --cards");
-            for (const auto& row : _replay->store) {
-                if (row.isText) prefs->SetString(row.key, row.textValue);
-                else prefs->SetInt(row.key, row.intValue);
-            }
-            prefs->Save();
+        engine::Prefs& prefs = rt.prefs();
+        // The folder was empty: anything in the store now was put there by another start option.
+        if (!prefs.Rows().empty())
+            return Refuse("--replay starts from the recorded progress only; leave out --level and --cards");
+        for (const auto& row : _replay->store) {
+            if (row.isText) prefs.SetString(row.key, row.textValue);
+            else prefs.SetInt(row.key, row.intValue);
         }
-        _parked = rt.TakeClock();
-        if (_replay->deltas.empty()) rt.SetClock(std::make_unique<engine::FixedClock>());
-        else rt.SetClock(std::make_unique<ReplayClock>(_replay->deltas));
+        prefs.Save();
+        if (_replay->deltas.empty()) rt.SwapClock(std::make_shared<engine::FixedClock>());
+        else rt.SwapClock(std::make_shared<ReplayClock>(_replay->deltas));
         if (!_replay->endFrame)
             std::fprintf(stderr, "deckguard: %s was cut short; replaying its %lld recorded frames\n",
                          _replayPath.c_str(), static_cast<long long>(_replay->Frames()));
@@ -137,13 +136,16 @@ std::optional<int> RunChecks::Start(engine::Runtime& rt, engine::InputQueue& inp
     std::string error;
     header.dataDigest = engine::DataDigest(rt.options().dataDir, &error);
     if (header.dataDigest.empty()) return Refuse(error);
-    if (auto* prefs = rt.Get<engine::Prefs>()) header.store = prefs->Rows();
+    header.store = rt.prefs().Rows();
     _writer = std::make_unique<engine::ReplayWriter>();
     if (!_writer->Open(_recordPath, header, windowed, error)) return Refuse(error);
     input.onDrain = [&rt, w = _writer.get()](const std::vector<engine::PointerEvent>& events) {
         for (const auto& e : events) w->Input(rt.time().frameCount, e);
     };
-    if (windowed) rt.SetClock(std::make_unique<RecordingClock>(rt.TakeClock(), rt, *_writer));
+    if (windowed) {
+        std::shared_ptr<engine::Clock> window = rt.SwapClock(nullptr);
+        rt.SwapClock(std::make_shared<RecordingClock>(std::move(window), rt, *_writer));
+    }
     return std::nullopt;
 }
 

@@ -51,7 +51,6 @@ private:
     std::unique_ptr<engine::ReplayWriter> _writer;
     std::unique_ptr<engine::Replay> _replay;
     size_t _nextInput = 0;                   // the replay's next event
-    std::unique_ptr<engine::Clock> _parked;  // the window's own clock, kept alive while a replay sets the time
     std::optional<long long> _frameLimit;    // --frames as given, to tell a replay played to its end
 };
 

@@ -21,7 +21,7 @@
 #include "Scripts/Registry.h"
 #include "app/BalanceReport.h"
 #include "app/StartOptions.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
 #include "engine/data/Loader.h"
 

@@ -132,19 +132,18 @@ std::string StartOptions::Apply(engine::Runtime& rt) const {
             return std::string(name) + " " + std::to_string(index) + ": the campaign has levels 0 to " +
                    std::to_string(levels - 1);
     if (_level || _cards) {
-        engine::Prefs* prefs = rt.Get<engine::Prefs>();
-        if (!prefs) return "no store to start from";
+        engine::Prefs& prefs = rt.prefs();
         // What the lobby writes on a first start: the battle itself unlocks no card.
-        game::CardKeys::EnsureFirstRunCards(*prefs, game::CardKeys::LobbyTable());
-        if (_cards) ApplyCardLevels(*prefs, *_cards);
+        game::CardKeys::EnsureFirstRunCards(prefs, game::CardKeys::LobbyTable());
+        if (_cards) ApplyCardLevels(prefs, *_cards);
         if (_level) {
-            prefs->SetInt(game::ProgressKeys::PrefNextLevelIndex, *_level);
+            prefs.SetInt(game::ProgressKeys::PrefNextLevelIndex, *_level);
             // The level is played in its own arena: each arena holds "battlesTotal" matches, one level each.
-            const int perArena = std::max(1, prefs->GetInt(game::ProgressKeys::PrefBattlesTotal, 10));
-            prefs->SetInt(game::ProgressKeys::PrefArenaIndex, *_level / perArena);
-            prefs->SetInt(game::ProgressKeys::PrefMatchIndex, *_level % perArena);
+            const int perArena = std::max(1, prefs.GetInt(game::ProgressKeys::PrefBattlesTotal, 10));
+            prefs.SetInt(game::ProgressKeys::PrefArenaIndex, *_level / perArena);
+            prefs.SetInt(game::ProgressKeys::PrefMatchIndex, *_level % perArena);
         }
-        prefs->Save();
+        prefs.Save();
     }
     if (!_battleLog.empty() && !std::ofstream(_battleLog, std::ios::app))
         return "--battle-log: cannot write " + _battleLog;

@@ -14,14 +14,13 @@
 #include "app/StartOptions.h"
 #include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
-#include "engine/audio/AudioOut.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/TextMeasurer.h"
 #include "engine/sdl/Platform.h"
+#include "engine/sdl/PlatformBackends.h"
 #include "engine/sdl/TextRenderer.h"
 
 namespace {
@@ -33,12 +32,14 @@ const char* kUsage =
     "  --frames N             quit after N frames\n"
     "  --seed N               seed of the random streams\n"
     "  --save-dir DIR         where progress is saved (default $XDG_DATA_HOME/deckguard or ~/.local/share/deckguard)\n"
-    "  --data-dir DIR         the game's data folder (default: the one it was built with)\n"
+    "  --data-dir DIR         the game's data folder (default: the one installed with it; in a build tree the\n"
+    "                         source tree's data/)\n"
     "  --autoplay[=first|random|climb]  a built-in player taps through every board (climb: shops in the lobby\n"
     "                         after every win instead of pressing next level)\n"
     "  --screenshot FILE      write a PNG of the last frame on exit\n"
     "  --font FILE            TrueType font for every text\n"
-    "  --log FILE             also append the log to FILE\n";
+    "  --log FILE             append the whole log to FILE\n"
+    "  --verbose              every log line on the terminal (default: warnings and errors only)\n";
 const char* kUsageEnd =
     "  --help                 this text\n"
     "  --version              the version\n";
@@ -64,6 +65,7 @@ struct Options {
     std::string screenshot;
     std::string font;
     std::string logFile;
+    bool verbose = false;
     app::RunChecks checks;
     app::StartOptions start;
 };
@@ -115,6 +117,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             return 0;
         } else if (a == "--headless" && !hasInline) {
             o.headless = true;
+        } else if (a == "--verbose" && !hasInline) {
+            o.verbose = true;
         } else if (a == "--autoplay") {
             o.autoplay = hasInline ? value : "first";
             if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb")
@@ -169,37 +173,6 @@ std::optional<int> CheckLateFiles(const Options& o) {
 
 }  // namespace
 
-/// The window's clock: real seconds between frames, at most 0.1 s (a stall never becomes a leap).
-class RealClock : public engine::Clock {
-public:
-    explicit RealClock(const engine::Platform& p) : _platform(p), _last(p.NowSeconds()) {}
-    float NextDelta() override {
-        double now = _platform.NowSeconds();
-        double dt = now - _last;
-        _last = now;
-        return static_cast<float>(dt < 0 ? 0 : (dt > 0.1 ? 0.1 : dt));
-    }
-    /// Forgets the time spent suspended.
-    void Restart() { _last = _platform.NowSeconds(); }
-
-private:
-    const engine::Platform& _platform;
-    double _last;
-};
-
-/// Layout measures text with the fonts the platform draws it with.
-class PlatformTextMeasurer : public engine::TextMeasurer {
-public:
-    explicit PlatformTextMeasurer(engine::Platform& p) : _platform(p) {}
-    float LineWidth(std::string_view utf8, float fontSize) const override {
-        return _platform.MeasureText(std::string(utf8), fontSize, 0).x;
-    }
-    float LineHeight(float fontSize) const override { return _platform.MeasureText("Ag", fontSize, 0).y; }
-
-private:
-    engine::Platform& _platform;
-};
-
 int main(int argc, char** argv) {
     if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     Options o;
@@ -209,16 +182,15 @@ int main(int argc, char** argv) {
     const bool saveDirGiven = !o.saveDir.empty();
     if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
 
-    // The runtime borrows the platform's clock, sound output, text measurer and presenter, and tearing it down
-    // still runs the last scene's OnDisable and OnDestroy hooks, so the platform is declared first and outlives it
-    // (locals are destroyed in reverse order). The platform's destructor writes nothing to the runtime's log.
-    std::unique_ptr<engine::Platform> platform;
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
     if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
     std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    // The game's info lines are its developers' trace: a player's terminal shows what went wrong, the --log file
+    // and --verbose show everything.
+    if (!o.verbose) rt->log().SetEchoLevel(engine::LogLevel::Warning);
     if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
         return 2;
@@ -262,6 +234,7 @@ int main(int argc, char** argv) {
 
     // SDL starts only for a window or a screenshot.
     const bool windowed = !o.headless;
+    std::shared_ptr<engine::Platform> platform;
     if (windowed || !o.screenshot.empty()) {
         engine::PlatformOptions po;
         po.window = windowed;
@@ -273,24 +246,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "deckguard: cannot start the %s\n", windowed ? "window" : "offscreen renderer");
             return 1;
         }
+        // The runtime owns the platform from here on: tearing it down still runs the last scene's OnDisable and
+        // OnDestroy hooks, which may play a sound or measure a text, and the platform goes only after them.
+        rt->Plug(engine::PlatformBackends(platform));
     }
-    auto* input = rt->Get<engine::InputQueue>();
-    if (!input) input = &rt->Provide(std::make_shared<engine::InputQueue>());
+    engine::InputQueue* input = &rt->input();
     auto* renderer = rt->GetService<engine::Renderer>();
-    RealClock* clock = nullptr;
-    if (platform) {
-        engine::Platform* p = platform.get();
-        rt->Provide<engine::TextMeasurer>(std::make_shared<PlatformTextMeasurer>(*p));
-    }
-    if (windowed) {
-        engine::Platform* p = platform.get();
-        renderer->SetPresenter([p](const engine::DrawList& list) { p->Present(list); });
-        auto c = std::make_unique<RealClock>(*platform);
-        clock = c.get();
-        rt->SetClock(std::move(c));
-        if (engine::AudioOut* audio = platform->Audio())
-            rt->Provide<engine::AudioOut>(std::shared_ptr<engine::AudioOut>(audio, [](engine::AudioOut*) {}));
-    }
 
     if (!o.autoplay.empty()) {
         auto& player = rt->AddService(std::make_unique<game::AutoPlayer>(
@@ -307,7 +268,7 @@ int main(int argc, char** argv) {
             if (platform->IsSuspended()) {
                 // Minimised or unfocused: the loop waits; the time scale is never touched.
                 platform->WaitForEvent(100);
-                clock->Restart();
+                rt->clock().Resume();
                 continue;
             }
         }
@@ -317,13 +278,13 @@ int main(int argc, char** argv) {
     }
 
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
-    if (auto* prefs = rt->Get<engine::Prefs>()) prefs->Save();
+    rt->prefs().Save();
 
     int code = o.checks.AtExit(*rt);
     if (!o.screenshot.empty()) {
         if (!windowed) platform->Present(renderer->BuildNow());
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;
     }
-    if (rt->onSceneChange) rt->onSceneChange();
+    if (rt->onQuit) rt->onQuit();
     return code;
 }

@@ -24,7 +24,7 @@ namespace {
 
 void BM_RealBattleFrame(benchmark::State& state) {
     auto rt = testing_support::MakeGameRuntime(5);
-    auto& prefs = *rt->Get<engine::Prefs>();
+    auto& prefs = rt->prefs();
     for (const char* k : {"inv_bee", "inv_bomb", "inv_cog", "inv_sword", "wiz_dagger", "wiz_feather", "wiz_ring",
                           "wiz_stone", "sam_arrow", "sam_hammer", "sam_knife", "sam_shuriken"}) {
         prefs.SetInt(k, 1);
@@ -33,7 +33,6 @@ void BM_RealBattleFrame(benchmark::State& state) {
     prefs.SetInt("NextLevelIndex", 7);
     for (const char* kind : {"goblin", "skeleton", "orc", "knight", "brute"})
         if (auto* e = rt->assets().Find<game::EnemySO>("enemy", kind)) e->health = 1000000000;
-    if (!rt->Get<engine::InputQueue>()) rt->Provide(std::make_shared<engine::InputQueue>());
     rt->AddService(std::make_unique<game::AutoPlayer>(*rt, game::AutoPlayer::Policy::First));
     rt->LoadSceneNow("Game");
     auto* gm = rt->activeScene()->FindObjectOfType<game::GameManager>();

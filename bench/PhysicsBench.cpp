@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Scripts/Registry.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"

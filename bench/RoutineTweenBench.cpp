@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Scripts/Registry.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
 

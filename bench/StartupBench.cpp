@@ -69,8 +69,7 @@ void BM_FirstLevelHeadless(benchmark::State& state) {
         // A first-run save, the built-in player, the battle scene at level 0: from the hero pick to the end board.
         auto rt = testing_support::MakeGameRuntime(seed++);
         rt->log().SetCapture(false);
-        game::CardKeys::EnsureFirstRunCards(*rt->Get<engine::Prefs>(), game::CardKeys::LobbyTable());
-        if (!rt->Get<engine::InputQueue>()) rt->Provide(std::make_shared<engine::InputQueue>());
+        game::CardKeys::EnsureFirstRunCards(rt->prefs(), game::CardKeys::LobbyTable());
         rt->AddService(std::make_unique<game::AutoPlayer>(*rt, game::AutoPlayer::Policy::First));
         const auto t0 = Clock::now();
         rt->LoadSceneNow("Game");
@@ -101,7 +100,7 @@ BENCHMARK(BM_LoadGameData)->Unit(benchmark::kMillisecond);
 void BM_LoadScene(benchmark::State& state, const char* scene) {
     auto rt = testing_support::MakeGameRuntime(1);
     rt->log().SetCapture(false);
-    game::CardKeys::EnsureFirstRunCards(*rt->Get<engine::Prefs>(), game::CardKeys::LobbyTable());
+    game::CardKeys::EnsureFirstRunCards(rt->prefs(), game::CardKeys::LobbyTable());
     for (auto _ : state) {
         rt->LoadSceneNow(scene);
         rt->Step();

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/data/Loader.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
@@ -59,7 +59,7 @@ std::unique_ptr<engine::Runtime> LeaderboardRuntime() {
 
 void BM_UiLayoutAndPaint100Rows(benchmark::State& state) {
     auto rt = LeaderboardRuntime();
-    auto& ui = *engine::UiSystem::Of(*rt);
+    auto& ui = rt->ui();
     engine::DrawList list;
     for (auto _ : state) {
         list.Clear();
@@ -72,7 +72,7 @@ BENCHMARK(BM_UiLayoutAndPaint100Rows);
 
 void BM_UiRaycast100Rows(benchmark::State& state) {
     auto rt = LeaderboardRuntime();
-    auto& ui = *engine::UiSystem::Of(*rt);
+    auto& ui = rt->ui();
     ui.Layout();
     for (auto _ : state) benchmark::DoNotOptimize(ui.Raycast({540, 700}).object);
 }

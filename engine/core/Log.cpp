@@ -19,7 +19,7 @@ const char* Log::LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     const char* name = LevelName(level);
-    if (_echo) std::fprintf(stderr, "%s %.*s\n", name, static_cast<int>(text.size()), text.data());
+    if (_echo && level >= _echoFrom) std::fprintf(stderr, "%s %.*s\n", name, static_cast<int>(text.size()), text.data());
     if (_file) {
         std::fprintf(_file, "%s %.*s\n", name, static_cast<int>(text.size()), text.data());
         std::fflush(_file);

@@ -34,6 +34,9 @@ public:
     bool OpenFile(const std::string& path);
     /// Lines to stderr on or off (tests turn it off and read the capture instead).
     void SetEcho(bool echo) { _echo = echo; }
+    /// Only lines of this level and above go to stderr (the player's terminal shows warnings and errors); the file
+    /// and the capture still get every line.
+    void SetEchoLevel(LogLevel lowest) { _echoFrom = lowest; }
     /// Keeps every line in memory for tests.
     void SetCapture(bool capture) { _capture = capture; }
     const std::vector<LogEntry>& Captured() const { return _captured; }
@@ -46,6 +49,7 @@ public:
 
 private:
     bool _echo = true;
+    LogLevel _echoFrom = LogLevel::Info;
     bool _capture = false;
     std::FILE* _file = nullptr;
     std::vector<LogEntry> _captured;

@@ -1,12 +1,14 @@
 #include "engine/core/Runtime.h"
 
+#include <stdexcept>
+
 namespace engine {
 
-Runtime::Runtime(RuntimeOptions options)
+Runtime::Runtime(RuntimeOptions options, Backends headless)
     : _options(std::move(options)),
+      _backends(std::move(headless)),
       _random(_options.seed),
       _cosmetic(_options.seed ^ 0xC0FFEE5EEDull),
-      _clock(std::make_unique<FixedClock>()),
       _templates(std::make_unique<Scene>(*this, "templates", true)) {
     _assets.DeclareKind<GameObject>("template");
 }
@@ -16,6 +18,24 @@ Runtime::~Runtime() {
     _active.reset();
     _prototypes.clear();
     _templates.reset();
+}
+
+void Runtime::Plug(Backends backends) {
+    if (_plugged) throw std::logic_error("Runtime::Plug: the backends were already handed over");
+    if (_time.frameCount > 0) throw std::logic_error("Runtime::Plug: the backends come before the first frame");
+    _plugged = true;
+    if (backends.clock) _backends.clock = std::move(backends.clock);
+    if (backends.audio) _backends.audio = std::move(backends.audio);
+    if (backends.input) _backends.input = std::move(backends.input);
+    if (backends.presenter) _backends.presenter = std::move(backends.presenter);
+    if (backends.text) _backends.text = std::move(backends.text);
+    if (backends.owner) _backends.owner = std::move(backends.owner);
+}
+
+std::shared_ptr<Clock> Runtime::SwapClock(std::shared_ptr<Clock> clock) {
+    if (!clock) clock = std::make_shared<FixedClock>();
+    std::swap(clock, _backends.clock);
+    return clock;
 }
 
 void Runtime::AddScenePrototype(std::string name, std::unique_ptr<Scene> prototype) {
@@ -76,7 +96,7 @@ void Runtime::NotifyReleased(GameObject& go) {
 }
 
 void Runtime::Step() {
-    float dt = _clock->NextDelta();
+    float dt = _backends.clock->NextDelta();
     _time.unscaledDeltaTime = dt;
     _time.deltaTime = dt * _time.timeScale;
     _time.unscaledTime += dt;

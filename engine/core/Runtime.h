@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Backends.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -18,6 +20,11 @@
 #include "engine/data/Assets.h"
 
 namespace engine {
+
+class Analytics;
+class Prefs;
+class UiSystem;
+struct BootOptions;
 
 /// Frame times: scaled delta = unscaled delta x time scale.
 struct Time {
@@ -46,32 +53,15 @@ public:
     virtual void OnSceneLoaded(Scene&) {}
 };
 
-/// Where the time of each frame comes from: the window's real clock, or a fixed step.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    /// Real seconds since the previous frame.
-    virtual float NextDelta() = 0;
-};
-
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(float step = 1.f / 60.f) : _step(step) {}
-    float NextDelta() override { return _step; }
-
-private:
-    float _step;
-};
-
 struct RuntimeOptions {
     uint64_t seed = 0;
     std::string dataDir;
     std::string saveDir;  // empty: progress in memory only
 };
 
+/// Made by MakeRuntime (engine/boot), which fills every part.
 class Runtime {
 public:
-    explicit Runtime(RuntimeOptions options = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -88,13 +78,29 @@ public:
     AssetDb& assets() { return _assets; }
     /// Templates live here: inert, never awake.
     Scene& templates() { return *_templates; }
-    void SetClock(std::unique_ptr<Clock> clock) { _clock = std::move(clock); }
-    /// Hands over the current clock (to wrap it or keep it alive elsewhere); a fixed 1/60 s step takes its place.
-    std::unique_ptr<Clock> TakeClock() {
-        auto c = std::move(_clock);
-        _clock = std::make_unique<FixedClock>();
-        return c;
-    }
+
+    // The platform's seams (see Backends) and the parts every runtime is built with: never null once made.
+    /// Hands over a platform's backends, once, before the first frame: each slot given replaces the headless
+    /// default, and the runtime keeps them (and their owner) until its last scene and service are gone. Throws
+    /// std::logic_error when called twice or after the first frame.
+    void Plug(Backends backends);
+    Clock& clock() const { return *_backends.clock; }
+    /// Swaps the clock (a replay sets the recorded frame times, a test its own step); returns the old one.
+    std::shared_ptr<Clock> SwapClock(std::shared_ptr<Clock> clock);
+    /// The sound output.
+    AudioOut& audio() const { return *_backends.audio; }
+    /// The pointer events waiting for the next frame's input step.
+    InputQueue& input() const { return *_backends.input; }
+    /// Where finished frames go; null headless (frames are built only on request).
+    Presenter* presenter() const { return _backends.presenter.get(); }
+    /// The font metrics of user-interface layout.
+    const TextMeasurer& textMeasurer() const { return *_backends.text; }
+    /// The saved-progress store.
+    Prefs& prefs() const { return *_prefs; }
+    /// Where the battles' started and finished events go.
+    Analytics& analytics() const { return *_analytics; }
+    /// The user-interface service.
+    UiSystem& ui() const { return *_ui; }
 
     // Services.
     template <class T>
@@ -110,15 +116,20 @@ public:
         return it == _serviceByType.end() ? nullptr : static_cast<T*>(it->second);
     }
     const std::vector<std::unique_ptr<Service>>& services() const { return _services; }
-    /// Holds a plain object (preferences store, analytics sink, platform) for the run.
+    /// Holds a plain object for the run (the game's own singletons, the loaded build list); the runtime's own
+    /// parts have their typed accessors above instead.
     template <class T>
     T& Provide(std::shared_ptr<T> p) {
+        static_assert(!IsOwnPart<T>, "the runtime's own parts come with MakeRuntime or Plug; read them with prefs(), "
+                                     "analytics(), audio(), input(), textMeasurer(), ui()");
         T& ref = *p;
         _provided[typeid(T)] = std::move(p);
         return ref;
     }
     template <class T>
     T* Get() const {
+        static_assert(!IsOwnPart<T>, "read the runtime's own parts with prefs(), analytics(), audio(), input(), "
+                                     "textMeasurer(), ui()");
         auto it = _provided.find(typeid(T));
         return it == _provided.end() ? nullptr : static_cast<T*>(it->second.get());
     }
@@ -142,8 +153,10 @@ public:
     bool LoadScene(int buildIndex);
     /// Loads a scene at once (start-up, tests).
     bool LoadSceneNow(const std::string& name);
-    /// Called at every scene change and at quit (the store checkpoints there).
+    /// Called at every scene change, before the next scene is built (the store checkpoints there).
     std::function<void()> onSceneChange;
+    /// Called once when the run ends, after the last frame (the store checkpoints there too).
+    std::function<void()> onQuit;
 
     // The frame loop.
     /// One frame in the fixed order: clock, input, Start, physics, Update, routines, animation, tweens, LateUpdate,
@@ -156,18 +169,32 @@ public:
     void NotifyReleased(GameObject& go);
 
 private:
+    friend std::unique_ptr<Runtime> MakeRuntime(const BootOptions&, const std::function<void(TypeRegistry&)>&);
+    /// Every slot of the headless backends filled.
+    Runtime(RuntimeOptions options, Backends headless);
+    template <class T>
+    static constexpr bool IsOwnPart = std::is_same_v<T, Prefs> || std::is_same_v<T, Analytics> ||
+                                      std::is_same_v<T, AudioOut> || std::is_same_v<T, InputQueue> ||
+                                      std::is_same_v<T, TextMeasurer> || std::is_same_v<T, Presenter> ||
+                                      std::is_same_v<T, Clock>;
+
     /// Takes the name by value: it may be the request slot, which is cleared here.
     void DoLoad(std::string name);
 
     RuntimeOptions _options;
     Log _log;
+    // Declared before everything that can reach them, so they go last.
+    Backends _backends;
+    bool _plugged = false;
+    std::shared_ptr<Prefs> _prefs;
+    std::shared_ptr<Analytics> _analytics;
+    UiSystem* _ui = nullptr;
     Random _random;
     Random _cosmetic;
     Time _time;
     World _world;
     TypeRegistry _registry;
     AssetDb _assets;
-    std::unique_ptr<Clock> _clock;
     std::vector<std::unique_ptr<Service>> _services;
     std::unordered_map<std::type_index, Service*> _serviceByType;
     std::unordered_map<std::type_index, std::shared_ptr<void>> _provided;

@@ -85,15 +85,13 @@ uint64_t StateHash(Runtime& rt, const StateHashPart& gamePart) {
         if (gamePart) gamePart(*scene, h);
     }
     h.Rounded(rt.time().timeScale);
-    if (Prefs* prefs = rt.Get<Prefs>()) {
-        auto rows = prefs->Rows();
-        h.U64(rows.size());
-        for (const auto& r : rows) {
-            h.String(r.key);
-            h.Bool(r.isText);
-            if (r.isText) h.String(r.textValue);
-            else h.I64(r.intValue);
-        }
+    const auto rows = rt.prefs().Rows();
+    h.U64(rows.size());
+    for (const auto& r : rows) {
+        h.String(r.key);
+        h.Bool(r.isText);
+        if (r.isText) h.String(r.textValue);
+        else h.I64(r.intValue);
     }
     return h.value();
 }

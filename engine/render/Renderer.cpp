@@ -29,9 +29,10 @@ const DrawList& Renderer::BuildNow() {
 }
 
 void Renderer::OnDraw() {
-    if (!_present && !_alwaysBuild) return;
+    Presenter* presenter = _rt.presenter();
+    if (!presenter && !_alwaysBuild) return;
     BuildNow();
-    if (_present) _present(_list);
+    if (presenter) presenter->Present(_list);
 }
 
 void Renderer::BuildWorld(DrawList& list) {

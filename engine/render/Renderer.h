@@ -1,5 +1,6 @@
 #pragma once
-// Builds each frame's draw list (world sprites back to front, then the user interface) and hands it to the presenter.
+// Builds each frame's draw list (world sprites back to front, then the user interface) and hands it to the runtime's
+// presenter; without one (headless) the list is built only on request.
 #include <functional>
 #include <vector>
 
@@ -8,14 +9,20 @@
 
 namespace engine {
 
+/// Where finished frames go: the window, an offscreen surface, a browser canvas (a backend of the runtime).
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    /// Shows one frame's draw list.
+    virtual void Present(const DrawList& list) = 0;
+};
+
 class Renderer : public Service {
 public:
     explicit Renderer(Runtime& rt) : _rt(rt) {}
 
     /// Adds a painter that appends commands after the world (the user interface, by canvas order).
     void AddOverlayPainter(std::function<void(DrawList&)> painter) { _painters.push_back(std::move(painter)); }
-    /// Where finished frames go (the window or the offscreen surface); none means the list is built only on request.
-    void SetPresenter(std::function<void(const DrawList&)> present) { _present = std::move(present); }
     /// Builds the list every frame even without a presenter (tests read it).
     void SetAlwaysBuild(bool on) { _alwaysBuild = on; }
     /// The last frame's commands.
@@ -30,7 +37,6 @@ private:
     Runtime& _rt;
     DrawList _list;
     std::vector<std::function<void(DrawList&)>> _painters;
-    std::function<void(const DrawList&)> _present;
     bool _alwaysBuild = false;
 };
 

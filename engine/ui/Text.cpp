@@ -74,12 +74,12 @@ const std::vector<std::string>& Text::VisibleLines(const TextMeasurer& m, Vec2 b
 std::vector<std::string> Text::VisibleLines() const {
     auto* rt = GetComponent<RectTransform>();
     Vec2 box = rt ? rt->rect().size() : Vec2{};
-    return VisibleLines(MeasurerOf(runtime()), box);
+    return VisibleLines(runtime().textMeasurer(), box);
 }
 
 float Text::PreferredHeight() const {
     auto* rt = GetComponent<RectTransform>();
-    const TextMeasurer& m = MeasurerOf(runtime());
+    const TextMeasurer& m = runtime().textMeasurer();
     float w = rt ? rt->rect().width : 0;
     return static_cast<float>(WrapText(m, text, fontSize, w, wrap).size()) * m.LineHeight(fontSize);
 }

@@ -1,6 +1,5 @@
 #include "engine/ui/TextMeasurer.h"
 
-#include "engine/core/Runtime.h"
 
 namespace engine {
 
@@ -76,12 +75,6 @@ float FallbackTextMeasurer::LineWidth(std::string_view utf8, float fontSize) con
 }
 
 float FallbackTextMeasurer::LineHeight(float fontSize) const { return 1.2f * fontSize; }
-
-const TextMeasurer& MeasurerOf(const Runtime& rt) {
-    static const FallbackTextMeasurer kFallback;
-    const TextMeasurer* m = rt.Get<TextMeasurer>();
-    return m ? *m : kFallback;
-}
 
 size_t CountCodePoints(std::string_view utf8) {
     size_t n = 0;

@@ -8,9 +8,7 @@
 
 namespace engine {
 
-class Runtime;
-
-/// Font metrics for layout. Hand one to the runtime with `rt.Provide<TextMeasurer>(...)`.
+/// Font metrics for layout: a backend of the runtime (Backends::text), read with `rt.textMeasurer()`.
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
@@ -28,9 +26,6 @@ public:
     /// 1.2 x fontSize, logical pixels.
     float LineHeight(float fontSize) const override;
 };
-
-/// The runtime's measurer, or the shared fallback when none was provided.
-const TextMeasurer& MeasurerOf(const Runtime& rt);
 
 /// Number of UTF-8 code points in a string (continuation bytes are not counted).
 size_t CountCodePoints(std::string_view utf8);

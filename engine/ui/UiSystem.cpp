@@ -50,8 +50,6 @@ UiSystem::UiSystem(Runtime& rt) : _rt(rt) {
     if (auto* r = rt.GetService<Renderer>()) r->AddOverlayPainter([this](DrawList& list) { Paint(list); });
 }
 
-UiSystem* UiSystem::Of(const Runtime& rt) { return rt.GetService<UiSystem>(); }
-
 Button* UiSystem::PressedButton() const { return _down && !_dragging ? _pressButton.get() : nullptr; }
 
 void UiSystem::Layout() {
@@ -243,7 +241,7 @@ void UiSystem::Paint(DrawList& list) {
         if (!b->IsInteractable()) tints[g] = b->disabledColor;
         else if (b == pressed) tints[g] = b->pressedColor;
     }
-    const TextMeasurer& measurer = MeasurerOf(_rt);
+    const TextMeasurer& measurer = _rt.textMeasurer();
     for (const Node& n : _order) {
         for (uint32_t i = n.elemBegin; i < n.elemEnd; ++i) {
             Graphic* g = _elements[i].graphic;
@@ -295,7 +293,7 @@ void UiSystem::OnSceneLoaded(Scene&) {
 
 void UiSystem::OnInput() {
     std::vector<PointerEvent> events;
-    if (auto* q = _rt.Get<InputQueue>()) events = q->Drain();
+    events = _rt.input().Drain();
     Layout();
     for (auto& e : events) HandleEvent(e);
     StepScrolling(_rt.time().unscaledDeltaTime);

@@ -30,9 +30,6 @@ public:
     /// Hooks the painter into the runtime's Renderer (add the Renderer first).
     explicit UiSystem(Runtime& rt);
 
-    /// The runtime's user-interface service, or null.
-    static UiSystem* Of(const Runtime& rt);
-
     /// Moves a pointer this many logical pixels from its press before a scroll view takes it as a drag.
     float dragThreshold = 12.f;
 

@@ -2,7 +2,6 @@
 
 #include "engine/core/Registry.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/InputQueue.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -37,9 +36,6 @@ void RegisterUiTypes(TypeRegistry& r) {
     r.RegisterComponent<VerticalLayoutGroup>("VerticalLayoutGroup");
 }
 
-void AddUiServices(Runtime& rt) {
-    if (!rt.Get<InputQueue>()) rt.Provide(std::make_shared<InputQueue>());
-    rt.AddService(std::make_unique<UiSystem>(rt));
-}
+UiSystem& AddUiServices(Runtime& rt) { return rt.AddService(std::make_unique<UiSystem>(rt)); }
 
 }  // namespace engine

@@ -128,7 +128,7 @@ TEST(Animation, ASpriteTrackSwitchesToTheLastKeyReached) {
 
 TEST(Audio, OneShotsAreRecordedAndTheGlobalPauseIsSeen) {
     auto rt = testing_support::MakeRuntime();
-    auto* out = dynamic_cast<RecordingAudioOut*>(rt->Get<AudioOut>());
+    auto* out = dynamic_cast<RecordingAudioOut*>(&rt->audio());
     ASSERT_NE(out, nullptr);
     auto* src = rt->activeScene()->CreateObject("sound")->AddComponent<AudioSource>();
     src->volume = 0.5f;

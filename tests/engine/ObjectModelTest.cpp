@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioOut.h"
 #include "engine/core/Event.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
@@ -32,7 +33,21 @@ public:
     void Start() override { Log("Start"); }
     void Update() override { Log("Update"); }
     void OnDisable() override { Log("OnDisable"); }
-    void OnDestroy() override { Log("OnDestroy"); }
+    void OnDestroy() override {
+        Log("OnDestroy");
+        runtime().audio().Play(label + ".wav", 1);
+    }
+};
+
+/// A window's sound device as a trace: it plays only while its window is open.
+struct TracedWindow {
+    ~TracedWindow() { Trace("window closed"); }
+};
+class TracedAudio : public AudioOut {
+public:
+    void Play(const std::string& clip, float) override { Trace("play " + clip); }
+    void SetPaused(bool) override {}
+    bool IsPaused() const override { return false; }
 };
 
 class ObjectModel : public testing_support::TracedTest {
@@ -191,6 +206,26 @@ TEST_F(ObjectModel, TransformsComposeThroughParents) {
     c->SetParent(nullptr);
     EXPECT_NEAR(c->position().x, 3, 1e-5);
     EXPECT_NEAR(c->rotation(), 90, 1e-5);
+}
+
+TEST_F(ObjectModel, PluggedBackendsOutliveTheLastSceneAndArePluggedOnceBeforeTheFirstFrame) {
+    Backends window;
+    window.owner = std::make_shared<TracedWindow>();
+    window.audio = std::make_shared<TracedAudio>();
+    rt->Plug(std::move(window));
+    EXPECT_NE(dynamic_cast<TracedAudio*>(&rt->audio()), nullptr);
+    EXPECT_EQ(rt->presenter(), nullptr) << "a slot not given keeps its headless default";
+    EXPECT_THROW(rt->Plug({}), std::logic_error);
+    LoadFixtureScene(*rt, R"({"objects": [{"name": "a", "components": [{"type": "Tracer", "label": "a"}]}]})");
+    Step(*rt);
+    trace.clear();
+    rt.reset();
+    // The last scene's hooks still reach the device; the window closes only after them.
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:OnDisable", "a:OnDestroy", "play a.wav", "window closed"}));
+
+    auto late = testing_support::MakeRuntime();
+    Step(*late);
+    EXPECT_THROW(late->Plug({}), std::logic_error) << "the backends come before the first frame";
 }
 
 TEST(Event, ThrowingListenerIsSkippedAndTokenUnsubscribes) {

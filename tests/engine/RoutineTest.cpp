@@ -120,7 +120,7 @@ class WaitTable : public SteppedRoutines, public ::testing::WithParamInterface<W
 
 TEST_P(WaitTable, ResumesOnTheExpectedFrame) {
     const WaitCase& c = GetParam();
-    rt->SetClock(std::make_unique<FixedClock>(c.frameStep));
+    rt->SwapClock(std::make_shared<FixedClock>(c.frameStep));
     Step(*rt);  // start from inside a running game, not at time 0
     rt->time().timeScale = c.timeScale;
     Walker& w = Make("w");

@@ -52,7 +52,7 @@ TEST(StateHashTest, CoversWorldObjectsAndTheStoreButNotLayout) {
     GameObject* panel = scene.CreateObject("Panel");
     panel->AddComponent<RectTransform>();
     GameObject* label = scene.CreateObject("Label", panel);
-    Prefs& prefs = *rt->Get<Prefs>();
+    Prefs& prefs = rt->prefs();
     prefs.SetInt("gold", 5);
     prefs.SetString("Hero_Wizard", "Wizard");
     const uint64_t base = StateHash(*rt);
@@ -98,10 +98,10 @@ TEST(StateHashTest, CoversWorldObjectsAndTheStoreButNotLayout) {
 
 TEST(StateHashTest, StoreOrderDoesNotMatterButObjectOrderDoes) {
     auto a = MakeRuntime(1), b = MakeRuntime(1);
-    a->Get<Prefs>()->SetInt("x", 1);
-    a->Get<Prefs>()->SetInt("y", 2);
-    b->Get<Prefs>()->SetInt("y", 2);
-    b->Get<Prefs>()->SetInt("x", 1);
+    a->prefs().SetInt("x", 1);
+    a->prefs().SetInt("y", 2);
+    b->prefs().SetInt("y", 2);
+    b->prefs().SetInt("x", 1);
     EXPECT_EQ(StateHash(*a), StateHash(*b));
 
     // Objects count in creation order: the same two objects made the other way round are another state.

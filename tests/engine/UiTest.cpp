@@ -293,7 +293,7 @@ TEST(UiTaps, TheTopmostElementTakesTheTapAndABackdropBlocks) {
     Counts c;
     Count(*rt, c);
     // The later sibling lies on top; the label over it does not catch taps.
-    auto hit = UiSystem::Of(*rt)->Raycast({540, 960});
+    auto hit = rt->ui().Raycast({540, 960});
     EXPECT_EQ(hit.object, FindById(*rt, "Over"));
     ASSERT_TRUE(TapId(*rt, "Over"));
     EXPECT_EQ(c.over, 1);
@@ -325,7 +325,7 @@ TEST(UiTaps, TheTopmostElementTakesTheTapAndABackdropBlocks) {
     EXPECT_EQ(c.over, 1);
     // A disabled image catches nothing either.
     Comp<Image>(*rt, "Under").SetEnabled(false);
-    EXPECT_FALSE(UiSystem::Of(*rt)->Raycast({540, 960}));
+    EXPECT_FALSE(rt->ui().Raycast({540, 960}));
 }
 
 TEST(UiTaps, AClickNeedsThePressAndTheReleaseOnTheSameButton) {
@@ -333,10 +333,10 @@ TEST(UiTaps, AClickNeedsThePressAndTheReleaseOnTheSameButton) {
     LoadUiFixture(*rt, TapScene());
     Counts c;
     Count(*rt, c);
-    auto& q = *rt->Get<InputQueue>();
+    auto& q = rt->input();
     q.PushPress(ScreenCenterOf(*rt, *FindById(*rt, "Over")));
     Step(*rt);
-    EXPECT_EQ(UiSystem::Of(*rt)->PressedButton(), &Comp<Button>(*rt, "Over"));
+    EXPECT_EQ(rt->ui().PressedButton(), &Comp<Button>(*rt, "Over"));
     q.PushRelease(ScreenCenterOf(*rt, *FindById(*rt, "Other")));
     Step(*rt);
     EXPECT_EQ(c.over + c.other + c.under, 0);
@@ -581,9 +581,9 @@ TEST(UiScroll, TheViewportClipsTheListAndATapWithoutDragClicksARow) {
     }
     EXPECT_EQ(rows, 6);  // rows 0..5 reach into the viewport, the other 94 are not drawn
     // Below the viewport the hidden rows catch nothing.
-    EXPECT_FALSE(UiSystem::Of(*rt)->Raycast({540, 500}));
+    EXPECT_FALSE(rt->ui().Raycast({540, 500}));
     // The gap between two rows belongs to the scroll view.
-    EXPECT_EQ(UiSystem::Of(*rt)->Raycast({540, 1145}).object, FindById(*rt, "View"));
+    EXPECT_EQ(rt->ui().Raycast({540, 1145}).object, FindById(*rt, "View"));
 
     TapId(*rt, "Row2");
     EXPECT_EQ(clicked, 2);
@@ -670,8 +670,8 @@ TEST(UiOrder, CanvasesDrawBySortingOrderThenHierarchyAndNestedCanvasesCanRise) {
     EXPECT_LT(b, c);  // parent, then its later sibling
     EXPECT_LT(c, a);  // sorting order 1 before 5, whatever the file order
     EXPECT_GT(r, a);  // the nested canvas at order 9 above the front canvas
-    EXPECT_EQ(UiSystem::Of(*rt)->Raycast({540, 960}).object, FindById(*rt, "Raised"));
-    EXPECT_EQ(UiSystem::Of(*rt)->Raycast({540, 1060}).object, FindById(*rt, "A"));
+    EXPECT_EQ(rt->ui().Raycast({540, 960}).object, FindById(*rt, "Raised"));
+    EXPECT_EQ(rt->ui().Raycast({540, 1060}).object, FindById(*rt, "A"));
 
     // Equal orders keep the hierarchy order.
     Comp<Canvas>(*rt, "Back").sortingOrder = 5;
@@ -727,7 +727,9 @@ TEST(UiText, LinesWrapTruncateAndEllipsizeWithTheFallbackMetrics) {
         float LineWidth(std::string_view s, float) const override { return 40.f * CountCodePoints(s); }
         float LineHeight(float size) const override { return size; }
     };
-    rt->Provide<TextMeasurer>(std::make_shared<Wide>());
+    Backends metrics;
+    metrics.text = std::make_shared<Wide>();
+    rt->Plug(std::move(metrics));
     EXPECT_EQ(t.VisibleLines(), (std::vector<std::string>{"he", "ll"}));
 }
 

@@ -16,7 +16,7 @@
 
 #include "Scripts/Registry.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
 #include "engine/data/Loader.h"
 #include "engine/sdl/ImageFile.h"

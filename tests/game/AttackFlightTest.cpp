@@ -36,7 +36,7 @@ TEST(AttackFlight, EveryAttackReachesALoneEnemyAndDealsItsHits) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.card) + (frame > 0.05f ? " at 10 frames per second" : ""));
             auto rt = MakeBattle({{"a", {0, 2}}});
-            rt->SetClock(std::make_unique<engine::FixedClock>(frame));
+            rt->SwapClock(std::make_shared<engine::FixedClock>(frame));
             game::CardSO& card = Card(*rt, c.card);
             Bullet::Fire(*rt->activeScene(), card, kDeck);
             const int limit = static_cast<int>(20 / frame);
@@ -101,7 +101,7 @@ TEST(AttackFlight, CogPiercesEachEnemyOncePerCog) {
 TEST(AttackFlight, CogPassingTwoEnemiesInOneFrameDamagesBoth) {
     // A long frame (0.1 s of real time, the window's cap) moves a cog 0.6 units: both units on that stretch are hit.
     auto rt = MakeBattle({{"a", {0, 0.2f}}, {"b", {0.1f, 0.45f}}});
-    rt->SetClock(std::make_unique<engine::FixedClock>(0.1f));
+    rt->SwapClock(std::make_shared<engine::FixedClock>(0.1f));
     Bullet* cog = SpawnArmed(*rt, "attacks/cog", {0, 0}, 10);
     engine::StartRoutine(cog->CogFlyRoutine(0.f));
     testing_support::Step(*rt, 2);

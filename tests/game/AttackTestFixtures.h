@@ -114,7 +114,7 @@ inline game::Bullet* SpawnArmed(engine::Runtime& rt, const std::string& template
 }
 
 inline engine::RecordingAudioOut& Audio(engine::Runtime& rt) {
-    return *dynamic_cast<engine::RecordingAudioOut*>(rt.Get<engine::AudioOut>());
+    return *dynamic_cast<engine::RecordingAudioOut*>(&rt.audio());
 }
 
 /// Counts every attack object seen alive over a run of frames (each is listed by its creation number).

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "Scripts/Registry.h"
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
 #include "engine/data/Loader.h"
 #include "tests/support/Harness.h"

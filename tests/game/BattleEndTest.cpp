@@ -16,7 +16,7 @@ namespace {
 const std::string kTwoWaves = "[{\"waves\": [" + WaveJson(1) + ", " + WaveJson(1) + "]}]";
 
 const std::vector<engine::AnalyticsEvent>& Events(engine::Runtime& rt) {
-    return dynamic_cast<engine::MemoryAnalytics*>(rt.Get<engine::Analytics>())->Events();
+    return dynamic_cast<engine::MemoryAnalytics*>(&rt.analytics())->Events();
 }
 
 TEST(BattleEnd, WinAdvancesTheArenaProgress) {
@@ -34,7 +34,7 @@ TEST(BattleEnd, WinAdvancesTheArenaProgress) {
     };
     for (const auto& c : cases) {
         auto rt = MakeBattleRuntime();
-        auto& p = *rt->Get<engine::Prefs>();
+        auto& p = rt->prefs();
         p.SetInt("Arena_Match_Index", c.match);
         if (!c.totalAbsent) p.SetInt("battlesTotal", c.total);
         p.SetInt("Arena_Index", c.arena);
@@ -64,7 +64,7 @@ TEST(BattleEnd, CountersAtTheTopOfTheIntRangeStayThere) {
     for (const auto& c : cases) {
         SCOPED_TRACE("match " + std::to_string(c.match));
         auto rt = MakeBattleRuntime();
-        auto& p = *rt->Get<engine::Prefs>();
+        auto& p = rt->prefs();
         p.SetInt("Arena_Match_Index", c.match);
         p.SetInt("battlesTotal", c.total);
         p.SetInt("Arena_Index", INT_MAX);
@@ -88,7 +88,7 @@ TEST(BattleEnd, CountersAtTheTopOfTheIntRangeStayThere) {
 
 TEST(BattleEnd, WinBoardAfterTheIntervalThenThirtyGoldAndNextLevelResetsTheRun) {
     auto rt = MakeBattleRuntime();
-    auto& p = *rt->Get<engine::Prefs>();
+    auto& p = rt->prefs();
     p.SetInt("NextLevelIndex", 2);
     p.SetInt("gold", 100);
     Battle b = LoadBattle(*rt, kTwoWaves);
@@ -131,7 +131,7 @@ TEST(BattleEnd, WinBoardAfterTheIntervalThenThirtyGoldAndNextLevelResetsTheRun) 
 
 TEST(BattleEnd, LossIsDetectedOnceAndShowsTheBoardTwoRealSecondsLater) {
     auto rt = MakeBattleRuntime();
-    auto& p = *rt->Get<engine::Prefs>();
+    auto& p = rt->prefs();
     p.SetInt("NextLevelIndex", 5);
     p.SetInt("gold", 10);
     Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(3) + "]}]");

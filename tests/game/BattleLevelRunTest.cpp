@@ -108,7 +108,7 @@ TEST(BattleLevelRun, AUnitOnTheNextSpawnPointHoldsTheQueue) {
 TEST(BattleLevelRun, LaterWavesWaitLongerAfterEachUnitAndFasterFromLevelFive) {
     for (int level : {3, 4}) {
         auto rt = MakeBattleRuntime();
-        rt->Get<engine::Prefs>()->SetInt("NextLevelIndex", level);
+        rt->prefs().SetInt("NextLevelIndex", level);
         // Every level the same ten single-unit waves; the store picks the last.
         std::string levels = "[";
         for (int i = 0; i <= level; ++i) {
@@ -135,7 +135,7 @@ TEST(BattleLevelRun, LaterWavesWaitLongerAfterEachUnitAndFasterFromLevelFive) {
 
 TEST(BattleLevelRun, KillsAwardGoldAndWaveCountsSkipEmptyWaves) {
     auto rt = MakeBattleRuntime();
-    rt->Get<engine::Prefs>()->SetInt("gold", 7);
+    rt->prefs().SetInt("gold", 7);
     Battle b = LoadBattle(*rt, Level({1, 0, 2}));
     PickHero(b, "Wizard");
     Kill(b, 1);

@@ -31,7 +31,7 @@ TEST(BattleStart, LevelChoiceFollowsTheStoreClampedToTheLevels) {
     };
     for (const auto& c : cases) {
         auto rt = MakeBattleRuntime();
-        auto& p = *rt->Get<engine::Prefs>();
+        auto& p = rt->prefs();
         if (c.nextLevel != -100) p.SetInt("NextLevelIndex", c.nextLevel);
         if (c.match != -100) p.SetInt("Arena_Match_Index", c.match);
         Battle b = LoadBattle(*rt, Levels(5));
@@ -111,7 +111,7 @@ TEST(BattleStart, DecksFollowTheirKeysOnlyAtOne) {
 TEST(BattleStart, HeroPickOffersSamuraiFromLevelIndexSevenAndClearsTheRunKeys) {
     for (int level : {3, 7}) {
         auto rt = MakeBattleRuntime();
-        auto& p = *rt->Get<engine::Prefs>();
+        auto& p = rt->prefs();
         p.SetInt("NextLevelIndex", level);
         p.SetInt("Hero_Wizard", 1);  // left over from the previous battle
         p.SetInt("Deck_Samurai_Active", 1);
@@ -147,7 +147,7 @@ TEST(BattleStart, HeroSlotsShowByLevel) {
     };
     for (const Case& c : {Case{0, false, false}, Case{6, true, false}, Case{7, true, true}}) {
         auto rt = MakeBattleRuntime();
-        rt->Get<engine::Prefs>()->SetInt("NextLevelIndex", c.level);
+        rt->prefs().SetInt("NextLevelIndex", c.level);
         Battle b = LoadBattle(*rt, Levels(1));
         testing_support::Step(*rt);
         engine::GameObject* inv = b.rm.InventorSlot.get();
@@ -162,7 +162,7 @@ TEST(BattleStart, HeroSlotsShowByLevel) {
 
 TEST(BattleStart, SessionLevelsComeFromTheSavedLevels) {
     auto rt = MakeBattleRuntime();
-    auto& p = *rt->Get<engine::Prefs>();
+    auto& p = rt->prefs();
     p.SetInt("wiz_feather", 1);  // unlocked, no level stored: level 1
     p.SetInt("wiz_ring", 1);
     p.SetInt("wiz_ring_level", -2);  // a level of 0 or less: 1

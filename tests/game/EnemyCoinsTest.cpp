@@ -54,7 +54,7 @@ struct Battle {
         return set;
     }
     EnemyBehaviour* unit() { return Unit(*rt, "u"); }
-    int Gold() { return rt->Get<Prefs>()->GetInt("gold", 0); }
+    int Gold() { return rt->prefs().GetInt("gold", 0); }
     /// Coins under the container that are not on their way out.
     std::vector<GameObject*> Coins() {
         std::vector<GameObject*> out;
@@ -116,7 +116,7 @@ TEST(EnemyCoins, CoinsPopFromTheUnitFlyToTheBarAddGoldOneByOneAndTheUnitGoesWhen
     for (auto& [coin, at] : lastSeen)
         EXPECT_LT(Vec2::Distance(at, barOnScreen), 5.f) << "each coin was a frame away from the bar when it landed";
     EXPECT_EQ(b.Gold(), n) << "one gold per coin";
-    EXPECT_EQ(b.rt->Get<Prefs>()->PendingCount(), 0) << "saved at once";
+    EXPECT_EQ(b.rt->prefs().PendingCount(), 0) << "saved at once";
     EXPECT_EQ(b.removed, (std::vector<std::string>{"u"}));
     // At most 0.25 s of delay and 0.65 s of flight: gone well before the 1.75 s timeout.
     EXPECT_LE(frames, static_cast<int>(0.9f * 60) + 2);

@@ -65,7 +65,7 @@ inline game::EnemyBehaviour* Unit(engine::Runtime& rt, const std::string& name) 
 
 /// The recorder every headless run plays its sounds into.
 inline engine::RecordingAudioOut& Sounds(engine::Runtime& rt) {
-    return *dynamic_cast<engine::RecordingAudioOut*>(rt.Get<engine::AudioOut>());
+    return *dynamic_cast<engine::RecordingAudioOut*>(&rt.audio());
 }
 
 /// How many times a sound file (by its name, "enemy_kill") was played.

@@ -64,7 +64,7 @@ struct Board {
         if (seedStore) seedStore(prefs());
         testing_support::Step(*rt);  // Start
     }
-    engine::Prefs& prefs() { return *rt->Get<engine::Prefs>(); }
+    engine::Prefs& prefs() { return rt->prefs(); }
     LeaderboardManager& manager() { return *rt->activeScene()->FindObjectOfType<LeaderboardManager>(); }
     engine::GameObject& object(const std::string& name) { return *rt->activeScene()->FindObject(name); }
     std::string label(const std::string& widget, const std::string& path) {

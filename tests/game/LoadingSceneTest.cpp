@@ -33,13 +33,21 @@ struct LoadRun {
     explicit LoadRun(float duration, int maxFrames = 600) {
         testing_support::LoadFixtureScene(*rt, R"({"objects": []})", "Next");
         testing_support::LoadFixtureScene(*rt, Scene(duration), "Loading");
-        std::string label;
-        rt->GetService<engine::Renderer>()->SetPresenter([&label](const engine::DrawList& list) {
-            label.clear();
-            for (const auto& c : list.Commands())
-                if (auto* t = std::get_if<engine::TextCommand>(&c); t && !t->text.empty() && t->text.back() == '%')
-                    label = t->text;
-        });
+        // Reads the percentage label off every frame drawn.
+        struct LabelReader : engine::Presenter {
+            std::string label;
+            void Present(const engine::DrawList& list) override {
+                label.clear();
+                for (const auto& c : list.Commands())
+                    if (auto* t = std::get_if<engine::TextCommand>(&c); t && !t->text.empty() && t->text.back() == '%')
+                        label = t->text;
+            }
+        };
+        auto reader = std::make_shared<LabelReader>();
+        const std::string& label = reader->label;
+        engine::Backends window;
+        window.presenter = reader;
+        rt->Plug(std::move(window));
         for (int f = 1; f <= maxFrames; ++f) {
             rt->Step();
             if (rt->activeScene()->name() != "Loading") {
@@ -50,7 +58,6 @@ struct LoadRun {
             drawn.push_back(label);
             bars.push_back(rt->activeScene()->FindObjectOfType<engine::Slider>()->value());
         }
-        rt->GetService<engine::Renderer>()->SetPresenter(nullptr);
     }
     /// How many drawn frames showed the full bar and "100%".
     int FullFrames() const {

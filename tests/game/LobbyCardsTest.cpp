@@ -71,7 +71,7 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
         EXPECT_FALSE(p.HasKey(absent)) << absent;
     EXPECT_EQ(p.PendingCount(), 0);  // everything written was saved
 
-    auto* analytics = dynamic_cast<engine::MemoryAnalytics*>(l.rt->Get<engine::Analytics>());
+    auto* analytics = dynamic_cast<engine::MemoryAnalytics*>(&l.rt->analytics());
     ASSERT_EQ(analytics->Events().size(), 1u);
     EXPECT_EQ(analytics->Events()[0].name, "game_started");
     EXPECT_EQ(analytics->Events()[0].level, 0);
@@ -132,11 +132,11 @@ TEST(LobbyDefaults, StoredValuesAreRepairedOnlyWhereTheRulesSay) {
 TEST(LobbyDefaults, ArenaOutsideTheListReadsAndWritesZero) {
     for (int stored : {-1, 7}) {
         auto rt = testing_support::MakeGameRuntime(1);
-        rt->Get<engine::Prefs>()->SetInt("Arena_Index", stored);
+        rt->prefs().SetInt("Arena_Index", stored);
         testing_support::LoadFixtureScene(
             *rt,
             R"({"objects": [{"name": "lobby", "components": [{"type": "LobbyManager", "matchesPerArena": [3, 3, 3]}]}]})");
-        EXPECT_EQ(rt->Get<engine::Prefs>()->GetInt("Arena_Index", -5), 0) << stored;  // corrected when created
+        EXPECT_EQ(rt->prefs().GetInt("Arena_Index", -5), 0) << stored;  // corrected when created
         EXPECT_TRUE(rt->log().Contains(engine::LogLevel::Info, "ArenaIndex0"));
     }
 }
@@ -163,7 +163,7 @@ TEST(LobbyCards, PricesAffordabilityAndTheUnlockPurchase) {
 
     l.lobby().SetCoins(400);
     l.lobby().ShowHeroPage("Inventor");
-    auto* out = dynamic_cast<engine::RecordingAudioOut*>(l.rt->Get<engine::AudioOut>());
+    auto* out = dynamic_cast<engine::RecordingAudioOut*>(&l.rt->audio());
     const size_t before = out->Played().size();
     ASSERT_TRUE(testing_support::Tap(*l.rt, ButtonOf(l, "inv_cog")));
     EXPECT_EQ(l.Gold(), 400 - unlock);

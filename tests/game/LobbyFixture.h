@@ -39,7 +39,7 @@ struct Lobby {
         testing_support::IndexSceneIds(*rt, text.str());
         testing_support::Step(*rt);
     }
-    engine::Prefs& prefs() const { return *rt->Get<engine::Prefs>(); }
+    engine::Prefs& prefs() const { return rt->prefs(); }
     game::LobbyManager& lobby() const { return *rt->activeScene()->FindObjectOfType<game::LobbyManager>(); }
     game::TutorialManager* tutorial() const { return game::TutorialManager::Instance(*rt); }
     engine::GameObject& Id(const std::string& id) const {

@@ -36,7 +36,7 @@ struct ProgressFixture {
                 "messageTemplate": "template:lobby/message"}]}]})");
         testing_support::Step(*rt);
     }
-    engine::Prefs& prefs() const { return *rt->Get<engine::Prefs>(); }
+    engine::Prefs& prefs() const { return rt->prefs(); }
     LobbyManager& lobby() const { return *rt->activeScene()->FindObjectOfType<LobbyManager>(); }
     std::string Label() const { return testing_support::FindById(*rt, "label")->GetComponent<engine::Text>()->text; }
     bool BoardShown(int i) const {

@@ -181,7 +181,7 @@ TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     EXPECT_EQ(Read(l), Only(-1));
     EXPECT_EQ(l.prefs().GetInt("SamuraiOpenLevel", 0), 1);
     EXPECT_FALSE(l.prefs().HasKey("TutorialStart"));
-    auto* out = dynamic_cast<engine::RecordingAudioOut*>(l.rt->Get<engine::AudioOut>());
+    auto* out = dynamic_cast<engine::RecordingAudioOut*>(&l.rt->audio());
     bool newCard = false;
     for (auto& p : out->Played()) newCard |= p.clipPath.find("new_card.wav") != std::string::npos;
     EXPECT_TRUE(newCard);

@@ -85,7 +85,7 @@ TEST(Offers, EachRequestBecomesAnOfferTheBattleCanGive) {
     for (const OfferCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto rt = MakeBattleRuntime();
-        auto& p = *rt->Get<engine::Prefs>();
+        auto& p = rt->prefs();
         p.SetInt("NextLevelIndex", c.levelIndex);
         Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(3) + "]}]");
         testing_support::Step(*rt);  // the hero pick has cleared the run's keys
@@ -127,7 +127,7 @@ TEST(Offers, EachRequestBecomesAnOfferTheBattleCanGive) {
 
 TEST(Hud, CaptionsTextsAndTheBarAsTheBattleSetsThem) {
     auto rt = MakeBattleRuntime();
-    rt->Get<engine::Prefs>()->SetInt("NextLevelIndex", 4);
+    rt->prefs().SetInt("NextLevelIndex", 4);
     Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(3) + "]}]");
     testing_support::Step(*rt);
     ASSERT_TRUE(b.board.activeSelf()) << "the hero pick";

@@ -28,7 +28,7 @@
 namespace {
 
 const std::vector<engine::AnalyticsEvent>& Events(engine::Runtime& rt) {
-    return dynamic_cast<engine::MemoryAnalytics*>(rt.Get<engine::Analytics>())->Events();
+    return dynamic_cast<engine::MemoryAnalytics*>(&rt.analytics())->Events();
 }
 
 /// A runtime on the real data whose store holds what the lobby writes on its first start, with the built-in player.
@@ -39,7 +39,6 @@ std::unique_ptr<engine::Runtime> FirstRunBattle(uint64_t seed, game::AutoPlayer:
     auto* lobby = rt->activeScene()->FindObjectOfType<game::LobbyManager>();
     lobby->EnsureDefaults_OnlyFirstUnlocked();
     lobby->EnsureProgressDefaults();
-    if (!rt->Get<engine::InputQueue>()) rt->Provide(std::make_shared<engine::InputQueue>());
     rt->AddService(std::make_unique<game::AutoPlayer>(*rt, policy));
     return rt;
 }
@@ -56,7 +55,7 @@ TEST(RealBattle, TheFirstBattleIsWonWithEitherStartingHeroAndThePlayerGoesOnToTh
         SCOPED_TRACE("hero slot " + std::to_string(heroSlot));
         auto rt = FirstRunBattle(7, game::AutoPlayer::Policy::First);
         rt->GetService<game::AutoPlayer>()->shopAfterWin = false;  // the win board's next level, not the lobby
-        auto& prefs = *rt->Get<engine::Prefs>();
+        auto& prefs = rt->prefs();
         rt->LoadSceneNow("Game");
         testing_support::Step(*rt, 30);  // the board has come in; the built-in player is still reading it
         auto* ui = rt->activeScene()->FindObjectOfType<game::UIManager>();
@@ -100,7 +99,7 @@ TEST(RealBattle, AHeroPickOfTwoShowsThemSideBySideInTheMiddleOfTheBoard) {
     testing_support::Step(*rt, 40);
     auto* ui = rt->activeScene()->FindObjectOfType<game::UIManager>();
     ASSERT_TRUE(ui->roguelikeBoard->activeSelf());
-    engine::UiSystem::Of(*rt)->Layout();
+    rt->ui().Layout();
     std::vector<float> centres;
     for (auto& slot : ui->offeredCardSlots)
         if (slot->activeInHierarchy()) {
@@ -136,7 +135,7 @@ TEST(RealBattle, EveryLevelPlaysWithoutErrorsUnderTheRandomPlayer) {
     for (int level = 0; level < levels; ++level) {
         SCOPED_TRACE("level index " + std::to_string(level));
         auto rt = FirstRunBattle(100 + level, game::AutoPlayer::Policy::Random);
-        rt->Get<engine::Prefs>()->SetInt("NextLevelIndex", level);
+        rt->prefs().SetInt("NextLevelIndex", level);
         rt->LoadSceneNow("Game");
         std::set<uint64_t> units;
         for (int i = 0; i < 3000 && !Finished(*rt); ++i) {
@@ -156,7 +155,7 @@ TEST(RealBattle, TheGoldLedgerBalancesAtAWinAndAtALoss) {
         SCOPED_TRACE(win ? "win" : "loss");
         auto rt = FirstRunBattle(3, game::AutoPlayer::Policy::First);
         rt->GetService<game::AutoPlayer>()->shopAfterWin = false;
-        auto& prefs = *rt->Get<engine::Prefs>();
+        auto& prefs = rt->prefs();
         const int goldBefore = prefs.GetInt("gold", 0);
         int rewards = 0;
         engine::Subscription sub = game::EnemyBehaviour::OnEnemyDestroyed(*rt).Subscribe(

@@ -115,7 +115,7 @@ protected:
     void SetUp() override {
         rt = testing_support::MakeRuntime();
         lobby = rt->activeScene()->CreateObject("lobby")->AddComponent<LobbyManager>();
-        prefs = rt->Get<engine::Prefs>();
+        prefs = &rt->prefs();
     }
     std::unique_ptr<engine::Runtime> rt;
     LobbyManager* lobby = nullptr;
@@ -165,7 +165,7 @@ TEST_F(FirstRun, RepairsFirstCardsAndLeavesStoredValues) {
 
 TEST(CardKeys, SchemeAndClampedLevels) {
     auto rt = testing_support::MakeRuntime();
-    auto& p = *rt->Get<engine::Prefs>();
+    auto& p = rt->prefs();
     EXPECT_EQ(CardKeys::UnlockKey("inv_cog"), "inv_cog");
     EXPECT_EQ(CardKeys::LevelKey("inv_cog"), "inv_cog_level");
     CardKeys::SetLevel(p, "inv_cog", -4);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <regex>
 
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "tests/support/Harness.h"
 
 using namespace testing_support;

@@ -91,7 +91,7 @@ TEST(SimulatorOptions, CardListsAreReadOrRefusedWithTheReason) {
 
 TEST(SimulatorOptions, AllThenOneCardUnlocksEveryCardWithTheLaterLevelWinning) {
     auto rt = MakeRuntime();
-    auto& prefs = *rt->Get<engine::Prefs>();
+    auto& prefs = rt->prefs();
     app::ApplyCardLevels(prefs, {{"all", 5}, {"inv_bee", 2}});
     for (const game::CardKeyList& hero : game::CardKeys::LobbyTable())
         for (const std::string& key : hero.keys) {

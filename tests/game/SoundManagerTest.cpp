@@ -23,7 +23,7 @@ const char* kScene = R"({"objects": [
 TEST(SoundManager, FirstEntryWinsSecondManagerGoesAndMissingKindsWarn) {
     auto rt = testing_support::MakeGameRuntime(1);
     testing_support::LoadFixtureScene(*rt, kScene);
-    auto* out = dynamic_cast<engine::RecordingAudioOut*>(rt->Get<engine::AudioOut>());
+    auto* out = dynamic_cast<engine::RecordingAudioOut*>(&rt->audio());
     SoundManager* first = SoundManager::Instance(*rt);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->gameObject().name(), "sounds");

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 #include "engine/core/Runtime.h"
 
 namespace testing_support {

@@ -72,10 +72,7 @@ void Collect(const nlohmann::json& node, std::vector<size_t>& path, FixtureIds& 
     }
 }
 
-engine::InputQueue& Queue(engine::Runtime& rt) {
-    if (auto* q = rt.Get<engine::InputQueue>()) return *q;
-    return rt.Provide(std::make_shared<engine::InputQueue>());
-}
+engine::InputQueue& Queue(engine::Runtime& rt) { return rt.input(); }
 
 }  // namespace
 
@@ -124,7 +121,7 @@ engine::GameObject* FindByPath(engine::Runtime& rt, const std::string& path) {
 }
 
 engine::LogicalRect ScreenRectOf(engine::Runtime& rt, engine::GameObject& go) {
-    if (auto* ui = engine::UiSystem::Of(rt)) ui->Layout();
+    rt.ui().Layout();
     auto* rect = go.GetComponent<engine::RectTransform>();
     return rect ? engine::ScreenRectOf(*rect) : engine::LogicalRect{};
 }

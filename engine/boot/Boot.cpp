@@ -1,4 +1,4 @@
-#include "engine/core/Boot.h"
+#include "engine/boot/Boot.h"
 
 #include <filesystem>
 
@@ -6,6 +6,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/DataFolder.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
@@ -16,11 +17,18 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
+#include "engine/input/InputQueue.h"
+#include "engine/ui/TextMeasurer.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
 
 namespace engine {
 
-std::string DefaultDataDir() { return DECKGUARD_DATA_DIR; }
+// An installed program plays the data installed beside it; one in a build tree plays the source tree's data/.
+std::string DefaultDataDir() {
+    if (std::string installed = InstalledDataDir(ProgramFile()); !installed.empty()) return installed;
+    return DECKGUARD_DATA_DIR;
+}
 
 void RegisterEngineTypes(TypeRegistry& r) {
     RegisterPhysicsTypes(r);
@@ -48,23 +56,32 @@ void RegisterEngineTypes(TypeRegistry& r) {
     RegisterUiTypes(r);
 }
 
+Backends HeadlessBackends() {
+    Backends b;
+    b.clock = std::make_shared<FixedClock>();
+    b.audio = std::make_shared<RecordingAudioOut>();
+    b.input = std::make_shared<InputQueue>();
+    b.text = std::make_shared<FallbackTextMeasurer>();
+    return b;
+}
+
 std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::function<void(TypeRegistry&)>& registerGame) {
     RuntimeOptions ro;
     ro.seed = options.seed;
     ro.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     ro.saveDir = options.saveDir;
-    auto rt = std::make_unique<Runtime>(ro);
+    std::unique_ptr<Runtime> rt(new Runtime(ro, HeadlessBackends()));
     rt->log().SetEcho(options.echoLog);
     rt->log().SetCapture(options.captureLog);
-    auto& prefs = rt->Provide(std::make_shared<Prefs>(rt->log(), options.saveDir));
+    rt->_prefs = std::make_shared<Prefs>(rt->log(), options.saveDir);
     if (options.memoryAnalytics || options.saveDir.empty()) {
-        rt->Provide<Analytics>(std::make_shared<MemoryAnalytics>());
+        rt->_analytics = std::make_shared<MemoryAnalytics>();
     } else {
         auto path = (std::filesystem::path(options.saveDir) / "analytics.jsonl").string();
-        rt->Provide<Analytics>(std::make_shared<JsonLinesAnalytics>(rt->log(), path));
+        rt->_analytics = std::make_shared<JsonLinesAnalytics>(rt->log(), path);
     }
-    rt->onSceneChange = [p = &prefs] { p->Checkpoint(); };
-    rt->Provide<AudioOut>(std::make_shared<RecordingAudioOut>());  // the window run swaps in the sound device
+    rt->onSceneChange = [p = rt->_prefs.get()] { p->Checkpoint(); };
+    rt->onQuit = [p = rt->_prefs.get()] { p->Checkpoint(); };
     RegisterEngineTypes(rt->registry());
     if (registerGame) registerGame(rt->registry());
     // Services, in frame order within each step; an object that goes stops its routines and tweens before its
@@ -74,7 +91,7 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     rt->AddService(std::make_unique<Physics2D>());
     rt->AddService(std::make_unique<AnimationSystem>(*rt));
     rt->AddService(std::make_unique<Renderer>(*rt));
-    AddUiServices(*rt);  // after the Renderer: it paints the canvases over the world
+    rt->_ui = &AddUiServices(*rt);  // after the Renderer: it paints the canvases over the world
     return rt;
 }
 

@@ -17,11 +17,15 @@ struct BootOptions {
     bool memoryAnalytics = false;  // tests: keep analytics events in memory instead of analytics.jsonl
 };
 
-/// The data folder the program was built with.
+/// The data folder the program plays by default: the one installed beside it, else the one it was built with.
 std::string DefaultDataDir();
 
 /// Registers the engine's own component types.
 void RegisterEngineTypes(TypeRegistry& registry);
+
+/// The headless backends: a fixed 1/60 s clock, a recorder of sounds, an injected pointer queue, no presenter and
+/// fixed-width text metrics.
+Backends HeadlessBackends();
 
 /// A runtime with every service in frame order and the engine's and the game's types registered; data not loaded yet.
 std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::function<void(TypeRegistry&)>& registerGame);
