@@ -49,7 +49,7 @@ TEST(Campaign, ACounterPlaysItsLevelAndPastTheLastTheRepeatInTurnStrongerEachPas
 
 TEST(Campaign, InTheRepeatUnitsAreStrongerTheCaptionCountsOnAndTheWinStaysInTheLastArena) {
     auto rt = MakeBattleRuntime();
-    auto& p = *rt->Get<engine::Prefs>();
+    auto& p = rt->prefs();
     p.SetInt("NextLevelIndex", 3);  // two levels, the last one repeating: its second pass
     p.SetInt("Arena_Index", 1);     // the last of the fixture's two arenas, at its last match
     p.SetInt("Arena_Match_Index", 9);

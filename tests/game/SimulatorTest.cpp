@@ -123,7 +123,7 @@ TEST(SimulatorOptions, ALevelIsPlayedInItsOwnArenaAtItsOwnMatch) {
         ASSERT_TRUE(o.Parse("--level", true, [&](std::string& v) { v = value; return true; }, error)) << error;
         ASSERT_EQ(error, "");
         ASSERT_EQ(o.Apply(*rt), "");
-        auto& p = *rt->Get<engine::Prefs>();
+        auto& p = rt->prefs();
         EXPECT_EQ(p.GetInt("NextLevelIndex", -1), level);
         EXPECT_EQ(p.GetInt("Arena_Index", -1), level / 10) << level;
         EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), level % 10) << level;
