@@ -150,6 +150,7 @@ struct Platform::Impl {
 
     void DrawFrame(const DrawList& list) {
         if (!renderer) return;
+        images->NewFrame();
         SDL_RenderSetViewport(renderer, nullptr);  // the whole output, also right after a resize
         SDL_RenderSetClipRect(renderer, nullptr);
         clipSet = false;
@@ -460,7 +461,8 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& 
         }
         m.videoStarted = true;
         m.window = SDL_CreateWindow("Deckguard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                    options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    options.height,
+                                    SDL_WINDOW_RESIZABLE | (options.highDensity ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
         if (!m.window) {
             log.Error(std::string("cannot open a window: ") + SDL_GetError());
             return nullptr;
@@ -514,9 +516,17 @@ void Platform::WaitForEvent(int timeoutMs) {
 bool Platform::IsSuspended() const { return _impl->minimized || _impl->focusLost; }
 
 void Platform::Present(const DrawList& list) {
+    Draw(list);
+    Show(list);
+}
+
+void Platform::Draw(const DrawList& list) {
+    if (_impl->renderer) _impl->DrawFrame(list);
+}
+
+void Platform::Show(const DrawList& list) {
     Impl& m = *_impl;
     if (!m.renderer) return;
-    m.DrawFrame(list);
     SDL_RenderPresent(m.renderer);
     if (m.window) m.lastFrame = list;
 }

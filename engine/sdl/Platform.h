@@ -21,6 +21,9 @@ struct PlatformOptions {
     std::string dataDir;   ///< the data folder; images are read from <dataDir>/art/<name>.svg or .png
     std::string fontPath;  ///< empty = DejaVu Sans found through fontconfig, else the usual Debian path
     bool audio = true;     ///< open the sound device
+    /// A window at the screen's own pixel density (SDL's high-DPI window). Off only where SDL's software renderer
+    /// would draw its window-sized frame into a larger canvas (a browser without WebGL).
+    bool highDensity = true;
 };
 
 /// The SDL side of the game: draws a frame's draw list in a letterboxed 9:16 area, turns mouse and touch into
@@ -42,6 +45,9 @@ public:
     bool IsSuspended() const;
     /// Draws the list: black bars, then every command clipped to the game area, and shows the frame.
     void Present(const DrawList& list);
+    /// Present in its two halves: drawing the list, and showing the drawn frame (the benchmarks time them apart).
+    void Draw(const DrawList& list);
+    void Show(const DrawList& list);
     /// Writes the last presented frame (window pixels) as PNG; false with an error line on failure.
     bool SaveScreenshot(const std::string& pngPath);
     /// Seconds since the platform started, monotonic.

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "Scripts/Registry.h"
 #include "engine/boot/Boot.h"
@@ -43,20 +44,47 @@ Setup Replace(std::string file, std::string from, std::string to) {
     };
 }
 
-/// Replaces the first match of a pattern in a data file (the case fails when nothing matches), so a case names
-/// the field it breaks, not today's value of it. "$01" in the replacement is the pattern's first group.
-Setup ReplaceMatch(std::string file, std::string pattern, std::string to) {
+/// Sets the value at a JSON pointer of a data file to raw JSON text (which may be no valid JSON value at all, such as
+/// 1e400): the case then never depends on the shipped tuning, only on the place it breaks. An empty pointer part
+/// "component:Type" stands for the first component of that type in a scene file.
+Setup Set(std::string file, std::string pointer, std::string raw) {
     return [=](const fs::path& d) {
-        const std::string text = ReadText(d / file);
-        const std::regex re(pattern);
-        ASSERT_TRUE(std::regex_search(text, re)) << pattern << " not in " << file;
-        WriteText(d / file, std::regex_replace(text, re, to, std::regex_constants::format_first_only));
+        auto j = nlohmann::ordered_json::parse(ReadText(d / file));
+        std::string place = pointer;
+        if (place.rfind("/component:", 0) == 0) {
+            const std::string type = place.substr(11, place.find('/', 1) - 11);
+            place = place.substr(place.find('/', 1));
+            const auto& objects = j.at("objects");
+            bool found = false;
+            for (size_t o = 0; o < objects.size() && !found; ++o) {
+                if (!objects[o].contains("components")) continue;
+                const auto& comps = objects[o].at("components");
+                for (size_t c = 0; c < comps.size() && !found; ++c)
+                    if (comps[c].value("type", "") == type) {
+                        place = "/objects/" + std::to_string(o) + "/components/" + std::to_string(c) + place;
+                        found = true;
+                    }
+            }
+            ASSERT_TRUE(found) << "no " << type << " in " << file;
+        }
+        const std::string mark = "\u0001raw\u0001";
+        j[nlohmann::ordered_json::json_pointer(place)] = mark;
+        std::string text = j.dump(2);
+        const std::string quoted = nlohmann::ordered_json(mark).dump();
+        auto at = text.find(quoted);
+        ASSERT_NE(at, std::string::npos) << place << " in " << file;
+        WriteText(d / file, text.replace(at, quoted.size(), raw));
     };
 }
 
-/// A field of the goblin's entry in enemies.json set to `value`, whatever it holds today.
-Setup GoblinField(const std::string& field, const std::string& value) {
-    return ReplaceMatch("enemies.json", R"(("goblin": \{[^}]*")" + field + R"(": )[-0-9.e]+)", "$01" + value);
+/// Removes the member at a JSON pointer of a data file.
+Setup Remove(std::string file, std::string pointer) {
+    return [=](const fs::path& d) {
+        auto j = nlohmann::ordered_json::parse(ReadText(d / file));
+        const nlohmann::ordered_json::json_pointer p(pointer);
+        j[p.parent_pointer()].erase(p.back());
+        WriteText(d / file, j.dump(2));
+    };
 }
 
 Setup Write(std::string file, std::string text) {
@@ -75,8 +103,7 @@ std::string Svg(const std::string& attributes) {
     return R"(<svg xmlns="http://www.w3.org/2000/svg" )" + attributes + R"(><rect width="5" height="5"/></svg>)";
 }
 
-/// The first count of the first level set to `value`.
-Setup FirstCount(const std::string& value) { return ReplaceMatch("levels.json", R"(("count": )\d+)", "$01" + value); }
+const char* kFirstCount = "/campaign/levels/0/waves/0/enemies/0/count";
 
 struct Case {
     const char* name;
@@ -90,7 +117,7 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
     const char* deep = "/children/0/children/0/children/0/children/0/... (100 levels deep)";
     const std::vector<Case> cases = {
         // Crashes and hangs.
-        {"a double overflow", GoblinField("moveSpeed", "1e400"), "enemies.json",
+        {"a double overflow", Set("enemies.json", "/goblin/moveSpeed", "1e400"), "enemies.json",
          "/goblin/moveSpeed", "a number that fits a double"},
         {"a negative double overflow in a scene", Replace("scenes/Loading.json", "[0, 0, -10]", "[0, -1e400, -10]"),
          "scenes/Loading.json", "/objects/0/position/1", "fits a double"},
@@ -108,35 +135,33 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         {"a template nested 5,000 children deep", Write("templates/deep.json", Nested(5000)), "templates/deep.json", deep,
          "at most 100 levels"},
         // Data that loads but can never play.
-        {"a count of 2,147,483,647", FirstCount("2147483647"), "levels.json",
+        {"a count of 2,147,483,647", Set("levels.json", kFirstCount, "2147483647"), "levels.json",
          "/campaign/levels/0/waves/0/enemies/0/count", "a count from 1 to 1000, not 2147483647"},
         {"counts whose sum passes a wave's limit",
-         ReplaceMatch("levels.json", R"("enemies": \[\{"enemy": "enemy:goblin", "count": \d+\}\])",
-                 R"("enemies": [)" + [] {
-                     std::string s;
-                     for (int i = 0; i < 11; ++i) s += std::string(i ? ", " : "") + R"({"enemy": "enemy:goblin", "count": 1000})";
-                     return s;
-                 }() + "]"),
+         Set("levels.json", "/campaign/levels/0/waves/0/enemies", [] {
+             std::string s;
+             for (int i = 0; i < 11; ++i) s += std::string(i ? ", " : "[") + R"({"enemy": "enemy:goblin", "count": 1000})";
+             return s + "]";
+         }()),
          "levels.json", "/campaign/levels/0/waves/0/enemies", "at most 10000 units in a wave, not 11000"},
-        {"a whole float past 32 bits", Replace("cards.json", R"("defaultBaseDmg": 8)", R"("defaultBaseDmg": 3000000000.0)"),
+        {"a whole float past 32 bits", Set("cards.json", "/inv_bee/defaultBaseDmg", "3000000000.0"),
          "cards.json", "/inv_bee/defaultBaseDmg", "a 32-bit integer"},
-        {"a whole float count that would wrap", FirstCount("10000000000.0"),
+        {"a whole float count that would wrap", Set("levels.json", kFirstCount, "10000000000.0"),
          "levels.json", "/campaign/levels/0/waves/0/enemies/0/count", "a 32-bit integer"},
-        {"a float past the float range", GoblinField("moveSpeed", "1e39"),
+        {"a float past the float range", Set("enemies.json", "/goblin/moveSpeed", "1e39"),
          "enemies.json", "/goblin/moveSpeed", "a finite number that fits a float"},
         {"a non-finite rotation", Replace("scenes/Loading.json", "[0, 0, -10]", "[0, 0, -10], \"rotation\": -1e39"),
          "scenes/Loading.json", "/objects/0/rotation", "a finite number"},
         {"an empty level list", Write("levels.json", R"({"campaign": {"levels": []}})"), "levels.json",
          "/campaign/levels", "at least one level"},
         {"an offer wave with no options",
-         Replace("levels.json",
-                 R"("RoguelikeBool": true,
-            "roguelikeOptions": [{"type": "UpgradeCard"}, {"type": "UpgradeCard"}, {"type": "ReduceCooldown"}])",
-                 R"("RoguelikeBool": true, "roguelikeOptions": [])"),
-         "levels.json", "/campaign/levels/0/waves/1/roguelikeOptions", "at least one option"},
+         [](const fs::path& d) {
+             Set("levels.json", "/campaign/levels/0/waves/0/RoguelikeBool", "true")(d);
+             Set("levels.json", "/campaign/levels/0/waves/0/roguelikeOptions", "[]")(d);
+         },
+         "levels.json", "/campaign/levels/0/waves/0/roguelikeOptions", "at least one option"},
         {"an enemy kind without a template",
-         ReplaceMatch("enemies.json", R"(("goblin": \{[^}]*"rewardedGold": \d+), "template": "template:enemies/goblin")",
-                      "$1"),
+         Remove("enemies.json", "/goblin/template"),
          "enemies.json", "/goblin/template", "an enemy template"},
         {"a loading scene whose next scene is not built",
          Replace("scenes/Loading.json", R"("nextSceneName": "Lobby")", R"("nextSceneName": "Shop")"),
@@ -151,19 +176,20 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
          Write("audio/click.wav", std::string("RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0data\x04\0\0\0\0\0\0\0", 48)),
          "audio/click.wav", "/fmt/channels", "1 to 8 channels, not 0"},
         // Ranges, as written next to each field.
-        {"an enemy's health 0", GoblinField("health", "0"), "enemies.json",
+        {"an enemy's health 0", Set("enemies.json", "/goblin/health", "0"), "enemies.json",
          "/goblin/health", "a health above 0, not 0"},
-        {"an enemy's speed past 20", GoblinField("moveSpeed", "20.5"),
+        {"an enemy's speed past 20", Set("enemies.json", "/goblin/moveSpeed", "20.5"),
          "enemies.json", "/goblin/moveSpeed", "a moveSpeed above 0 and at most 20, not 20.5"},
-        {"a negative attack", GoblinField("attack", "-1"), "enemies.json",
+        {"a negative attack", Set("enemies.json", "/goblin/attack", "-1"), "enemies.json",
          "/goblin/attack", "an attack of at least 0"},
-        {"a negative gold reward", GoblinField("rewardedGold", "-2"),
+        {"a negative gold reward", Set("enemies.json", "/goblin/rewardedGold", "-2"),
          "enemies.json", "/goblin/rewardedGold", "of at least 0"},
-        {"a card's damage past a million", Replace("cards.json", R"("defaultBaseDmg": 8)", R"("defaultBaseDmg": 1000001)"),
+        {"a card's damage past a million", Set("cards.json", "/inv_bee/defaultBaseDmg", "1000001"),
          "cards.json", "/inv_bee/defaultBaseDmg", "a defaultBaseDmg from 0 to 1000000"},
-        {"a count of 0", FirstCount("0"), "levels.json",
+        {"a count of 0", Set("levels.json", kFirstCount, "0"), "levels.json",
          "/campaign/levels/0/waves/0/enemies/0/count", "a count from 1 to 1000, not 0"},
-        {"a negative unlock price", ReplaceMatch("scenes/Lobby.json", R"(("wizardUnlockPrices": \[0, \d+, )\d+)", "$1-250"),
+        {"a negative unlock price", Set("scenes/Lobby.json", "/component:LobbyManager/wizardUnlockPrices",
+                                             "[0, 150, -250, 350]"),
          "scenes/Lobby.json", "/wizardUnlockPrices/2", "each entry of wizardUnlockPrices of at least 0, not -250"},
     };
     for (const Case& c : cases) {
