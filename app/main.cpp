@@ -12,6 +12,7 @@
 #include "app/RunChecks.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
+#include "app/WindowSettings.h"
 #include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
 #include "engine/boot/Boot.h"
@@ -241,6 +242,10 @@ int main(int argc, char** argv) {
         po.dataDir = rt->options().dataDir;
         po.fontPath = o.font;
         po.audio = windowed;
+        if (windowed) {
+            po.place = app::LoadWindowPlace(o.saveDir, rt->log());
+            po.fitDisplay = !po.place;
+        }
         platform = engine::Platform::Create(po, rt->log());
         if (!platform) {
             std::fprintf(stderr, "deckguard: cannot start the %s\n", windowed ? "window" : "offscreen renderer");
@@ -279,6 +284,7 @@ int main(int argc, char** argv) {
 
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
     rt->prefs().Save();
+    if (windowed) app::SaveWindowPlace(o.saveDir, platform->Place(), rt->log());
 
     int code = o.checks.AtExit(*rt);
     if (!o.screenshot.empty()) {
