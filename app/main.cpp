@@ -19,6 +19,7 @@
 #include "engine/core/Fields.h"
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/sdl/Platform.h"
 #include "engine/sdl/PlatformBackends.h"
@@ -270,6 +271,12 @@ int main(int argc, char** argv) {
         if (o.frames && frame >= *o.frames) break;
         if (windowed) {
             if (!platform->PollEvents(*input)) break;
+            // Back (Escape) taps the topmost close or back button, as the player's own tap would.
+            if (platform->TakeBackKey())
+                if (auto at = rt->ui().BackKeyPoint()) {
+                    input->PushPress(*at);
+                    input->PushRelease(*at);
+                }
             if (platform->IsSuspended()) {
                 // Minimised or unfocused: the loop waits; the time scale is never touched.
                 platform->WaitForEvent(100);

@@ -62,6 +62,7 @@ struct Platform::Impl {
     bool quit = false;
     ScreenRect windowedRect;  // the window's last rectangle while it was neither full screen nor maximised
     int frameLeft = 0, frameTop = 0;  // the window frame's border and title bar around it then, points
+    int backKeys = 0;                 // presses of the Back key not taken yet
     bool minimized = false;
     bool focusLost = false;
     DrawList lastFrame;  // window only: redrawn for a screenshot, since a presented back buffer is gone
@@ -402,8 +403,11 @@ struct Platform::Impl {
             case SDL_KEYDOWN: {
                 const SDL_Keycode key = e.key.keysym.sym;
                 const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-                if (!e.key.repeat && (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))))
+                if (e.key.repeat) break;
+                if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
                     SetFullscreen(!Fullscreen());
+                else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK)
+                    ++backKeys;
                 break;
             }
             case SDL_WINDOWEVENT:
@@ -578,6 +582,12 @@ void Platform::WaitForEvent(int timeoutMs) {
 bool Platform::IsSuspended() const { return _impl->minimized || _impl->focusLost; }
 
 bool Platform::ToggleFullscreen() { return _impl->SetFullscreen(!_impl->Fullscreen()); }
+
+bool Platform::TakeBackKey() {
+    if (_impl->backKeys == 0) return false;
+    --_impl->backKeys;
+    return true;
+}
 
 bool Platform::IsFullscreen() const { return _impl->Fullscreen(); }
 

@@ -51,6 +51,8 @@ public:
     bool ToggleFullscreen();
     /// True while the window fills its display.
     bool IsFullscreen() const;
+    /// True once for each press of the Back key (Escape, or a device's back button) since the last call.
+    bool TakeBackKey();
     /// The window's place to remember: its last windowed rectangle (also while it is full screen) and whether it
     /// is full screen now. Empty for an offscreen surface.
     WindowPlace Place() const;
