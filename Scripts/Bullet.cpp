@@ -33,6 +33,27 @@ void Bullet::Describe(engine::FieldTable& t) {
     t.Add("areaRadius", &Bullet::areaRadius);
 }
 
+int Bullet::VolleySize(AttackType type, int chainCount) {
+    const int c = chainCount;
+    switch (type) {
+        case AttackType::Wizard_MagicBall: return std::clamp(c + 2, 3, 8);
+        case AttackType::Wizard_WizStone:
+        case AttackType::Inventor_FireBomb: return std::clamp(c + 1, 2, 5);
+        case AttackType::Wizard_Dagger:
+        case AttackType::Inventor_Dagger: return std::clamp(c + 2, 3, 6);
+        case AttackType::Wizard_WindPush: return 0;
+        case AttackType::Inventor_Piercing_Cogs: return std::clamp(2 * std::max(c, 1) + 4, 6, 18);
+        case AttackType::Inventor_Drone: return std::clamp(c + 3, 3, 24);
+        case AttackType::Samurai_Hammer: return std::clamp(c + 3, 4, 8);
+        case AttackType::Samurai_Blades: return std::max(std::min(c + 3, 6), 3);
+        case AttackType::Samurai_ArrowRain: return std::clamp(c + 2, 3, 8);
+        case AttackType::Samurai_Shiruken_Spinning: return std::clamp(4 * std::max(c, 1), 4, 24);
+    }
+    return 0;
+}
+
+int Bullet::StingsPerDrone(int chainCount) { return std::clamp(chainCount + 1, 2, 6); }
+
 bool Bullet::IsSteeringType(AttackType type) {
     int v = static_cast<int>(type);
     return v < 6 || v > 11;
@@ -55,7 +76,7 @@ void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     GameObject* go = scene.Instantiate(*source, origin, 0.f);
     Bullet* b = go->GetComponent<Bullet>();
     b->attackType = card.attackType;
-    b->chainCount = card.sessionLevel >= 2 ? card.sessionLevel : 1;
+    b->chainCount = ChainCountForLevel(card.sessionLevel);
     b->Initialize(aim, card.baseDmg, 3.f);
 }
 
@@ -232,7 +253,7 @@ std::vector<Ref<GameObject>> Bullet::VolleyTargets(int count) {
 void Bullet::ThrowLobbedVolley(AttackType cloneType) {
     const int c = chainCount;
     Ref<GameObject> nearest = FindClosestEnemyTransform();
-    const int count = std::clamp(c + 1, 2, 5);
+    const int count = VolleySize(cloneType, c);
     const Vec3 fwd = LaunchDirection(nearest);
     const Vec3 side = LeftOf(fwd);
     const Vec3 p = gameObject().position();
@@ -333,7 +354,7 @@ Routine Bullet::LobbedSingle(bool isMain) {
 // Daggers (Wizard and Inventor) --------------------------------------------------------------------------------
 
 Routine Bullet::DaggerRoutine() {
-    const int count = std::clamp(chainCount + 2, 3, 6);
+    const int count = VolleySize(AttackType::Wizard_Dagger, chainCount);
     std::vector<Ref<GameObject>> targets = VolleyTargets(count);
     if (targets.empty()) co_return;  // nothing to hit: the volley is gone
     const Vec3 fwd = LaunchDirection(targets[0]);

@@ -62,6 +62,14 @@ public:
     /// The hit step of the homing projectiles: shows "inv_bee_fx", removes "Bullet" and damages the target.
     void OnHitEnemy(engine::Ref<engine::GameObject> target);
 
+    /// The attack's chain count for a card level: the level from 2 on, else 1.
+    static int ChainCountForLevel(int level) { return level >= 2 ? level : 1; }
+    /// How many projectiles one volley of this attack type releases at this chain count (drones for the drone
+    /// swarm); 0 for the wind push, which blows every enemy back and releases none.
+    static int VolleySize(AttackType type, int chainCount);
+    /// How many times each drone of a swarm stings at this chain count.
+    static int StingsPerDrone(int chainCount);
+
     /// True for the attack types that run the steering step every frame (0 to 5, and values outside 0 to 11).
     static bool IsSteeringType(AttackType type);
 

@@ -46,7 +46,7 @@ Routine Bullet::PiercingCogsRoutine() {
     const float delayBetween = 0.4f;
     const float forwardSpacing = 0.35f;
     const float sideSpacing = 0.12f;
-    const int cogCount = std::clamp(2 * std::max(chainCount, 1) + 4, 6, 18);
+    const int cogCount = VolleySize(AttackType::Inventor_Piercing_Cogs, chainCount);
     const Vec3 basePos{own.x, own.y, planeZ};
     const std::vector<FanSlot> fan =
         VolleyFan(scene(), basePos, forward, cogCount, spreadDeg, forwardSpacing, sideSpacing);
@@ -113,8 +113,8 @@ Routine Bullet::DroneRoutine() {
         co_return;
     }
     SetChildActive(gameObject(), "Bullet", false);  // only the bees are drawn
-    const int bees = std::clamp(chainCount + 3, 3, 24);
-    const int stings = std::clamp(chainCount + 1, 2, 6);
+    const int bees = VolleySize(AttackType::Inventor_Drone, chainCount);
+    const int stings = StingsPerDrone(chainCount);
     for (int i = 0; i < bees; ++i) {
         GameObject& self = gameObject();
         Bullet* bee = CloneAt(self.position(), self.rotation());

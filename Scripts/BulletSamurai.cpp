@@ -24,7 +24,7 @@ using engine::WaitRealSeconds;
 using engine::WaitSeconds;
 
 Routine Bullet::HammerRoutine() {
-    const int count = std::clamp(chainCount + 3, 4, 8);
+    const int count = VolleySize(AttackType::Samurai_Hammer, chainCount);
     std::vector<Ref<GameObject>> targets = VolleyTargets(count);
     if (targets.empty()) co_return;  // nothing to hit: the volley is gone
     const Vec3 fwd = LaunchDirection(targets[0]);
@@ -90,8 +90,7 @@ Routine Bullet::HammerFlyRoutine(Ref<GameObject> target, float startDelay) {
 // Samurai: zig-zag blades --------------------------------------------------------------------------------------
 
 Routine Bullet::BladesRoutine() {
-    const int a = std::min(chainCount + 3, 6);
-    const int count = std::max(a, 3);
+    const int count = VolleySize(AttackType::Samurai_Blades, chainCount);
     std::vector<Ref<GameObject>> targets = VolleyTargets(count);
     if (targets.empty()) co_return;  // nothing to hit: the volley is gone
     const Vec3 fwd = LaunchDirection(targets[0]);
@@ -135,7 +134,7 @@ Routine Bullet::BladeZigZag(Ref<GameObject> target, float phaseOffset) {
 // Samurai: arrow rain ------------------------------------------------------------------------------------------
 
 Routine Bullet::ArrowRainRoutine() {
-    const int count = std::clamp(chainCount + 2, 3, 8);
+    const int count = VolleySize(AttackType::Samurai_ArrowRain, chainCount);
     // One arrow for each of the nearest, repeated in order when there are fewer enemies than arrows.
     std::vector<EnemyBehaviour*> sorted = EnemiesByDistance(gameObject().position(), static_cast<size_t>(count));
     if (sorted.empty()) {
@@ -214,7 +213,7 @@ Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
 // Samurai: shuriken --------------------------------------------------------------------------------------------
 
 Routine Bullet::ShirukenRoutine() {
-    const int shurikenCount = std::clamp(4 * std::max(chainCount, 1), 4, 24);
+    const int shurikenCount = VolleySize(AttackType::Samurai_Shiruken_Spinning, chainCount);
     const float spreadDeg = 18.f;
     const float delayBetween = 0.08f;
     const float forwardSpacing = 0.25f;

@@ -26,7 +26,7 @@ using engine::WaitSeconds;
 // Wizard: magic ball -------------------------------------------------------------------------------------------
 
 Routine Bullet::MagicBallRoutine() {
-    const int ballCount = std::clamp(chainCount + 2, 3, 8);
+    const int ballCount = VolleySize(AttackType::Wizard_MagicBall, chainCount);
     const float delay = 0.08f;
     const float ringRadius = 0.25f;
     std::vector<Ref<GameObject>> targets = VolleyTargets(ballCount);

@@ -116,6 +116,7 @@ Routine GameManager::InitialHeroSelectionAndThenStart() {
     }
     PauseGameForRoguelike();
     co_await WaitForRoguelikeBoardClosed();
+    _heroPicked = true;
     ResumeGameAfterRoguelike();
     ActivateDecksFromPrefs();
     StartRoutine(RunLevel());
@@ -166,6 +167,37 @@ void GameManager::ResumeGameAfterRoguelike() {
     engine::SetAudioPaused(runtime(), false);
     for (auto& ref : cardDeckAnimators)
         if (CardDeckAnimator* deck = ref.get(); deck && deck->gameObject().activeInHierarchy()) deck->ResumeFiring();
+}
+
+bool GameManager::CanPause() const { return _heroPicked && !_pauseBoardOpen && !BattleOver(); }
+
+void GameManager::PauseBattle() {
+    if (!CanPause()) return;
+    _pauseBoardOpen = true;
+    PauseGameForRoguelike();
+    engine::SetMusicPaused(runtime(), true);
+    if (UIManager* ui = uIManager.get()) ui->SetPauseBoardActive(true);
+}
+
+void GameManager::ClosePauseBoard() {
+    if (!_pauseBoardOpen) return;
+    _pauseBoardOpen = false;
+    engine::SetMusicPaused(runtime(), false);
+    if (UIManager* ui = uIManager.get()) ui->SetPauseBoardActive(false);
+}
+
+void GameManager::ResumeBattle() {
+    if (!_pauseBoardOpen) return;
+    ClosePauseBoard();
+    ResumeGameAfterRoguelike();
+}
+
+void GameManager::GiveUpBattle() {
+    if (!_pauseBoardOpen) return;
+    ClosePauseBoard();
+    // Time stays stopped: the lose board follows once the pause board has gone.
+    const UIManager* ui = uIManager.get();
+    BeginLoss(ui ? ui->panelTweenTime * 0.3f : 0.f);
 }
 
 void GameManager::OnDestroy() {
@@ -413,17 +445,20 @@ void GameManager::HealFortress(int amount) {
 
 void GameManager::Update() {
     // Once the win path has begun, a loss does not start.
-    if (health <= 0 && !_loseStarted && !_winStarted) {
-        _loseStarted = true;
-        health = 0;
-        if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
-        DismissOfferForTheEnd();
-        StartRoutine(LoseSequence());
-    }
+    if (health <= 0 && !_loseStarted && !_winStarted) BeginLoss(2);
 }
 
-Routine GameManager::LoseSequence() {
-    co_await engine::WaitRealSeconds(2);
+void GameManager::BeginLoss(float boardDelay) {
+    if (_loseStarted || _winStarted) return;
+    _loseStarted = true;
+    health = 0;
+    if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+    DismissOfferForTheEnd();
+    StartRoutine(LoseSequence(boardDelay));
+}
+
+Routine GameManager::LoseSequence(float realSeconds) {
+    co_await engine::WaitRealSeconds(realSeconds);
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
@@ -456,6 +491,7 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
 
 void GameManager::DismissOfferForTheEnd() {
     if (UIManager* ui = uIManager.get()) ui->DismissRoguelikeBoard();
+    ClosePauseBoard();
 }
 
 void GameManager::SettleBattleRewards() {

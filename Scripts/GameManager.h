@@ -74,6 +74,20 @@ public:
     /// Undoes one pause; the one that reaches depth 0 restarts time, audio and the active decks.
     void ResumeGameAfterRoguelike();
 
+    /// The player's pause (the HUD's pause button, or a key): stops the battle through the nested pause, holds the
+    /// music and shows the pause board. Nothing happens during the hero pick, once the battle is ending or over,
+    /// or while the pause board already shows.
+    void PauseBattle();
+    /// Closes the pause board and undoes its pause; an offer board beneath stays paused.
+    void ResumeBattle();
+    /// Closes the pause board and loses the battle the usual way: the fortress falls, the loss is reported and the
+    /// lose board shows.
+    void GiveUpBattle();
+    /// True when PauseBattle would open the pause board.
+    bool CanPause() const;
+    /// True while the player's pause holds the battle.
+    bool pauseBoardOpen() const { return _pauseBoardOpen; }
+
     /// Fortress damage from a unit's strike (health points); never below 0.
     void TakeDamage(int amount);
     /// Heals the fortress by amount (health points; nothing for 0 or less), without a cap.
@@ -103,7 +117,8 @@ public:
     engine::Routine SpawnWave(int wi, int enemiesThis, Wave wave, engine::Ref<engine::GameObject> waveRoot);
     engine::Routine MidpointSpawnCoordinator(std::vector<Wave> waves);
     engine::Routine RoguelikeCoordinator(std::vector<Wave> waves);
-    engine::Routine LoseSequence();
+    /// The lose board after realSeconds (2 when the fortress falls; less when the player gives up).
+    engine::Routine LoseSequence(float realSeconds = 2);
 
     // Read-only views of the battle state.
     int currentLevelIndex() const { return _currentLevelIndex; }
@@ -127,8 +142,15 @@ private:
     }
     /// A unit of wave wi that never walked (skipped at spawn) leaves the wave's counts and the level's total.
     void ForgetSkippedUnit(int wi);
-    /// The offer board gives way to the end of the battle: it closes and its choice no longer applies.
+    /// The offer board gives way to the end of the battle: it closes and its choice no longer applies. So does the
+    /// pause board (its pause is left to the end, which keeps time stopped).
     void DismissOfferForTheEnd();
+    /// The fortress has fallen (or the player gave up): the loss starts, once; the lose board follows after
+    /// boardDelay real seconds.
+    void BeginLoss(float boardDelay);
+    /// Hides the pause board and lets the music go on.
+    void ClosePauseBoard();
+    engine::Prefs& prefs() const;
     void ShowHealth();
     /// "Lvl {0}" of the level this battle plays, from the level counter.
     std::string LevelCaption() const;
@@ -141,6 +163,8 @@ private:
     bool _winStarted = false;
     bool _levelRunning = false;
     bool _levelRaisedByWin = false;  // the win path has already raised "NextLevelIndex"
+    bool _heroPicked = false;        // the hero pick is over
+    bool _pauseBoardOpen = false;
     std::vector<engine::Ref<engine::GameObject>> _waveRoots;
     std::vector<int> _waveCountsDeclared;
     std::vector<int> _cumuCounts;

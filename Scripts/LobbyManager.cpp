@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "Scripts/CardDetails.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/TutorialManager.h"
 #include "engine/analytics/Analytics.h"
@@ -79,6 +80,7 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("cardPrefKeys", &LobbyManager::cardPrefKeys);
     t.Add("samuraiButton", &LobbyManager::samuraiButton);
     t.Add("samuraiBG", &LobbyManager::samuraiBG);
+    t.Add("cardDetails", &LobbyManager::cardDetails);
 }
 
 // ---- Scene start -----------------------------------------------------------------------------------------------
@@ -478,6 +480,10 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
 
             SetActive(card->lockIcon, !usable);
             ApplyCardUnlockedVisual(card, usable);
+            if (engine::Button* details = card->detailsBtn.get()) {
+                details->RemoveAllListeners();
+                details->AddListener(*this, [this, hero, i] { ShowCardDetails(hero, static_cast<int>(i)); });
+            }
             if (engine::Text* lvl = card->lvlTxt.get()) {
                 lvl->gameObject().SetActive(usable);
                 if (usable) {
@@ -514,6 +520,21 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
         }
     }
     FocusButton(heroesButtonImage.get());
+}
+
+void LobbyManager::ShowCardDetails(const std::string& hero, int index) {
+    CardDetails* details = cardDetails.get();
+    const std::string* key = CardKeyAt(hero, index);
+    if (!details || !key) return;
+    const CardSO* card = runtime().assets().Find<CardSO>("card", *key);
+    if (!card) {
+        runtime().log().Error("[LobbyManager] No card record for the key " + *key);
+        return;
+    }
+    auto& p = runtime().prefs();
+    const int level = p.GetInt(LevelKey(*key), 0);
+    const bool usable = level > 0 && p.GetInt(UnlockKey(*key), 0) == 1;
+    details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index));
 }
 
 void LobbyManager::BuyUnlock(const std::string& hero, int index, int price, Ref<GameObject> button) {

@@ -24,6 +24,8 @@ class Text;
 
 namespace game {
 
+class CardDetails;
+
 class LobbyManager : public engine::Component, public ProgressKeys {
 public:
     static void Describe(engine::FieldTable& t);
@@ -71,6 +73,7 @@ public:
 
     engine::Ref<engine::Button> samuraiButton;  // the Samurai on the heroes page
     engine::Ref<engine::GameObject> samuraiBG;  // lock cover over the Samurai button
+    engine::Ref<CardDetails> cardDetails;        // the panel a tap on a card's picture opens
 
     void Awake() override;
     void Start() override;
@@ -83,6 +86,8 @@ public:
     /// Opens the heroes overview page.
     void ShowHeroes();
     /// Opens and draws one hero's page ("Inventor", "Wizard", any other name: the Samurai).
+    /// Opens the details of the card at this position of the hero's page, at its saved level.
+    void ShowCardDetails(const std::string& hero, int index);
     void ShowHeroPage(const std::string& hero);
     /// Hides every hero page.
     void HideAllHeroPages();

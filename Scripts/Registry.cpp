@@ -5,6 +5,7 @@
 #include "Scripts/ButtonPulse.h"
 #include "Scripts/CenteredRow.h"
 #include "Scripts/CardDeckAnimator.h"
+#include "Scripts/CardDetails.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/CardSO.h"
 #include "Scripts/CardSlot.h"
@@ -21,6 +22,7 @@
 #include "Scripts/LobbyManager.h"
 #include "Scripts/RockBedManager.h"
 #include "Scripts/RoguelikeManager.h"
+#include "Scripts/SettingsPanel.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/TutorialManager.h"
 #include "Scripts/UICard.h"
@@ -97,8 +99,18 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<HeroSpriteUpdater>("HeroSpriteUpdater");
     engine::ButtonMethods::Register<UIManager>("RestartGame", &UIManager::RestartGame);
     engine::ButtonMethods::Register<UIManager>("OnClickContinue", &UIManager::OnClickContinue);
+    engine::ButtonMethods::Register<GameManager>("PauseBattle", &GameManager::PauseBattle);
+    engine::ButtonMethods::Register<GameManager>("ResumeBattle", &GameManager::ResumeBattle);
+    engine::ButtonMethods::Register<GameManager>("GiveUpBattle", &GameManager::GiveUpBattle);
+    engine::ButtonMethods::Register<SettingsPanel>("Open", &SettingsPanel::Open);
+    engine::ButtonMethods::Register<SettingsPanel>("Close", &SettingsPanel::Close);
+    engine::ButtonMethods::Register<SettingsPanel>("ToggleSound", &SettingsPanel::ToggleSound);
+    engine::ButtonMethods::Register<SettingsPanel>("ToggleMusic", &SettingsPanel::ToggleMusic);
+    engine::ButtonMethods::Register<CardDetails>("Close", &CardDetails::Close);
     // The lobby.
     r.RegisterComponent<UICard>("UICard");
+    r.RegisterComponent<SettingsPanel>("SettingsPanel");
+    r.RegisterComponent<CardDetails>("CardDetails");
     r.RegisterComponent<TutorialManager>("TutorialManager");
     engine::ButtonMethods::Register<LobbyManager>("ShowBattle", &LobbyManager::ShowBattle);
     engine::ButtonMethods::Register<LobbyManager>("ShowRanking", &LobbyManager::ShowRanking);

@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
+#include "engine/prefs/Prefs.h"
 
 namespace game {
 
@@ -41,6 +42,8 @@ void SoundManager::SoundData::Describe(engine::FieldTable& t) {
 void SoundManager::Describe(engine::FieldTable& t) {
     t.Add("sfxSource", &SoundManager::sfxSource);
     t.Add("sounds", &SoundManager::sounds);
+    t.Add("music", &SoundManager::music);
+    t.Add("musicVolume", &SoundManager::musicVolume);
 }
 
 SoundManager* SoundManager::Instance(engine::Runtime& rt) { return Slot(rt).manager.get(); }
@@ -62,6 +65,19 @@ void SoundManager::Awake() {
         if (!soundDict.count(s.type)) soundDict[s.type] = s.clip.get();
 }
 
+void SoundManager::Start() {
+    if (Instance(runtime()) == this) ApplyMusic();
+}
+
+bool SoundManager::SettingOn(engine::Runtime& rt, const char* key) {
+    return rt.prefs().GetInt(key, 1) != 0;
+}
+
+void SoundManager::ApplyMusic() {
+    engine::SetMusicPaused(runtime(), false);
+    engine::PlayMusic(runtime(), SettingOn(runtime(), PrefMusicOn) ? music.get() : nullptr, musicVolume);
+}
+
 void SoundManager::OnDestroy() {
     auto& slot = Slot(runtime());
     if (slot.manager.get() == this) slot.manager.Reset();
@@ -73,6 +89,7 @@ void SoundManager::PlaySound(SoundType type) {
         runtime().log().Warning(std::string("Sound not found: ") + SoundTypeName(type));
         return;
     }
+    if (!SettingOn(runtime(), PrefSoundOn)) return;
     if (auto* src = sfxSource.get()) src->PlayOneShot(it->second);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Plays the game's one-shot sound effects by kind; the first live manager of a scene is the instance every caller uses.
+// Plays the game's one-shot sound effects by kind and the scene's music loop, as the player's sound settings allow;
+// the first live manager of a scene is the instance every caller uses.
 #include <map>
 #include <string>
 #include <vector>
@@ -45,14 +46,27 @@ public:
 
     engine::Ref<engine::AudioSource> sfxSource;
     std::vector<SoundData> sounds;
+    engine::Asset<engine::MusicClip> music;  // the scene's loop; none: the scene is silent but for its effects
+    float musicVolume = 0.6f;                 // 0..1, under the effects at full volume
+
+    /// The player's settings (int; absent until first changed, and then read as 1: on).
+    static constexpr const char* PrefSoundOn = "soundOn";
+    static constexpr const char* PrefMusicOn = "musicOn";
 
     /// The live manager of the running scene, or null.
     static SoundManager* Instance(engine::Runtime& rt);
 
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
-    /// Plays the kind's clip once; a kind without a clip logs "Sound not found: <kind>".
+    /// A setting as saved: on unless its key holds 0.
+    static bool SettingOn(engine::Runtime& rt, const char* key);
+    /// Plays the scene's loop when the setting allows it (and lets go of any hold); stops the music otherwise.
+    void ApplyMusic();
+
+    /// Plays the kind's clip once, unless the effects are switched off; a kind without a clip logs
+    /// "Sound not found: <kind>" either way.
     void PlaySound(SoundType type);
     void PlayCard() { PlaySound(SoundType::Card); }
     void PlayFire() { PlaySound(SoundType::Fire); }

@@ -1,10 +1,12 @@
 #pragma once
-// One card widget on a hero page of the lobby: its lock symbol, level number and unlock-or-upgrade button.
+// One card widget on a hero page of the lobby: its lock symbol, level number, unlock-or-upgrade button, and the
+// picture that opens its details.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
 namespace engine {
+class Button;
 class Text;
 }
 
@@ -18,6 +20,7 @@ public:
     engine::Ref<engine::GameObject> lockIcon;    // shown while the card is locked
     engine::Ref<engine::Text> lvlTxt;            // the level number, shown while unlocked
     engine::Ref<engine::GameObject> upgradeBtn;  // button, price label and (first child with an image) upgrade icon
+    engine::Ref<engine::Button> detailsBtn;      // the card's picture: a tap opens the card's details
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Scripts/CardInfo.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/RoguelikeManager.h"
 #include "engine/anim/Animation.h"
@@ -47,6 +48,9 @@ void UIManager::Describe(engine::FieldTable& t) {
     t.Add("coinCanvas", &UIManager::coinCanvas);
     t.Add("coinFlyContainer", &UIManager::coinFlyContainer);
     t.Add("coinBarRect", &UIManager::coinBarRect);
+    t.Add("offeredCardSlotInfo", &UIManager::offeredCardSlotInfo);
+    t.Add("pauseBoard", &UIManager::pauseBoard);
+    t.Add("pauseButton", &UIManager::pauseButton);
 }
 
 namespace {
@@ -65,8 +69,17 @@ void Show(const Ref<engine::Text>& label, const std::string& text) {
 void UIManager::Start() {
     if (GameObject* s = slider.get()) _sliderComponent = s->GetComponent<engine::Slider>();
     ScaleBackgroundSpriteToFullScreen();
-    for (GameObject* panel : {winBoard.get(), loseBoard.get(), roguelikeBoard.get()}) InitPanelState(panel);
-    for (GameObject* panel : {winBoard.get(), loseBoard.get(), roguelikeBoard.get()}) ForceAnimatorsUnscaled(panel);
+    for (GameObject* panel : {winBoard.get(), loseBoard.get(), roguelikeBoard.get(), pauseBoard.get()})
+        InitPanelState(panel);
+    for (GameObject* panel : {winBoard.get(), loseBoard.get(), roguelikeBoard.get(), pauseBoard.get()})
+        ForceAnimatorsUnscaled(panel);
+}
+
+void UIManager::Update() {
+    engine::Button* button = pauseButton.get();
+    if (!button) return;
+    const GameManager* gm = gameManager.get();
+    button->interactable = gm && gm->CanPause();
 }
 
 void UIManager::ScaleBackgroundSpriteToFullScreen() {
@@ -165,6 +178,7 @@ engine::Routine UIManager::ShowPanelAfterDelay(Ref<GameObject> panel, float seco
 
 void UIManager::SetWinBoardActive(bool a) { AnimatePanel(winBoard.get(), a); }
 void UIManager::SetLoseBoardActive(bool a) { AnimatePanel(loseBoard.get(), a); }
+void UIManager::SetPauseBoardActive(bool a) { AnimatePanel(pauseBoard.get(), a); }
 void UIManager::ShowWinAfterDelay(float seconds) { StartRoutine(ShowPanelAfterDelay(winBoard, seconds)); }
 void UIManager::ShowLoseAfterDelay(float seconds) { StartRoutine(ShowPanelAfterDelay(loseBoard, seconds)); }
 
@@ -172,7 +186,7 @@ void UIManager::OnClickContinue() {
     if (GameManager* gm = gameManager.get()) gm->SettleBattleRewards();
     runtime().time().timeScale = 1;
     engine::SetAudioPaused(runtime(), false);
-    for (GameObject* panel : {winBoard.get(), loseBoard.get(), roguelikeBoard.get()})
+    for (GameObject* panel : {winBoard.get(), loseBoard.get(), roguelikeBoard.get(), pauseBoard.get()})
         if (panel) panel->SetActive(false);
     runtime().LoadScene("Lobby");
 }
@@ -219,6 +233,7 @@ void UIManager::ShowRoguelikeOptions() {
     const std::vector<RoguelikeOption>& options = rm ? rm->CurrentOptions() : none;
     const int count = static_cast<int>(options.size());
     for (auto& label : offeredCardSlotTxt) Show(label, "");
+    for (auto& label : offeredCardSlotInfo) Show(label, "");
     for (int i = 0; i < static_cast<int>(offeredCardSlots.size()); ++i) {
         GameObject* slot = offeredCardSlots[i].get();
         if (!slot) continue;
@@ -255,6 +270,12 @@ void UIManager::SetRoguelikeOption(int index, const RoguelikeOption& option) {
             default: caption = option.deckName; break;
         }
         Show(offeredCardSlotTxt[index], caption);
+    }
+    if (index < static_cast<int>(offeredCardSlotInfo.size())) {
+        const CardSO* card = option.targetCard.get();
+        Show(offeredCardSlotInfo[index], option.type == OptionType::UpgradeCard && card
+                                             ? CardInfo::NextLevelText(*card, option.oldLevel)
+                                             : std::string());
     }
     slot->SetLocalScale({1, 1, 1});
 

@@ -13,6 +13,7 @@
 #include "engine/tween/Tween.h"
 
 namespace engine {
+class Button;
 class Image;
 class Slider;
 class Text;
@@ -44,6 +45,8 @@ public:
     /// The offer slots in screen order; each has a button on itself and an image on itself or a descendant.
     std::vector<engine::Ref<engine::GameObject>> offeredCardSlots;
     std::vector<engine::Ref<engine::Text>> offeredCardSlotTxt;  // caption under each slot, same indexes
+    /// Under an upgrade offer's caption: what the next level adds (same indexes; empty for other offers).
+    std::vector<engine::Ref<engine::Text>> offeredCardSlotInfo;
     engine::Asset<engine::Sprite> emptyOfferedSprite;  // shown for an offer without artwork
     float panelTweenTime = 0.5f;  // real seconds of a panel's show animation
     float bounceScale = 1.2f;     // overshoot scale of a panel being shown
@@ -52,8 +55,14 @@ public:
     engine::Ref<engine::GameObject> coinCanvas;
     engine::Ref<engine::GameObject> coinFlyContainer;
     engine::Ref<engine::GameObject> coinBarRect;
+    /// The player's pause: the board with Resume and Give up, and the HUD button that opens it (dimmed while it
+    /// would do nothing).
+    engine::Ref<engine::GameObject> pauseBoard;
+    engine::Ref<engine::Button> pauseButton;
 
     void Start() override;
+    /// Keeps the pause button's look in step with whether a pause is possible now.
+    void Update() override;
 
     /// The coin label shows amt in plain decimal digits.
     void SetCoins(int amt);
@@ -81,6 +90,8 @@ public:
     void OnClickContinue();
     /// The next level (the game manager's restart).
     void RestartGame();
+    /// Shows or hides the pause board (real-time animation).
+    void SetPauseBoardActive(bool a);
     /// Shows or hides the offer board; showing forgets the last tapped slot.
     void SetRougelikeBoardActive(bool active);
     /// Closes the offer board for the end of the battle: a choice not yet applied is forgotten and further taps are

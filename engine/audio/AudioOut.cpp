@@ -25,7 +25,30 @@ long long RecordingAudioOut::CountOf(const std::string& clipPath) const {
     return it == _counts.end() ? 0 : it->second;
 }
 
+void RecordingAudioOut::LogMusic(MusicRecord r) {
+    if (_musicLog.size() >= _window) _musicLog.pop_front();
+    _musicLog.push_back(std::move(r));
+}
+
+void RecordingAudioOut::PlayMusic(const std::string& path, float volume) {
+    _music = path;
+    _musicVolume = volume;
+    LogMusic({MusicRecord::Kind::Play, path, volume});
+}
+
+void RecordingAudioOut::StopMusic() {
+    _music.clear();
+    _musicVolume = 0;
+    LogMusic({MusicRecord::Kind::Stop, "", 0});
+}
+
+void RecordingAudioOut::SetMusicPaused(bool paused) {
+    _musicPaused = paused;
+    LogMusic({paused ? MusicRecord::Kind::Pause : MusicRecord::Kind::Resume, "", 0});
+}
+
 void RecordingAudioOut::Clear() {
+    _musicLog.clear();
     _played.clear();
     _pauseLog.clear();
     _counts.clear();

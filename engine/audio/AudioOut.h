@@ -8,7 +8,7 @@
 
 namespace engine {
 
-/// Plays one-shot clips that overlap freely, with one global pause.
+/// Plays one-shot clips that overlap freely, with one global pause, and one looping music track beside them.
 class AudioOut {
 public:
     virtual ~AudioOut() = default;
@@ -18,6 +18,18 @@ public:
     virtual void SetPaused(bool paused) = 0;
     /// True while the global pause is on.
     virtual bool IsPaused() const = 0;
+
+    // Music: one looping track (an Ogg Vorbis file) that the global pause does not hold, so it plays on under the
+    // boards that stop the battle. An output without music ignores these.
+    /// Loops the track at this volume (0..1) in place of the one playing; asking for the track already playing only
+    /// sets its volume, so it runs on without a restart.
+    virtual void PlayMusic(const std::string& /*path*/, float /*volume*/) {}
+    /// Stops the track; nothing plays until the next PlayMusic.
+    virtual void StopMusic() {}
+    /// Holds the track where it is, or lets it go on from there.
+    virtual void SetMusicPaused(bool /*paused*/) {}
+    /// True while the track is held.
+    virtual bool IsMusicPaused() const { return false; }
 };
 
 /// Records what was asked of it instead of making sound: the most recent requests in full, and how many of each
@@ -51,8 +63,27 @@ public:
     long long CountOf(const std::string& clipPath) const;
     /// Every Play request since the start or the last Clear.
     long long TotalPlays() const { return _totalPlays; }
-    /// Forgets the records and the counts (the pause state stays).
+    /// Forgets the records and the counts (the pause state and the music playing stay).
     void Clear();
+
+    /// One music request as it arrived.
+    struct MusicRecord {
+        enum class Kind { Play, Stop, Pause, Resume };
+        Kind kind = Kind::Play;
+        std::string path;  // Play: the track
+        float volume = 1;  // Play: its volume
+    };
+    void PlayMusic(const std::string& path, float volume) override;
+    void StopMusic() override;
+    void SetMusicPaused(bool paused) override;
+    bool IsMusicPaused() const override { return _musicPaused; }
+    /// The track that would be heard now (empty when none, or while it is held).
+    std::string AudibleMusic() const { return _musicPaused ? std::string() : _music; }
+    /// The track playing, held or not (empty when none).
+    const std::string& CurrentMusic() const { return _music; }
+    float MusicVolume() const { return _musicVolume; }
+    /// The most recent music requests in call order (repeats included).
+    const std::deque<MusicRecord>& MusicLog() const { return _musicLog; }
 
 private:
     std::size_t _window;
@@ -61,6 +92,11 @@ private:
     std::vector<bool> _pauseLog;
     std::unordered_map<std::string, long long> _counts;  // one entry per clip file, so it stays small
     long long _totalPlays = 0;
+    std::string _music;
+    float _musicVolume = 0;
+    bool _musicPaused = false;
+    std::deque<MusicRecord> _musicLog;
+    void LogMusic(MusicRecord r);
 };
 
 }  // namespace engine

@@ -27,19 +27,29 @@ void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
     runtime().audio().Play(c->file, std::clamp(volume * volumeScale, 0.f, 1.f));
 }
 
-void RegisterSoundKind(AssetDb& assets, const std::string& dataDir) {
-    auto& kind = assets.DeclareKind<AudioClip>("sound");
-    auto store = std::make_shared<std::vector<std::unique_ptr<AudioClip>>>();
+namespace {
+/// Declares an asset kind whose names are files <dir>/<name><extension> (no name may leave the folder); each
+/// resolved name becomes a Clip {name, file} kept for the whole run.
+template <class Clip>
+void DeclareFileKind(AssetDb& assets, const std::string& prefix, const fs::path& dir, const std::string& extension) {
+    auto& kind = assets.DeclareKind<Clip>(prefix);
+    auto store = std::make_shared<std::vector<std::unique_ptr<Clip>>>();
     assets.Keep(store);
-    std::string dir = (fs::path(dataDir) / "audio").string();
-    kind.resolver = [store, dir](const std::string& name) -> void* {
+    kind.resolver = [store, dir, extension](const std::string& name) -> void* {
         if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return nullptr;
-        fs::path p = fs::path(dir) / (name + ".wav");
+        fs::path p = dir / (name + extension);
         std::error_code ec;
         if (!fs::is_regular_file(p, ec)) return nullptr;
-        store->push_back(std::make_unique<AudioClip>(AudioClip{name, p.string()}));
+        store->push_back(std::make_unique<Clip>(Clip{name, p.string()}));
         return store->back().get();
     };
+}
+}  // namespace
+
+void RegisterSoundKind(AssetDb& assets, const std::string& dataDir) {
+    const fs::path dir = fs::path(dataDir) / "audio";
+    DeclareFileKind<AudioClip>(assets, "sound", dir, ".wav");
+    DeclareFileKind<MusicClip>(assets, "music", dir / "music", ".ogg");
 }
 
 namespace {
@@ -100,6 +110,37 @@ WavHeader ReadWavHeader(std::istream& in) {
     return WavFault("/data", "a \"data\" chunk within the first 1000 chunks");
 }
 
+OggHeader ReadOggHeader(std::istream& in) {
+    auto fault = [](std::string place, std::string expected) {
+        OggHeader h;
+        h.place = std::move(place);
+        h.expected = std::move(expected);
+        return h;
+    };
+    // The first page: "OggS", version 0, the beginning-of-stream flag, then its segment table.
+    unsigned char page[27];
+    if (!in.read(reinterpret_cast<char*>(page), 27) || std::memcmp(page, "OggS", 4) != 0 || page[4] != 0)
+        return fault("/OggS", "an Ogg page");
+    if (!(page[5] & 0x02)) return fault("/OggS", "the first page of an Ogg stream");
+    const int segments = page[26];
+    unsigned char table[255];
+    if (!in.read(reinterpret_cast<char*>(table), segments)) return fault("/OggS", "a segment table");
+    // The Vorbis identification header: packet type 1, "vorbis", version 0, channels, rate.
+    unsigned char id[16];
+    if (!in.read(reinterpret_cast<char*>(id), 16) || id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0)
+        return fault("/vorbis", "a Vorbis identification header (Ogg Vorbis, not Opus or FLAC)");
+    OggHeader h;
+    h.channels = id[11];
+    h.sampleRate = static_cast<int>(std::min<std::uint32_t>(Le32(id + 12), 0x7fffffff));
+    if (Le32(id + 7) != 0) return fault("/vorbis/version", "Vorbis version 0");
+    if (h.channels < 1 || h.channels > 8)
+        return fault("/vorbis/channels", "1 to 8 channels, not " + std::to_string(h.channels));
+    if (h.sampleRate < 1 || h.sampleRate > 384000)
+        return fault("/vorbis/sampleRate", "a sample rate from 1 to 384000 Hz, not " + std::to_string(h.sampleRate));
+    h.ok = true;
+    return h;
+}
+
 void CheckSoundFiles(const std::string& dataDir) {
     fs::path dir = fs::path(dataDir) / "audio";
     for (auto& f : DataFiles(dir.string(), ".wav", true, dir.string())) {
@@ -107,6 +148,22 @@ void CheckSoundFiles(const std::string& dataDir) {
         WavHeader h = in ? ReadWavHeader(in) : WavFault("/", "a readable file");
         if (!h.ok) throw DataError(f.string(), h.place, h.expected);
     }
+    for (auto& f : DataFiles(dir.string(), ".ogg", true, dir.string())) {
+        std::ifstream in(f, std::ios::binary);
+        OggHeader h;
+        if (in) h = ReadOggHeader(in);
+        else h.place = "/", h.expected = "a readable file";
+        if (!h.ok) throw DataError(f.string(), h.place, h.expected);
+    }
+}
+
+void PlayMusic(Runtime& rt, const MusicClip* track, float volume) {
+    if (track) rt.audio().PlayMusic(track->file, std::clamp(volume, 0.f, 1.f));
+    else rt.audio().StopMusic();
+}
+
+void SetMusicPaused(Runtime& rt, bool paused) {
+    rt.audio().SetMusicPaused(paused);
 }
 
 void SetAudioPaused(Runtime& rt, bool paused) { rt.audio().SetPaused(paused); }

@@ -35,22 +35,23 @@ std::optional<std::string> CurrentExceptionMessage() {
 
 // Frames and awaitables ----------------------------------------------------------------------------------------
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+void Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
     Stack* s = p.stack;
     if (s && p.parent && !s->stopRequested && !s->dead) {
         s->innermost = p.parent;  // the parent resumes in the same pass and frees this frame
-        return p.parent;
+        s->next = p.parent;
+        return;
     }
     if (s && !p.parent) s->finished = true;
-    return std::noop_coroutine();  // back to whoever resumed the stack, which destroys it
+    // Nothing named: back to whoever resumed the stack, which destroys it.
 }
 
 void Routine::promise_type::unhandled_exception() noexcept {
     if (stack) stack->scheduler->ReportException(*this);
 }
 
-std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
+void Routine::Awaiter::await_suspend(Handle parent) noexcept {
     promise_type& pp = parent.promise();
     promise_type& cp = child.promise();
     Stack* s = pp.stack;
@@ -62,9 +63,9 @@ std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept 
     if (!cp.owner) {
         // A routine kept aside whose component has gone since: the stack ends here, as at any resume.
         s->stopRequested = true;
-        return std::noop_coroutine();
+        return;
     }
-    return child;
+    s->next = child;
 }
 
 void Routine::Awaiter::await_resume() noexcept {
@@ -214,7 +215,9 @@ void Routines::ReportException(const Routine::promise_type& p) {
 void Routines::Run(Stack& s) {
     s.running = true;
     s.condition = nullptr;
-    s.innermost.resume();
+    // Resumes the innermost frame, then whichever frame the awaiters name: a child just awaited, or the parent of
+    // a child that returned, until the stack waits, finishes or stops.
+    for (Routine::Handle h = s.innermost; h; h = std::exchange(s.next, {})) h.resume();
     s.running = false;
     if (s.finished || s.stopRequested) Destroy(s);
 }

@@ -62,11 +62,16 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     /// Hands the finished frame back to the frame that awaited it, or ends the stack.
+    ///
+    /// Control passes between the frames of a stack through the scheduler, never from frame to frame: an awaiter
+    /// names the frame to run next and returns to the loop that resumed the stack, which resumes that frame. So no
+    /// resume nests inside another (the stack depth stays flat) and no awaiter needs a guaranteed tail call, which
+    /// the browser build cannot count on.
     struct FinalAwaiter {
         /// Always suspends at the end, so the scheduler or the parent frees the frame.
         bool await_ready() const noexcept { return false; }
-        /// Continues the awaiting parent on the same stack, or hands control back to the scheduler.
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        /// Names the awaiting parent to continue on the same stack, or marks a root frame's stack finished.
+        void await_suspend(Handle h) noexcept;
         /// Nothing to return.
         void await_resume() const noexcept {}
     };
@@ -102,8 +107,8 @@ public:
         Handle child;
         /// An empty routine is passed over at once.
         bool await_ready() const noexcept { return !child; }
-        /// Puts the child on the parent's stack and runs it at once.
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        /// Puts the child on the parent's stack and names it to run at once.
+        void await_suspend(Handle parent) noexcept;
         /// Frees the finished child frame.
         void await_resume() noexcept;
     };
@@ -184,6 +189,7 @@ struct Stack {
     uint32_t generation = 0;
     Routine::Handle root;
     Routine::Handle innermost;
+    Routine::Handle next;  // the frame the running stack continues with once the current one suspends
     Wait::Kind wait = Wait::Kind::Frame;
     double waitStart = 0;   // clock reading when the wait began (scaled or real, by kind)
     double waitSpan = 0;    // seconds to wait

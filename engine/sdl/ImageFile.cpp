@@ -4,7 +4,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -80,6 +82,31 @@ size_t SkipProlog(std::string_view t) {
     return std::string_view::npos;
 }
 
+/// std::from_chars for a double. The browser build's libc++ 13 has only the integer forms: there the same grammar
+/// (decimal or "inf"/"nan", no hexadecimal, no '+', no leading spaces) is read by strtod from a copy.
+std::from_chars_result ParseDouble(const char* first, const char* last, double& out) {
+#if defined(__EMSCRIPTEN__)
+    std::string copy;
+    auto numeric = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+';
+    };
+    for (const char* p = first; p < last && numeric(*p); ++p) copy += *p;
+    copy = copy.substr(0, copy.find_first_of("xX"));  // "0x10" reads as 0 followed by "x10"
+    if (copy.empty() || copy[0] == '+' || std::isspace(static_cast<unsigned char>(copy[0])))
+        return {first, std::errc::invalid_argument};
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(copy.c_str(), &end);
+    const char* stop = first + (end - copy.c_str());
+    if (stop == first) return {first, std::errc::invalid_argument};
+    if (errno == ERANGE) return {stop, std::errc::result_out_of_range};
+    out = v;
+    return {stop, std::errc()};
+#else
+    return std::from_chars(first, last, out);
+#endif
+}
+
 /// Parses a number with an optional unit ("200", "12.5px", "+3e2"). `percent` tells a relative length, which gives
 /// no size of its own.
 bool ParseLength(std::string_view s, double& out, bool& percent, size_t* used = nullptr) {
@@ -87,7 +114,7 @@ bool ParseLength(std::string_view s, double& out, bool& percent, size_t* used = 
     while (i < s.size() && IsSpace(s[i])) ++i;
     if (i < s.size() && s[i] == '+') ++i;
     if (i >= s.size() || !(std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.' || s[i] == '-')) return false;
-    auto r = std::from_chars(s.data() + i, s.data() + s.size(), out);
+    auto r = ParseDouble(s.data() + i, s.data() + s.size(), out);
     if (r.ec != std::errc()) return false;  // "." or a number no double holds
     i = static_cast<size_t>(r.ptr - s.data());
     size_t unit = i;

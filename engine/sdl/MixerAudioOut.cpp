@@ -16,6 +16,12 @@ namespace {
 constexpr int kStartChannels = 32;
 constexpr int kMaxChannels = 128;
 constexpr std::size_t kMaxWaiting = 64;
+
+/// A volume of 0..1 as the mixer's 0..128.
+int MixerLevel(float volume) {
+    const float v = std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 0.f;
+    return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 struct MixerAudioOut::Impl {
@@ -30,6 +36,10 @@ struct MixerAudioOut::Impl {
         int volume;
     };
     std::vector<Waiting> waiting;
+    Mix_Music* music = nullptr;
+    std::string musicPath;  // the track asked for last (kept when it could not be read, so it is not retried)
+    bool musicPaused = false;
+    std::unordered_map<std::string, bool> badMusic;  // tracks that could not be read (warned once)
 
     explicit Impl(Log& l) : log(l) {}
 
@@ -49,6 +59,15 @@ struct MixerAudioOut::Impl {
         int first = channels;
         channels = Mix_AllocateChannels(std::min(channels + 16, kMaxChannels));
         return first < channels ? first : -1;
+    }
+
+    void FreeMusic() {
+        if (music) {
+            Mix_HaltMusic();
+            Mix_FreeMusic(music);
+            music = nullptr;
+        }
+        musicPath.clear();
     }
 
     void Start(Mix_Chunk* chunk, int volume) {
@@ -77,6 +96,7 @@ MixerAudioOut::MixerAudioOut(Log& log) : _impl(std::make_unique<Impl>(log)) {
 MixerAudioOut::~MixerAudioOut() {
     Impl& m = *_impl;
     if (m.open) {
+        m.FreeMusic();
         Mix_HaltChannel(-1);
         for (auto& [path, chunk] : m.clips)
             if (chunk) Mix_FreeChunk(chunk);
@@ -90,8 +110,7 @@ void MixerAudioOut::Play(const std::string& clipPath, float volume) {
     if (!m.open) return;
     Mix_Chunk* chunk = m.Clip(clipPath);
     if (!chunk) return;
-    float v = std::isfinite(volume) ? std::clamp(volume, 0.f, 1.f) : 0.f;
-    int level = static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+    int level = MixerLevel(volume);
     if (level == 0) return;
     if (m.paused) {
         // Started at the resume, like every other sound held by the pause.
@@ -120,12 +139,54 @@ void MixerAudioOut::SetPaused(bool paused) {
 
 bool MixerAudioOut::IsPaused() const { return _impl->paused; }
 
+void MixerAudioOut::PlayMusic(const std::string& path, float volume) {
+    Impl& m = *_impl;
+    if (!m.open) return;
+    if (m.music && m.musicPath == path) {
+        Mix_VolumeMusic(MixerLevel(volume));
+        return;
+    }
+    m.FreeMusic();
+    if (m.badMusic.count(path)) return;
+    m.music = Mix_LoadMUS(path.c_str());
+    if (!m.music) {
+        m.log.Warning("cannot play music '" + path + "': " + Mix_GetError());
+        m.badMusic[path] = true;
+        return;
+    }
+    m.musicPath = path;
+    Mix_VolumeMusic(MixerLevel(volume));
+    if (Mix_PlayMusic(m.music, -1) != 0) {
+        m.log.Warning("cannot play music '" + path + "': " + Mix_GetError());
+        m.FreeMusic();
+        m.badMusic[path] = true;
+        return;
+    }
+    if (m.musicPaused) Mix_PauseMusic();
+}
+
+void MixerAudioOut::StopMusic() {
+    Impl& m = *_impl;
+    if (m.open) m.FreeMusic();
+}
+
+void MixerAudioOut::SetMusicPaused(bool paused) {
+    Impl& m = *_impl;
+    m.musicPaused = paused;
+    if (!m.open || !m.music) return;
+    if (paused) Mix_PauseMusic();
+    else Mix_ResumeMusic();
+}
+
+bool MixerAudioOut::IsMusicPaused() const { return _impl->musicPaused; }
+
 bool MixerAudioOut::HasDevice() const { return _impl->open; }
 
 void MixerAudioOut::DeviceLost() {
     Impl& m = *_impl;
     if (!m.open) return;
     m.log.Warning("the sound device was lost; the game goes on without sound");
+    m.FreeMusic();
     Mix_HaltChannel(-1);
     for (auto& [path, chunk] : m.clips)
         if (chunk) Mix_FreeChunk(chunk);
@@ -136,6 +197,10 @@ void MixerAudioOut::DeviceLost() {
 }
 
 int MixerAudioOut::ActiveVoices() const { return _impl->open ? Mix_Playing(-1) : 0; }
+
+bool MixerAudioOut::MusicPlaying() const {
+    return _impl->open && _impl->music && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
 
 int MixerAudioOut::WaitingClips() const { return static_cast<int>(_impl->waiting.size()); }
 

@@ -25,6 +25,12 @@ public:
     /// Pauses or resumes every channel.
     void SetPaused(bool paused) override;
     bool IsPaused() const override;
+    /// Loops an Ogg Vorbis track through SDL_mixer's music stream (apart from the channels, so the pause leaves
+    /// it playing). A track that cannot be read is warned about once and then skipped.
+    void PlayMusic(const std::string& path, float volume) override;
+    void StopMusic() override;
+    void SetMusicPaused(bool paused) override;
+    bool IsMusicPaused() const override;
 
     /// True while sound reaches a device.
     bool HasDevice() const;
@@ -34,6 +40,8 @@ public:
     int ActiveVoices() const;
     /// Clips waiting for the resume.
     int WaitingClips() const;
+    /// True while a music track is heard (playing and not held).
+    bool MusicPlaying() const;
 
 private:
     struct Impl;

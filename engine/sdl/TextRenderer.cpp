@@ -91,9 +91,12 @@ struct TextRenderer::Impl {
     };
     std::list<Font> fonts;  // most recently used first
 
+    // The outline and the fill are two textures of the same size, drawn one over the other, each faded with its own
+    // alpha: a label whose fill and outline fade at different rates (a damage number) keeps its textures.
     struct Label {
         std::string key;
-        SDL_Texture* texture;
+        SDL_Texture* texture;         // the fill
+        SDL_Texture* edge;            // the outline, or null
         int width, height;            // texture pixels, outline margins included
         int outline;                  // outline margin, pixels
         int blockWidth, blockHeight;  // the lines without outline margins, pixels
@@ -131,7 +134,10 @@ struct TextRenderer::Impl {
     }
 
     void DropLabels() {
-        for (auto& l : labels) SDL_DestroyTexture(l.texture);
+        for (auto& l : labels) {
+            SDL_DestroyTexture(l.texture);
+            SDL_DestroyTexture(l.edge);
+        }
         labels.clear();
         labelIndex.clear();
         labelPixels = 0;
@@ -140,8 +146,9 @@ struct TextRenderer::Impl {
     void EvictLabels() {
         while (labels.size() > 1 && (labels.size() > kMaxLabels || labelPixels > kMaxLabelPixels)) {
             Label& l = labels.back();
-            labelPixels -= static_cast<long long>(l.width) * l.height;
+            labelPixels -= static_cast<long long>(l.width) * l.height * (l.edge ? 2 : 1);
             SDL_DestroyTexture(l.texture);
+            SDL_DestroyTexture(l.edge);
             labelIndex.erase(l.key);
             labels.pop_back();
         }
@@ -178,9 +185,12 @@ struct TextRenderer::Impl {
         height = std::max(height, blockHeight + 2 * outline);
 
         SDL_Texture* texture = nullptr;
+        SDL_Texture* edgeTexture = nullptr;
         if (blockWidth > 0 && height > 0) {
-            SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (canvas) {
+            // Lays the lines' fill (or outline) surfaces on one canvas and uploads it.
+            auto upload = [&](bool outlinePass) -> SDL_Texture* {
+                SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+                if (!canvas) return nullptr;
                 SDL_FillRect(canvas, nullptr, 0);
                 for (std::size_t i = 0; i < lines.size(); ++i) {
                     if (!rendered[i].fill) continue;
@@ -188,11 +198,26 @@ struct TextRenderer::Impl {
                     int x = cmd.hAlign == HAlign::Left ? 0 : cmd.hAlign == HAlign::Center ? free / 2 : free;
                     int y = static_cast<int>(i) * skip;
                     // The outlined glyphs are `outline` pixels larger on every side than the plain ones.
-                    if (rendered[i].edge) BlitOver(rendered[i].edge, canvas, x, y);
-                    BlitOver(rendered[i].fill, canvas, x + outline, y + outline);
+                    if (!outlinePass)
+                        BlitOver(rendered[i].fill, canvas, x + outline, y + outline);
+                    else if (rendered[i].edge)
+                        BlitOver(rendered[i].edge, canvas, x, y);
                 }
-                texture = SDL_CreateTextureFromSurface(renderer, canvas);
+                SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, canvas);
                 SDL_FreeSurface(canvas);
+                if (t) {
+                    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                }
+                return t;
+            };
+            texture = upload(false);
+            if (texture && edgeFont) {
+                edgeTexture = upload(true);
+                if (!edgeTexture) {
+                    SDL_DestroyTexture(texture);
+                    texture = nullptr;
+                }
             }
             if (!texture && !warnedTexture) {
                 warnedTexture = true;
@@ -203,14 +228,10 @@ struct TextRenderer::Impl {
             if (l.fill) SDL_FreeSurface(l.fill);
             if (l.edge) SDL_FreeSurface(l.edge);
         }
-        if (texture) {
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        }
         // An empty label is cached too (a null texture), so blank text costs nothing next frame.
-        labels.push_front({key, texture, width, height, outline, blockWidth, blockHeight});
+        labels.push_front({key, texture, edgeTexture, width, height, outline, blockWidth, blockHeight});
         labelIndex[key] = labels.begin();
-        labelPixels += static_cast<long long>(width) * height;
+        labelPixels += static_cast<long long>(width) * height * (edgeTexture ? 2 : 1);
         EvictLabels();
         return &labels.front();
     }
@@ -381,12 +402,12 @@ void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
     int outline = 0;
     if (cmd.outlineWidth > 0)
         outline = std::max(1, static_cast<int>(std::lround(std::min(cmd.outlineWidth * viewport.scale, 200.f))));
-    // The label is rendered at full strength and faded with the texture's alpha, so a fade reuses one texture.
-    float master = std::max(cmd.color.a, outline > 0 ? cmd.outlineColor.a : 0.f);
-    if (!(master > 0.002f)) return;
-    SDL_Color fill{Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), Byte(cmd.color.a / master)};
-    SDL_Color edge{Byte(cmd.outlineColor.r), Byte(cmd.outlineColor.g), Byte(cmd.outlineColor.b),
-                   Byte(cmd.outlineColor.a / master)};
+    // The fill and the outline are rendered at full strength and faded with their textures' alpha, so a fade
+    // reuses the textures whatever the rates of the two.
+    const Uint8 fillAlpha = Byte(cmd.color.a), edgeAlpha = outline > 0 ? Byte(cmd.outlineColor.a) : Uint8(0);
+    if (fillAlpha == 0 && edgeAlpha == 0) return;
+    SDL_Color fill{Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b), 255};
+    SDL_Color edge{Byte(cmd.outlineColor.r), Byte(cmd.outlineColor.g), Byte(cmd.outlineColor.b), 255};
     int px = FontPixels(cmd.fontSize * viewport.scale);
     float wrapWidth = cmd.wrap && cmd.boxSize.x > 0 ? cmd.boxSize.x : 0;
 
@@ -395,9 +416,8 @@ void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
     // the line breaks.
     const float breakSize = wrapWidth > 0 ? cmd.fontSize : 0;
     char head[160];
-    std::snprintf(head, sizeof head, "%d|%g|%g|%d|%d|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|", px, breakSize,
-                  wrapWidth, static_cast<int>(cmd.hAlign), cmd.maxLines, outline, fill.r, fill.g, fill.b, fill.a,
-                  edge.r, edge.g, edge.b, edge.a);
+    std::snprintf(head, sizeof head, "%d|%g|%g|%d|%d|%d|%02x%02x%02x|%02x%02x%02x|", px, breakSize, wrapWidth,
+                  static_cast<int>(cmd.hAlign), cmd.maxLines, outline, fill.r, fill.g, fill.b, edge.r, edge.g, edge.b);
     std::string key = head + cmd.text;
     const Impl::Label* label = nullptr;
     auto it = m.labelIndex.find(key);
@@ -420,15 +440,22 @@ void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
     Vec2 corner = LogicalToWindow(viewport, {left, top});
     SDL_FRect dst{corner.x - label->outline, corner.y - label->outline, static_cast<float>(label->width),
                   static_cast<float>(label->height)};
-    SDL_SetTextureAlphaMod(label->texture, Byte(master));
-    if (std::fmod(cmd.rotation, 360.f) == 0) {
+    const bool turned = std::fmod(cmd.rotation, 360.f) != 0;
+    if (!turned) {
         dst.x = std::round(dst.x);  // whole pixels keep unrotated text crisp
         dst.y = std::round(dst.y);
-        SDL_RenderCopyF(m.renderer, label->texture, nullptr, &dst);
-    } else {
-        Vec2 pivot = LogicalToWindow(viewport, cmd.position);
-        SDL_FPoint center{pivot.x - dst.x, pivot.y - dst.y};
-        SDL_RenderCopyExF(m.renderer, label->texture, nullptr, &dst, -cmd.rotation, &center, SDL_FLIP_NONE);
+    }
+    Vec2 pivot = LogicalToWindow(viewport, cmd.position);
+    SDL_FPoint center{pivot.x - dst.x, pivot.y - dst.y};
+    // The outline first, the fill over it: the same as laying the fill over the outline in one picture.
+    for (SDL_Texture* t : {label->edge, label->texture}) {
+        const Uint8 alpha = t == label->edge ? edgeAlpha : fillAlpha;
+        if (!t || alpha == 0) continue;
+        SDL_SetTextureAlphaMod(t, alpha);
+        if (turned)
+            SDL_RenderCopyExF(m.renderer, t, nullptr, &dst, -cmd.rotation, &center, SDL_FLIP_NONE);
+        else
+            SDL_RenderCopyF(m.renderer, t, nullptr, &dst);
     }
 }
 

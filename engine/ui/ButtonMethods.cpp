@@ -86,7 +86,8 @@ bool ButtonMethods::Resolve(const TypeRegistry& types, const GameObject& target,
         const Method* best = nullptr;
         for (auto& m : Table()) {
             if (m.name != name || !m.isInstance(*c)) continue;
-            if (!best || m.type == std::type_index(typeid(*c))) best = &m;
+            const Component& candidate = *c;
+            if (!best || m.type == std::type_index(typeid(candidate))) best = &m;
         }
         if (!best) continue;
         if (!ArgumentFits(best->arg, argument, error)) return false;

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/audio/AudioOut.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/sdl/MixerAudioOut.h"
 #include "engine/sdl/Platform.h"
@@ -155,6 +157,53 @@ TEST_F(MixerAudio, NoDeviceOrALostOneLeavesTheGameSilentWithOneWarning) {
     EXPECT_FALSE(audio.HasDevice());
     EXPECT_EQ(audio.ActiveVoices(), 0);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+TEST_F(MixerAudio, TheGamesOggMusicLoopsApartFromTheEffectsPause) {
+    engine::MixerAudioOut audio(log);
+    ASSERT_TRUE(audio.HasDevice());
+    const std::string track = std::string(DECKGUARD_DATA_DIR) + "/audio/music/battle.ogg";
+    audio.PlayMusic(track, 0.6f);
+    EXPECT_TRUE(audio.MusicPlaying()) << "the desktop decoder reads the game's Ogg Vorbis";
+    audio.SetPaused(true);
+    EXPECT_TRUE(audio.MusicPlaying()) << "the effects' pause leaves the music";
+    audio.SetMusicPaused(true);
+    EXPECT_FALSE(audio.MusicPlaying());
+    audio.PlayMusic(track, 0.3f);  // the same track again: still held, no restart
+    EXPECT_FALSE(audio.MusicPlaying());
+    audio.SetMusicPaused(false);
+    EXPECT_TRUE(audio.MusicPlaying());
+    const std::string missing = (dir / "none.ogg").string();
+    audio.PlayMusic(missing, 1);
+    audio.PlayMusic(missing, 1);
+    EXPECT_FALSE(audio.MusicPlaying());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    audio.PlayMusic(track, 1);
+    audio.StopMusic();
+    EXPECT_FALSE(audio.MusicPlaying());
+}
+
+TEST(OggHeader, TheGamesTracksPassAndOtherStreamsAreRefusedAtTheirPlace) {
+    for (const char* name : {"lobby", "battle"}) {
+        std::ifstream in(std::string(DECKGUARD_DATA_DIR) + "/audio/music/" + name + ".ogg", std::ios::binary);
+        const engine::OggHeader h = engine::ReadOggHeader(in);
+        EXPECT_TRUE(h.ok) << name << ": " << h.place << " " << h.expected;
+        EXPECT_EQ(h.channels, 1);
+        EXPECT_EQ(h.sampleRate, 22050);
+    }
+    // The first page of an Opus stream: an Ogg page, but not Vorbis.
+    std::string page("OggS\0\2", 6);
+    page += std::string(20, '\0') + std::string(1, '\x01') + std::string(1, '\x13') + "OpusHead" + std::string(11, '\0');
+    struct Case {
+        std::string bytes;
+        const char* place;
+    };
+    for (const Case& c : {Case{"RIFF....WAVE", "/OggS"}, Case{page, "/vorbis"}, Case{"", "/OggS"}}) {
+        std::istringstream in(c.bytes);
+        const engine::OggHeader h = engine::ReadOggHeader(in);
+        EXPECT_FALSE(h.ok);
+        EXPECT_EQ(h.place, c.place);
+    }
 }
 
 TEST(PlatformAudio, OffWhenNotAsked) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -53,6 +54,25 @@ public:
         std::string bytes(count, '\0');
         for (char& c : bytes) c = static_cast<char>(random() & 0xff);
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    // Runs `work` on a store opened in a child process, which is then killed before it writes or checkpoints
+    // anything more; returns once the child is gone.
+    void KilledAfter(const std::function<void(Prefs&)>& work) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            engine::Log childLog;
+            childLog.SetEcho(false);
+            Prefs prefs(childLog, dir.string());
+            work(prefs);
+            std::raise(SIGKILL);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
     }
 
     static std::string ReadFile(const fs::path& path) {
@@ -131,23 +151,12 @@ TEST_F(PrefsTest, SaveMakesWritesDurableAndUnsavedWritesAreLost) {
 }
 
 TEST_F(PrefsTest, SavedProgressSurvivesAKillRightAfterSave) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        engine::Log childLog;
-        childLog.SetEcho(false);
-        Prefs prefs(childLog, dir.string());
+    KilledAfter([](Prefs& prefs) {
         prefs.SetInt("gold", 42);
         prefs.SetString("leaderboard", "[{\"name\":\"You\"}]");
         prefs.Save();
         prefs.SetInt("gold", 99);  // never saved
-        std::raise(SIGKILL);
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    });
     EXPECT_TRUE(fs::exists(dir / "progress.db-wal"));  // the save lives only in the journal so far
 
     auto prefs = Open();
@@ -499,18 +508,10 @@ TEST_P(PrefsReadOnlyTest, IsReadInFullAndPlaysOnInMemoryWithOneLineAndOneNotice)
         prefs->Save();
     }
     if (c.journalLeftOver) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            engine::Log childLog;
-            childLog.SetEcho(false);
-            Prefs prefs(childLog, dir.string());
+        KilledAfter([](Prefs& prefs) {
             prefs.SetInt("NextLevelIndex", 13);
             prefs.Save();
-            std::raise(SIGKILL);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        });
         ASSERT_TRUE(fs::exists(dir / "progress.db-wal"));
     }
     const std::string before = ReadFile(Db());

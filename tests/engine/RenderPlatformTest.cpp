@@ -426,6 +426,20 @@ TEST_P(RenderPlatform, RenderedLabelsAreReusedAcrossFramesAndFades) {
     EXPECT_EQ(platform->Caches().textLabels, 2u);
 }
 
+TEST_P(RenderPlatform, AFadeWhoseOutlineGoesFasterThanItsFillReusesTheLabel) {
+    // A damage number fades its outline as well as its colour, so the two alphas change at different rates.
+    for (int frame = 0; frame < 30; ++frame) {
+        const float k = 1 - frame / 30.f;
+        DrawList list;
+        engine::TextCommand& t = list.AddText("-12", {540, 960}, 80, Color(1, 1, 1, k));
+        t.outlineWidth = 4;
+        t.outlineColor = Color::Bytes(0x1b, 0x1f, 0x3b);
+        t.outlineColor.a = k * k;
+        platform->Present(list);
+    }
+    EXPECT_EQ(platform->Caches().textLabels, 1u);
+}
+
 TEST_P(RenderPlatform, APulsingLabelRendersOncePerPixelSizeNotOncePerFrame) {
     // A button pulse scales its label by a little every frame; the pixels change only when the size in window
     // pixels rounds to another whole number.

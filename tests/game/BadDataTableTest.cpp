@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "Scripts/Registry.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
@@ -42,6 +44,49 @@ Setup Replace(std::string file, std::string from, std::string to) {
     };
 }
 
+/// Sets the value at a JSON pointer of a data file to raw JSON text (which may be no valid JSON value at all, such as
+/// 1e400): the case then never depends on the shipped tuning, only on the place it breaks. An empty pointer part
+/// "component:Type" stands for the first component of that type in a scene file.
+Setup Set(std::string file, std::string pointer, std::string raw) {
+    return [=](const fs::path& d) {
+        auto j = nlohmann::ordered_json::parse(ReadText(d / file));
+        std::string place = pointer;
+        if (place.rfind("/component:", 0) == 0) {
+            const std::string type = place.substr(11, place.find('/', 1) - 11);
+            place = place.substr(place.find('/', 1));
+            const auto& objects = j.at("objects");
+            bool found = false;
+            for (size_t o = 0; o < objects.size() && !found; ++o) {
+                if (!objects[o].contains("components")) continue;
+                const auto& comps = objects[o].at("components");
+                for (size_t c = 0; c < comps.size() && !found; ++c)
+                    if (comps[c].value("type", "") == type) {
+                        place = "/objects/" + std::to_string(o) + "/components/" + std::to_string(c) + place;
+                        found = true;
+                    }
+            }
+            ASSERT_TRUE(found) << "no " << type << " in " << file;
+        }
+        const std::string mark = "\u0001raw\u0001";
+        j[nlohmann::ordered_json::json_pointer(place)] = mark;
+        std::string text = j.dump(2);
+        const std::string quoted = nlohmann::ordered_json(mark).dump();
+        auto at = text.find(quoted);
+        ASSERT_NE(at, std::string::npos) << place << " in " << file;
+        WriteText(d / file, text.replace(at, quoted.size(), raw));
+    };
+}
+
+/// Removes the member at a JSON pointer of a data file.
+Setup Remove(std::string file, std::string pointer) {
+    return [=](const fs::path& d) {
+        auto j = nlohmann::ordered_json::parse(ReadText(d / file));
+        const nlohmann::ordered_json::json_pointer p(pointer);
+        j[p.parent_pointer()].erase(p.back());
+        WriteText(d / file, j.dump(2));
+    };
+}
+
 Setup Write(std::string file, std::string text) {
     return [=](const fs::path& d) { WriteText(d / file, text); };
 }
@@ -58,8 +103,7 @@ std::string Svg(const std::string& attributes) {
     return R"(<svg xmlns="http://www.w3.org/2000/svg" )" + attributes + R"(><rect width="5" height="5"/></svg>)";
 }
 
-const char* kFirstCount = R"("enemy": "enemy:goblin", "count": 2)";
-std::string FirstCount(const std::string& value) { return std::string(R"("enemy": "enemy:goblin", "count": )") + value; }
+const char* kFirstCount = "/campaign/levels/0/waves/0/enemies/0/count";
 
 struct Case {
     const char* name;
@@ -73,7 +117,7 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
     const char* deep = "/children/0/children/0/children/0/children/0/... (100 levels deep)";
     const std::vector<Case> cases = {
         // Crashes and hangs.
-        {"a double overflow", Replace("enemies.json", R"("moveSpeed": 0.6)", R"("moveSpeed": 1e400)"), "enemies.json",
+        {"a double overflow", Set("enemies.json", "/goblin/moveSpeed", "1e400"), "enemies.json",
          "/goblin/moveSpeed", "a number that fits a double"},
         {"a negative double overflow in a scene", Replace("scenes/Loading.json", "[0, 0, -10]", "[0, -1e400, -10]"),
          "scenes/Loading.json", "/objects/0/position/1", "fits a double"},
@@ -91,35 +135,33 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         {"a template nested 5,000 children deep", Write("templates/deep.json", Nested(5000)), "templates/deep.json", deep,
          "at most 100 levels"},
         // Data that loads but can never play.
-        {"a count of 2,147,483,647", Replace("levels.json", kFirstCount, FirstCount("2147483647")), "levels.json",
+        {"a count of 2,147,483,647", Set("levels.json", kFirstCount, "2147483647"), "levels.json",
          "/campaign/levels/0/waves/0/enemies/0/count", "a count from 1 to 1000, not 2147483647"},
         {"counts whose sum passes a wave's limit",
-         Replace("levels.json", R"("enemies": [{"enemy": "enemy:goblin", "count": 2}])",
-                 R"("enemies": [)" + [] {
-                     std::string s;
-                     for (int i = 0; i < 11; ++i) s += std::string(i ? ", " : "") + R"({"enemy": "enemy:goblin", "count": 1000})";
-                     return s;
-                 }() + "]"),
+         Set("levels.json", "/campaign/levels/0/waves/0/enemies", [] {
+             std::string s;
+             for (int i = 0; i < 11; ++i) s += std::string(i ? ", " : "[") + R"({"enemy": "enemy:goblin", "count": 1000})";
+             return s + "]";
+         }()),
          "levels.json", "/campaign/levels/0/waves/0/enemies", "at most 10000 units in a wave, not 11000"},
-        {"a whole float past 32 bits", Replace("cards.json", R"("defaultBaseDmg": 8)", R"("defaultBaseDmg": 3000000000.0)"),
+        {"a whole float past 32 bits", Set("cards.json", "/inv_bee/defaultBaseDmg", "3000000000.0"),
          "cards.json", "/inv_bee/defaultBaseDmg", "a 32-bit integer"},
-        {"a whole float count that would wrap", Replace("levels.json", kFirstCount, FirstCount("10000000000.0")),
+        {"a whole float count that would wrap", Set("levels.json", kFirstCount, "10000000000.0"),
          "levels.json", "/campaign/levels/0/waves/0/enemies/0/count", "a 32-bit integer"},
-        {"a float past the float range", Replace("enemies.json", R"("moveSpeed": 0.6)", R"("moveSpeed": 1e39)"),
+        {"a float past the float range", Set("enemies.json", "/goblin/moveSpeed", "1e39"),
          "enemies.json", "/goblin/moveSpeed", "a finite number that fits a float"},
         {"a non-finite rotation", Replace("scenes/Loading.json", "[0, 0, -10]", "[0, 0, -10], \"rotation\": -1e39"),
          "scenes/Loading.json", "/objects/0/rotation", "a finite number"},
         {"an empty level list", Write("levels.json", R"({"campaign": {"levels": []}})"), "levels.json",
          "/campaign/levels", "at least one level"},
         {"an offer wave with no options",
-         Replace("levels.json",
-                 R"("RoguelikeBool": true,
-            "roguelikeOptions": [{"type": "UpgradeCard"}, {"type": "UpgradeCard"}, {"type": "ReduceCooldown"}])",
-                 R"("RoguelikeBool": true, "roguelikeOptions": [])"),
-         "levels.json", "/campaign/levels/0/waves/1/roguelikeOptions", "at least one option"},
+         [](const fs::path& d) {
+             Set("levels.json", "/campaign/levels/0/waves/0/RoguelikeBool", "true")(d);
+             Set("levels.json", "/campaign/levels/0/waves/0/roguelikeOptions", "[]")(d);
+         },
+         "levels.json", "/campaign/levels/0/waves/0/roguelikeOptions", "at least one option"},
         {"an enemy kind without a template",
-         Replace("enemies.json", R"("rewardedGold": 2, "template": "template:enemies/goblin")",
-                 R"("rewardedGold": 2)"),
+         Remove("enemies.json", "/goblin/template"),
          "enemies.json", "/goblin/template", "an enemy template"},
         {"a loading scene whose next scene is not built",
          Replace("scenes/Loading.json", R"("nextSceneName": "Lobby")", R"("nextSceneName": "Shop")"),
@@ -134,20 +176,20 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
          Write("audio/click.wav", std::string("RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0data\x04\0\0\0\0\0\0\0", 48)),
          "audio/click.wav", "/fmt/channels", "1 to 8 channels, not 0"},
         // Ranges, as written next to each field.
-        {"an enemy's health 0", Replace("enemies.json", R"("health": 60)", R"("health": 0)"), "enemies.json",
+        {"an enemy's health 0", Set("enemies.json", "/goblin/health", "0"), "enemies.json",
          "/goblin/health", "a health above 0, not 0"},
-        {"an enemy's speed past 20", Replace("enemies.json", R"("moveSpeed": 0.6)", R"("moveSpeed": 20.5)"),
+        {"an enemy's speed past 20", Set("enemies.json", "/goblin/moveSpeed", "20.5"),
          "enemies.json", "/goblin/moveSpeed", "a moveSpeed above 0 and at most 20, not 20.5"},
-        {"a negative attack", Replace("enemies.json", R"("attack": 5)", R"("attack": -1)"), "enemies.json",
+        {"a negative attack", Set("enemies.json", "/goblin/attack", "-1"), "enemies.json",
          "/goblin/attack", "an attack of at least 0"},
-        {"a negative gold reward", Replace("enemies.json", R"("rewardedGold": 2)", R"("rewardedGold": -2)"),
+        {"a negative gold reward", Set("enemies.json", "/goblin/rewardedGold", "-2"),
          "enemies.json", "/goblin/rewardedGold", "of at least 0"},
-        {"a card's damage past a million", Replace("cards.json", R"("defaultBaseDmg": 8)", R"("defaultBaseDmg": 1000001)"),
+        {"a card's damage past a million", Set("cards.json", "/inv_bee/defaultBaseDmg", "1000001"),
          "cards.json", "/inv_bee/defaultBaseDmg", "a defaultBaseDmg from 0 to 1000000"},
-        {"a count of 0", Replace("levels.json", kFirstCount, FirstCount("0")), "levels.json",
+        {"a count of 0", Set("levels.json", kFirstCount, "0"), "levels.json",
          "/campaign/levels/0/waves/0/enemies/0/count", "a count from 1 to 1000, not 0"},
-        {"a negative unlock price", Replace("scenes/Lobby.json", R"("wizardUnlockPrices": [0, 150, 250, 350])",
-                                             R"("wizardUnlockPrices": [0, 150, -250, 350])"),
+        {"a negative unlock price", Set("scenes/Lobby.json", "/component:LobbyManager/wizardUnlockPrices",
+                                             "[0, 150, -250, 350]"),
          "scenes/Lobby.json", "/wizardUnlockPrices/2", "each entry of wizardUnlockPrices of at least 0, not -250"},
     };
     for (const Case& c : cases) {

@@ -47,7 +47,8 @@ inline std::string WaveJson(int count, bool offer = false, const std::string& op
     return s + "}";
 }
 
-/// The battle scene around the given levels JSON array: a HUD canvas with its labels, bar and three boards.
+/// The battle scene around the given levels JSON array: a HUD canvas with its labels, bar, three boards, and the
+/// pause button with its board.
 inline std::string BattleScene(const std::string& levels) {
     auto rect = [](const char* pos, const char* size) {
         return std::string(R"({"type": "RectTransform", "anchoredPosition": )") + pos + R"(, "sizeDelta": )" + size + "}";
@@ -60,7 +61,8 @@ inline std::string BattleScene(const std::string& levels) {
         std::string n = std::to_string(i);
         return R"({"name": "Slot)" + n + R"(", "id": "s)" + n + R"(", "components": [)" + rect(pos, "[200, 280]") +
                R"(, {"type": "Image"}, {"type": "Button"}], "children": [{"name": "Caption", "id": "c)" + n +
-               R"(", "components": [)" + rect("[0, -170]", "[240, 50]") + R"(, {"type": "Text"}]}]})";
+               R"(", "components": [)" + rect("[0, -170]", "[240, 50]") + R"(, {"type": "Text"}]}, {"name": "Info", "id": "i)" +
+               n + R"(", "components": [)" + rect("[0, -220]", "[240, 40]") + R"(, {"type": "Text"}]}]})";
     };
     return R"({"objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
@@ -72,7 +74,8 @@ inline std::string BattleScene(const std::string& levels) {
         "bgObject": "#area", "coinsTxt": "#coins", "gemsTxt": "#gems", "levelTxt": "#level", "waveTxt": "#wave",
         "slider": "#bar", "healthTxt": "#health", "roguelikeText": "#title",
         "roguelikeBoard": "#board", "winBoard": "#win", "loseBoard": "#lose", "offeredCardSlots": ["#s0", "#s1", "#s2"],
-        "offeredCardSlotTxt": ["#c0", "#c1", "#c2"], "emptyOfferedSprite": "sprite:ui/slot_empty"}]},
+        "offeredCardSlotTxt": ["#c0", "#c1", "#c2"], "offeredCardSlotInfo": ["#i0", "#i1", "#i2"],
+        "emptyOfferedSprite": "sprite:ui/slot_empty", "pauseBoard": "#pause", "pauseButton": "#pauseBtn"}]},
     {"name": "Canvas", "components": [)" +
            rect("[0, 0]", "[1080, 1920]") + R"(, {"type": "Canvas"}], "children": [
         )" + label("Coins", "coins", "[-300, 900]") + ", " + label("Gems", "gems", "[300, 900]") + ", " +
@@ -95,7 +98,18 @@ inline std::string BattleScene(const std::string& levels) {
            rect("[0, 0]", "[800, 600]") + R"(, {"type": "Image"}], "children": [
             {"name": "Continue", "id": "continue", "components": [)" +
            rect("[0, -100]", "[300, 100]") + R"(, {"type": "Image"},
-                {"type": "Button", "onClick": [{"target": "#hud", "method": "UIManager.OnClickContinue"}]}]}]}]},
+                {"type": "Button", "onClick": [{"target": "#hud", "method": "UIManager.OnClickContinue"}]}]}]},
+        {"name": "PauseButton", "id": "pauseBtn", "components": [)" +
+           rect("[450, 880]", "[100, 100]") + R"(, {"type": "Image"},
+            {"type": "Button", "onClick": [{"target": "#gm", "method": "GameManager.PauseBattle"}]}]},
+        {"name": "Pause", "id": "pause", "active": false, "components": [)" +
+           rect("[0, 0]", "[1080, 1920]") + R"(, {"type": "Image", "color": "#00000080"}], "children": [
+            {"name": "Resume", "id": "resume", "components": [)" +
+           rect("[0, 100]", "[300, 100]") + R"(, {"type": "Image"},
+                {"type": "Button", "onClick": [{"target": "#gm", "method": "GameManager.ResumeBattle"}]}]},
+            {"name": "GiveUp", "id": "giveUp", "components": [)" +
+           rect("[0, -100]", "[300, 100]") + R"(, {"type": "Image"},
+                {"type": "Button", "onClick": [{"target": "#gm", "method": "GameManager.GiveUpBattle"}]}]}]}]},
     {"name": "Decks", "children": [
         {"name": "InventorHolder", "children": [{"name": "InventorDeck", "id": "dInv",
             "components": [{"type": "CardDeckAnimator", "deckType": "Inventor"}]}]},
@@ -145,6 +159,7 @@ struct Battle {
     game::CardDeckAnimator& deck(int i) const { return *gm.cardDeckAnimators[i].get(); }
     engine::GameObject& slot(int i) const { return *ui.offeredCardSlots[i].get(); }
     std::string caption(int i) const { return LabelText(ui.offeredCardSlotTxt[i]); }
+    std::string info(int i) const { return LabelText(ui.offeredCardSlotInfo[i]); }
 };
 
 /// The battle of the active scene.

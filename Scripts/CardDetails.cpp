@@ -1,0 +1,51 @@
+#include "Scripts/CardDetails.h"
+
+#include "Scripts/CardInfo.h"
+#include "Scripts/PopPanel.h"
+#include "engine/core/FieldTraits.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace game {
+
+void CardDetails::Describe(engine::FieldTable& t) {
+    t.Add("board", &CardDetails::board);
+    t.Add("nameTxt", &CardDetails::nameTxt);
+    t.Add("art", &CardDetails::art);
+    t.Add("damageTxt", &CardDetails::damageTxt);
+    t.Add("volleyTxt", &CardDetails::volleyTxt);
+    t.Add("nextVolleyTxt", &CardDetails::nextVolleyTxt);
+    t.Add("priceTxt", &CardDetails::priceTxt);
+}
+
+namespace {
+void Say(const engine::Ref<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.get()) t->text = text;
+}
+}  // namespace
+
+void CardDetails::Show(const CardSO& card, int level, long long nextPrice) {
+    const bool locked = level <= 0;
+    const int now = locked ? 1 : level;  // a locked card is told as it will play once unlocked
+    Say(nameTxt, card.cardName);
+    if (engine::Image* picture = art.get()) picture->sprite = card.artwork;
+    Say(damageTxt, CardInfo::DamageText(card));
+    Say(volleyTxt, (locked ? "Once unlocked: " : "Level " + std::to_string(now) + ": ") + CardInfo::VolleyText(card, now));
+    Say(nextVolleyTxt, "Level " + std::to_string(now + 1) + ": " + CardInfo::VolleyText(card, now + 1) + " (" +
+                           CardInfo::NextLevelText(card, now) + ")");
+    const std::string price = std::to_string(nextPrice);
+    Say(priceTxt, locked ? (nextPrice > 0 ? "Unlock for " + price + " gold" : "Free to unlock")
+                         : "Level " + std::to_string(level + 1) + " costs " + price + " gold");
+
+    PopPanel::Show(*this, board.get());
+}
+
+void CardDetails::Close() { PopPanel::Hide(*this, board.get()); }
+
+bool CardDetails::IsShowing() const {
+    const engine::GameObject* panel = board.get();
+    return panel && panel->activeSelf();
+}
+
+}  // namespace game

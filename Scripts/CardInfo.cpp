@@ -1,0 +1,79 @@
+#include "Scripts/CardInfo.h"
+
+#include "Scripts/Bullet.h"
+
+namespace game {
+
+namespace {
+/// Projectiles and stings of one volley at a card level.
+struct Volley {
+    int projectiles = 0;
+    int stings = 0;  // per drone; 0 for every other attack
+};
+
+Volley VolleyAt(AttackType type, int level) {
+    const int chain = Bullet::ChainCountForLevel(level);
+    Volley v{Bullet::VolleySize(type, chain), 0};
+    if (type == AttackType::Inventor_Drone) v.stings = Bullet::StingsPerDrone(chain);
+    return v;
+}
+
+std::string Counted(int n, const std::string& singular, const std::string& plural) {
+    return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+}  // namespace
+
+std::string CardInfo::Noun(AttackType type, int count) {
+    const bool one = count == 1;
+    switch (type) {
+        case AttackType::Wizard_MagicBall: return one ? "magic ball" : "magic balls";
+        case AttackType::Wizard_WizStone: return one ? "stone" : "stones";
+        case AttackType::Wizard_Dagger:
+        case AttackType::Inventor_Dagger: return one ? "dagger" : "daggers";
+        case AttackType::Wizard_WindPush: return one ? "gust" : "gusts";
+        case AttackType::Inventor_FireBomb: return one ? "fire bomb" : "fire bombs";
+        case AttackType::Inventor_Piercing_Cogs: return one ? "cog" : "cogs";
+        case AttackType::Inventor_Drone: return one ? "drone" : "drones";
+        case AttackType::Samurai_Hammer: return one ? "hammer" : "hammers";
+        case AttackType::Samurai_Blades: return one ? "blade" : "blades";
+        case AttackType::Samurai_ArrowRain: return one ? "arrow" : "arrows";
+        case AttackType::Samurai_Shiruken_Spinning: return "shuriken";
+    }
+    return one ? "projectile" : "projectiles";
+}
+
+std::string CardInfo::VolleyText(const CardSO& card, int level) {
+    if (card.attackType == AttackType::Wizard_WindPush) return "Blows every enemy back";
+    const Volley v = VolleyAt(card.attackType, level);
+    std::string text = std::to_string(v.projectiles) + " " + Noun(card.attackType, v.projectiles) + " a volley";
+    if (v.stings > 0) text += ", " + Counted(v.stings, "sting", "stings") + " each";
+    return text;
+}
+
+std::string CardInfo::NextLevelText(const CardSO& card, int level) {
+    if (card.attackType == AttackType::Wizard_WindPush) return "Same gust at every level";
+    const Volley now = VolleyAt(card.attackType, level);
+    const Volley next = VolleyAt(card.attackType, level + 1);
+    std::string text;
+    auto add = [&text](int gain, const std::string& what) {
+        if (gain <= 0) return;
+        if (!text.empty()) text += ", ";
+        text += '+';
+        text += std::to_string(gain);
+        text += ' ';
+        text += what;
+    };
+    const int more = next.projectiles - now.projectiles;
+    add(more, Noun(card.attackType, more));
+    add(next.stings - now.stings, next.stings - now.stings == 1 ? "sting" : "stings");
+    if (text.empty()) return "Max: " + std::to_string(now.projectiles) + " " + Noun(card.attackType, now.projectiles);
+    return text;
+}
+
+std::string CardInfo::DamageText(const CardSO& card) {
+    if (card.attackType == AttackType::Wizard_WindPush) return "No damage: pushes back";
+    const char* per = card.attackType == AttackType::Inventor_Drone ? "Damage per sting: " : "Damage per hit: ";
+    return per + std::to_string(card.baseDmg);
+}
+
+}  // namespace game

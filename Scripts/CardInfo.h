@@ -1,0 +1,23 @@
+#pragma once
+// What a card does at a level, in words a player reads on the card details and under an upgrade offer.
+#include <string>
+
+#include "Scripts/CardSO.h"
+
+namespace game {
+
+class CardInfo {
+public:
+    /// "4 daggers a volley" (a drone swarm also tells its stings); the wind push, which releases nothing, tells
+    /// what it does instead.
+    static std::string VolleyText(const CardSO& card, int level);
+    /// What one more level adds to the card at this level: "+1 dagger", "+1 drone, +1 sting"; "Max: 6 daggers"
+    /// once the volley is as large as it gets.
+    static std::string NextLevelText(const CardSO& card, int level);
+    /// "Damage per hit: 15" ("per sting" for drones; the wind push deals none).
+    static std::string DamageText(const CardSO& card);
+    /// The projectile's name, singular or plural: "dagger", "magic balls".
+    static std::string Noun(AttackType type, int count);
+};
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#pragma once
+// The lobby's settings: a small panel with the sound effects and music switches, saved as soon as they change.
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/data/Assets.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class SettingsPanel : public engine::Component {
+public:
+    static void Describe(engine::FieldTable& t);
+
+    engine::Ref<engine::GameObject> board;  // the panel with its backdrop; shown while its own flag is on
+    engine::Ref<engine::Image> soundSwitch;  // the switch's picture: onSprite or offSprite
+    engine::Ref<engine::Text> soundLabel;    // "ON" or "OFF"
+    engine::Ref<engine::Image> musicSwitch;
+    engine::Ref<engine::Text> musicLabel;
+    engine::Asset<engine::Sprite> onSprite;
+    engine::Asset<engine::Sprite> offSprite;
+
+    void Start() override;
+
+    /// Shows the panel with the switches as saved.
+    void Open();
+    /// Hides the panel.
+    void Close();
+    /// Turns the sound effects off or back on (saved at once).
+    void ToggleSound();
+    /// Turns the music off or back on (saved at once; the lobby's loop stops or starts).
+    void ToggleMusic();
+    /// The switches show the saved settings.
+    void Refresh();
+
+private:
+    /// Turns one setting over, saves it, and lets the music follow.
+    void Flip(const char* key);
+};
+
+}  // namespace game

@@ -1,0 +1,177 @@
+#include "engine/web/WebPage.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Letterbox.h"
+#include "engine/sdl/Platform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace {
+
+/// The page's callbacks come from the browser with no context of their own: this is what they reach.
+struct PageState {
+    WebFrame frame;
+    Runtime* runtime = nullptr;
+    Platform* platform = nullptr;
+    bool stopped = false;
+    std::vector<double> frameMs;  // the current scene's frame times, oldest first (at most kKeptFrames)
+    std::string frameScene;       // the scene they belong to
+    std::string reply;            // the last answer handed to the page (its pointer stays valid until the next)
+};
+
+constexpr size_t kKeptFrames = 100000;  // over 25 minutes at 60 frames a second
+
+PageState& State() {
+    static PageState state;
+    return state;
+}
+
+void Stop() {
+    State().stopped = true;
+    emscripten_cancel_main_loop();
+}
+
+void OnAnimationFrame() {
+    PageState& s = State();
+    if (s.stopped || !s.frame) return;
+    try {
+        if (!s.frame()) Stop();
+    } catch (const std::exception& e) {
+        Stop();
+        WebPage::ShowError(std::string("deckguard: ") + e.what());
+    } catch (...) {
+        Stop();
+        WebPage::ShowError("deckguard: the game stopped on an unknown error");
+    }
+}
+
+}  // namespace
+
+// In engine/web/library.js.
+extern "C" void deckguard_page_error(const char* line);
+
+std::unique_ptr<Platform> WebPage::CreatePlatform(Log& log) {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    PlatformOptions options;
+    options.window = true;
+    options.width = std::max(1, static_cast<int>(cssWidth));
+    options.height = std::max(1, static_cast<int>(cssHeight));
+    options.dataDir = WebPaths::data;
+    options.fontPath = WebPaths::font;
+    options.audio = true;
+    return Platform::Create(options, log);
+}
+
+bool WebPage::PrepareSaveDir(Log& log) {
+    std::error_code ec;
+    std::filesystem::create_directories(WebPaths::save, ec);
+    if (ec) {
+        log.Error(std::string("cannot make the save folder ") + WebPaths::save + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+void WebPage::RunFrames(WebFrame frame) {
+    State().frame = std::move(frame);
+    // 0 frames a second: the browser's requestAnimationFrame paces the loop. The last argument keeps main from
+    // returning into the runtime's exit; the page lives on.
+    emscripten_set_main_loop(OnAnimationFrame, 0, 1);
+}
+
+void WebPage::ShowError(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    deckguard_page_error(line.c_str());
+}
+
+void WebPage::Attach(Runtime& runtime, Platform& platform) {
+    State().runtime = &runtime;
+    State().platform = &platform;
+}
+
+void WebPage::NoteFrameTime(double milliseconds) {
+    PageState& s = State();
+    const Scene* scene = s.runtime ? s.runtime->activeScene() : nullptr;
+    const std::string name = scene ? scene->name() : "";
+    if (name != s.frameScene) {
+        s.frameScene = name;
+        s.frameMs.clear();
+    }
+    if (s.frameMs.size() < kKeptFrames) s.frameMs.push_back(milliseconds);
+}
+
+}  // namespace engine
+
+// What the page may ask (Module.ccall from index.html and the browser test). ------------------------------------
+
+extern "C" {
+
+/// The active scene's name, or "" before the first scene (and after an error).
+EMSCRIPTEN_KEEPALIVE const char* deckguard_scene() {
+    engine::PageState& s = engine::State();
+    s.reply = !s.stopped && s.runtime && s.runtime->activeScene() ? s.runtime->activeScene()->name() : "";
+    return s.reply.c_str();
+}
+
+/// Frames run so far.
+EMSCRIPTEN_KEEPALIVE double deckguard_frames() {
+    const engine::PageState& s = engine::State();
+    return s.runtime ? static_cast<double>(s.runtime->time().frameCount) : 0;
+}
+
+/// A frame time of the current scene so far, milliseconds (step and drawing): the quantile q of them (1 the
+/// slowest, 0.5 the median); 0 before its first frame.
+EMSCRIPTEN_KEEPALIVE double deckguard_frame_ms(double q) {
+    std::vector<double> times = engine::State().frameMs;
+    if (times.empty()) return 0;
+    const double at = std::clamp(q, 0.0, 1.0) * static_cast<double>(times.size() - 1);
+    auto nth = times.begin() + static_cast<std::ptrdiff_t>(at + 0.5);
+    std::nth_element(times.begin(), nth, times.end());
+    return *nth;
+}
+
+/// Where the first object with this name that is active on screen sits: "x y" in CSS pixels from the canvas's
+/// top-left corner (the centre of its rectangle), or "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* deckguard_locate(const char* name) {
+    engine::PageState& s = engine::State();
+    s.reply.clear();
+    engine::Scene* scene = s.runtime ? s.runtime->activeScene() : nullptr;
+    if (!scene || !s.platform || !name) return s.reply.c_str();
+    for (engine::GameObject* go : scene->AllObjects()) {
+        if (go->name() != name || !go->activeInHierarchy() || go->IsDestroying()) continue;
+        auto* rect = go->GetComponent<engine::RectTransform>();
+        if (!rect) continue;
+        s.runtime->ui().Layout();
+        const engine::LogicalRect r = engine::ScreenRectOf(*rect);
+        const engine::Viewport v = engine::ComputeLetterbox(s.platform->PixelWidth(), s.platform->PixelHeight());
+        const engine::Vec2 pixel = engine::LogicalToWindow(v, {r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+        double cssWidth = 0, cssHeight = 0;
+        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+        const double sx = v.windowWidth > 0 ? cssWidth / v.windowWidth : 1;
+        const double sy = v.windowHeight > 0 ? cssHeight / v.windowHeight : 1;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f %.1f", pixel.x * sx, pixel.y * sy);
+        s.reply = text;
+        break;
+    }
+    return s.reply.c_str();
+}
+
+}  // extern "C"

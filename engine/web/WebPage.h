@@ -1,0 +1,49 @@
+#pragma once
+// The browser page around the game: SDL on the page's canvas, the loop driven by the browser's animation frames,
+// the file system layer (data packed with the page, the store), the one-line error, and what the page may ask.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Log;
+class Platform;
+class Runtime;
+
+/// Where the page's files live in the browser's file system layer.
+struct WebPaths {
+    static constexpr const char* data = "/data";                  ///< data/, packed with the build
+    static constexpr const char* font = "/fonts/DejaVuSans.ttf";  ///< the font, packed with the build
+    static constexpr const char* save = "/save";                  ///< the store and the analytics queue
+};
+
+/// What one frame of the page does; false ends the loop (the game has quit or stopped).
+using WebFrame = std::function<bool()>;
+
+/// The page: one per run, made by the browser entry and kept until the page closes.
+class WebPage {
+public:
+    /// Starts SDL on the canvas "#canvas", which the page sizes with CSS: SDL gives it that size times the device
+    /// pixel ratio in real pixels, so art is rasterised for the screen's own pixels. Pointer and touch come through
+    /// SDL's events, sound through SDL_mixer on Web Audio. Null (with an error line) when that fails.
+    static std::unique_ptr<Platform> CreatePlatform(Log& log);
+    /// Makes the save folder; false (logged) when it cannot be made, and the game plays on in memory.
+    static bool PrepareSaveDir(Log& log);
+
+    /// Runs frame once per animation frame of the browser (so at the display's rate, paused in a hidden tab).
+    /// Returns at once: the browser owns the loop from here. An exception escaping a frame stops the loop and
+    /// shows its message as the page's error line.
+    static void RunFrames(WebFrame frame);
+    /// Stops the game on the page with one readable line in place of the canvas (what the desktop game prints
+    /// before it exits with 2).
+    static void ShowError(const std::string& line);
+
+    /// Lets the page read the running game: its scene, frame count, where a named object is, frame times.
+    /// (Module.scene(), .frames(), .locate(name), .frameMs(q) in index.html.)
+    static void Attach(Runtime& runtime, Platform& platform);
+    /// Notes how long a frame took (milliseconds of step and drawing), for the page's frame statistics.
+    static void NoteFrameTime(double milliseconds);
+};
+
+}  // namespace engine

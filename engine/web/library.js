@@ -1,0 +1,13 @@
+// The browser's side of engine/web, linked with --js-library.
+mergeInto(LibraryManager.library, {
+  // Shows the line that stops the game: the page's own function (index.html) puts it in place of the canvas;
+  // without one it goes to the console.
+  deckguard_page_error: function (line) {
+    var text = UTF8ToString(line);
+    if (Module["showError"]) Module["showError"](text);
+    else console.error(text);
+  },
+  // SDL's browser audio calls these helpers of emscripten's own library, which are linked only when something
+  // names them: this does.
+  deckguard_page_error__deps: ["$autoResumeAudioContext", "$dynCall"],
+});
