@@ -46,6 +46,13 @@ GameObject::~GameObject() = default;
 
 bool GameObject::IsInert() const { return _scene->IsInert(); }
 
+void GameObject::SetTag(std::string t) {
+    if (t == _tag) return;
+    std::string old = std::move(_tag);
+    _tag = std::move(t);
+    _scene->TagChanged(*this, old);
+}
+
 Affine GameObject::LocalMatrix() const {
     float r = _localRotation * kDeg2Rad;
     // Most objects are not turned: skip the trigonometry for them (sin of a signed zero is that zero).
@@ -128,6 +135,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
         _scene->RootAdded(*this);
     }
     MarkWorldDirty();
+    _scene->runtime().world().HierarchyChanged();
     if (keepWorld) {
         SetRotation(wr);
         Vec3 ps = _parent ? _parent->lossyScale() : Vec3::One();
@@ -225,6 +233,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->_type = type;
     Component& ref = *c;
     _scene->runtime().world().Register(ref);
+    _scene->runtime().world().HierarchyChanged();
     _components.push_back(std::move(c));
     _scene->OnComponentAdded(ref);
 }

@@ -30,7 +30,7 @@ public:
     const std::string& name() const { return _name; }
     void SetName(std::string n) { _name = std::move(n); }
     const std::string& tag() const { return _tag; }
-    void SetTag(std::string t) { _tag = std::move(t); }
+    void SetTag(std::string t);
     bool CompareTag(std::string_view t) const { return _tag == t; }
     const std::string& layer() const { return _layer; }
     void SetLayer(std::string l) { _layer = std::move(l); }

@@ -38,8 +38,12 @@ public:
         return s.gen == gen ? s.obj : nullptr;
     }
     size_t LiveCount() const { return _slots.size() - _free.size(); }
+    /// Counts re-parentings and added components: what a lookup of a component up the tree can change with.
+    uint64_t HierarchyVersion() const { return _hierarchy; }
+    void HierarchyChanged() { ++_hierarchy; }
 
 private:
+    uint64_t _hierarchy = 0;
     struct Slot {
         uint32_t gen = 1;
         Object* obj = nullptr;

@@ -22,12 +22,36 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     _roots.push_back(raw);
     raw->_live = !_inert;
     raw->_activeInHierarchy = raw->_activeSelf;
+    Tagged(*raw);
     if (parent) raw->SetParent(parent, false);
     return raw;
 }
 
 void Scene::RootAdded(GameObject& go) { _roots.push_back(&go); }
+
+void Scene::Tagged(GameObject& go) {
+    if (_inert) return;
+    auto& list = _byTag[go._tag];
+    if (list.empty() || list.back()->_seq < go._seq) {
+        list.push_back(&go);
+        return;
+    }
+    list.insert(std::lower_bound(list.begin(), list.end(), &go,
+                                 [](const GameObject* a, const GameObject* b) { return a->_seq < b->_seq; }),
+                &go);
+}
+
+void Scene::TagChanged(GameObject& go, const std::string& oldTag) {
+    if (_inert) return;
+    if (auto it = _byTag.find(oldTag); it != _byTag.end()) std::erase(it->second, &go);
+    Tagged(go);
+}
 void Scene::RootRemoved(GameObject& go) { std::erase(_roots, &go); }
+
+void Scene::DropGoneRoots() const {
+    _goneRoots = false;
+    std::erase_if(_roots, [](const GameObject* g) { return g->GetWorld() == nullptr; });
+}
 
 void Scene::OnComponentAdded(Component& c) {
     c._seq = NextSeq();
@@ -46,6 +70,7 @@ GameObject* Scene::CloneNode(const GameObject& src, GameObject* parent, CopyCont
     _runtime.world().Register(*dst);
     _objects.push_back(std::move(go));
     dst->_tag = src._tag;
+    Tagged(*dst);
     dst->_layer = src._layer;
     dst->_activeSelf = src._activeSelf;
     dst->_localPosition = src._localPosition;
@@ -166,7 +191,7 @@ void Scene::DestroyNow(GameObject& go) {
         go.MarkWorldDirty();
         if (live && !parent->_destroying) parent->NotifyChildrenChanged();
     } else {
-        std::erase(_roots, &go);
+        _goneRoots = true;  // it leaves the roots once unregistered below, with the frame's other gone roots
     }
     for (auto& c : go._components) _runtime.world().Unregister(*c);
     _runtime.world().Unregister(go);
@@ -177,12 +202,14 @@ void Scene::DestroyNow(GameObject& go) {
 }
 
 void Scene::CompactLists() {
+    if (_goneRoots) DropGoneRoots();  // before the gone objects are freed
     if (!_needsCompact) return;
     _needsCompact = false;
     auto dead = [](const Component* c) { return c->_owner->GetWorld() == nullptr; };
     std::erase_if(_components, dead);
     std::erase_if(_pendingStart, dead);
     for (auto& [t, list] : _byType) std::erase_if(list, dead);
+    for (auto& [tag, list] : _byTag) std::erase_if(list, [](const GameObject* g) { return g->GetWorld() == nullptr; });
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& g) { return g->GetWorld() == nullptr; });
     ++_compactions;
 }
@@ -198,11 +225,11 @@ void Scene::ProcessDestroys() {
 }
 
 void Scene::DestroyAll() {
-    auto roots = _roots;
+    auto roots = Roots();
     for (auto* r : roots) Destroy(*r);
     ProcessDestroys();
     // Objects created by OnDestroy hooks go too.
-    while (!_roots.empty()) {
+    while (!Roots().empty()) {
         auto more = _roots;
         for (auto* r : more) Destroy(*r);
         ProcessDestroys();
@@ -210,6 +237,7 @@ void Scene::DestroyAll() {
     _objects.clear();
     _components.clear();
     _byType.clear();
+    _byTag.clear();
     _pendingStart.clear();
     ++_compactions;
 }
@@ -225,15 +253,19 @@ std::vector<GameObject*> Scene::AllObjects() const {
 std::vector<GameObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     if (_inert) return out;
-    for (auto& g : _objects)
-        if (g->GetWorld() && g->_activeInHierarchy && g->_tag == tag) out.push_back(g.get());
+    auto it = _byTag.find(tag);
+    if (it == _byTag.end()) return out;
+    for (GameObject* g : it->second)
+        if (g->GetWorld() && g->_activeInHierarchy) out.push_back(g);
     return out;
 }
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     if (_inert) return nullptr;
-    for (auto& g : _objects)
-        if (g->GetWorld() && g->_activeInHierarchy && g->_tag == tag) return g.get();
+    auto it = _byTag.find(tag);
+    if (it == _byTag.end()) return nullptr;
+    for (GameObject* g : it->second)
+        if (g->GetWorld() && g->_activeInHierarchy) return g;
     return nullptr;
 }
 

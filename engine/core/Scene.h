@@ -49,7 +49,10 @@ public:
     /// Destroys every object (scene unload).
     void DestroyAll();
 
-    const std::vector<GameObject*>& Roots() const { return _roots; }
+    const std::vector<GameObject*>& Roots() const {
+        if (_goneRoots) DropGoneRoots();
+        return _roots;
+    }
     /// Every object in listing (creation) order, including ones waiting to be destroyed.
     std::vector<GameObject*> AllObjects() const;
     size_t ObjectCount() const { return _objects.size(); }
@@ -102,7 +105,12 @@ public:
     /// The spatial index of the live components of type T in this scene (made on first use, kept with the scene).
     template <class T>
     SpatialIndex& IndexOf() {
-        return IndexOf(*RequireType(typeid(T)));
+        // The battle asks for the same index many times a frame: remember the last one asked for.
+        if (_lastIndex && _lastIndexType == std::type_index(typeid(T))) return *_lastIndex;
+        SpatialIndex& index = IndexOf(*RequireType(typeid(T)));
+        _lastIndexType = typeid(T);
+        _lastIndex = &index;
+        return index;
     }
     SpatialIndex& IndexOf(const TypeInfo& type);
     /// The scene's list of components of exactly this type in listing order (gone ones included until the end of
@@ -125,6 +133,7 @@ public:
     void OnComponentAdded(Component& c);
     void RootAdded(GameObject& go);
     void RootRemoved(GameObject& go);
+    void TagChanged(GameObject& go, const std::string& oldTag);
     uint64_t NextSeq() { return ++_seq; }
 
 private:
@@ -145,14 +154,25 @@ private:
     bool _inert;
     uint64_t _seq = 0;
     std::vector<std::unique_ptr<GameObject>> _objects;  // creation order
-    std::vector<GameObject*> _roots;
+    mutable std::vector<GameObject*> _roots;
+    mutable bool _goneRoots = false;  // destroyed roots still in _roots (dropped all at once, before any read)
+    void DropGoneRoots() const;
     std::vector<Component*> _components;  // creation order
     std::unordered_map<const TypeInfo*, std::vector<Component*>> _byType;
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    /// Objects by tag, in listing order (gone ones until the end of the frame).
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> _byTag;
+    void Tagged(GameObject& go);
     std::vector<Component*> _pendingStart;
     std::vector<GameObject*> _destroyQueue;
     bool _needsCompact = false;
     uint64_t _compactions = 0;
     std::unordered_map<const TypeInfo*, std::unique_ptr<SpatialIndex>> _indexes;
+    std::type_index _lastIndexType = typeid(void);
+    SpatialIndex* _lastIndex = nullptr;
 };
 
 template <class T>

@@ -15,6 +15,8 @@ namespace {
 
 /// Positions this far out (world units) are kept off the grid, so one stray object cannot stretch it.
 constexpr float kFarOut = 1e5f;
+/// Up to this many listed, queries look at each one rather than walk the grid.
+constexpr size_t kFewToScan = 24;
 /// Most cells along a side.
 constexpr int kMaxCells = 256;
 
@@ -208,6 +210,12 @@ Component* SpatialIndex::Closest(Vec3 origin) {
             best = i;
         }
     };
+    if (_listed <= kFewToScan) {
+        // A handful: a plain look at each costs less than the rings.
+        for (uint32_t i = 0; i < _entries.size(); ++i)
+            if (_entries[i].cell != kUnplaced) consider(i);
+        return best == std::numeric_limits<uint32_t>::max() ? nullptr : _entries[best].component;
+    }
     for (uint32_t i : _outside) consider(i);
     if (_nx > 0) {
         // Rings of cells around the origin's cell (clamped onto the grid): every cell of ring r lies at least
@@ -235,7 +243,7 @@ void SpatialIndex::Nearest(Vec3 origin, size_t k, std::vector<Found>& out) {
         const float da = (_entries[a].position - origin).SqrLength(), db = (_entries[b].position - origin).SqrLength();
         return da != db ? da < db : a < b;
     };
-    if (k >= _listed || _nx == 0) {
+    if (k >= _listed || _nx == 0 || _listed <= kFewToScan) {
         for (uint32_t i = 0; i < _entries.size(); ++i)
             if (_entries[i].cell != kUnplaced) take(i);
     } else {
@@ -272,8 +280,13 @@ void SpatialIndex::Within(Vec2 lo, Vec2 hi, std::vector<Found>& out) {
         return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y;
     };
     if (!(lo.x <= hi.x && lo.y <= hi.y)) return;  // an empty box (or one that is not a number)
-    for (uint32_t i : _outside) _scratch.push_back(i);
-    if (_nx > 0) {
+    if (_listed <= kFewToScan) {
+        for (uint32_t i = 0; i < _entries.size(); ++i)
+            if (_entries[i].cell != kUnplaced && inBox(i)) _scratch.push_back(i);
+    } else {
+        for (uint32_t i : _outside) _scratch.push_back(i);
+    }
+    if (_nx > 0 && _listed > kFewToScan) {
         // One cell more on each side, so rounding at a border never leaves one out.
         auto cellOf = [&](float v, float origin, int n) {
             const float f = std::floor((v - origin) / _cell);

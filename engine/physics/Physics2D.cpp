@@ -85,6 +85,7 @@ struct FlagGuard {
 struct Physics2D::Impl : public b2ContactListener {
     b2World world{b2Vec2(0.f, -9.81f)};
     std::vector<std::unique_ptr<BodyRec>> bodies;  // creation order, so every pass is deterministic
+    uint64_t rejoinedAt = ~0ull;  // the hierarchy version the colliders were last matched to their bodies at
     std::vector<ContactEvent> queue;
     bool flushing = false;
 
@@ -316,6 +317,11 @@ struct Physics2D::Impl : public b2ContactListener {
 
     /// Colliders whose nearest rigid body is no longer the one they joined (the tree was rearranged).
     void RejoinMoved() {
+        // Only a re-parenting or an added component can change which body a collider belongs to.
+        if (bodies.empty()) return;
+        const World* w = bodies.front()->owner->GetWorld();
+        if (w && w->HierarchyVersion() == rejoinedAt) return;
+        if (w) rejoinedAt = w->HierarchyVersion();
         std::vector<Collider2D*> moved;
         for (auto& rec : bodies)
             for (auto& s : rec->shapes)

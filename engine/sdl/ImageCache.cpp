@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/sdl/ImageFile.h"
 #include "engine/sdl/SoftBlit.h"
 
 namespace engine {
@@ -93,6 +94,7 @@ void ImageCache::DropTextures() {
         for (auto& [bucket, t] : src->sizes) Free(t);
         src->sizes.clear();
     }
+    _rasterPixels = 0;
 }
 
 void ImageCache::Reset(SDL_Renderer* renderer, bool keepPixels) {
@@ -127,20 +129,14 @@ ImageCache::Source* ImageCache::Find(const std::string& name) {
         std::error_code ec;
         if (fs::is_regular_file(svgPath, ec)) {
             src->svg = true;
-            SDL_Surface* natural = nullptr;
-            if (ReadFile(svgPath, src->bytes)) {
-                SDL_RWops* rw = SDL_RWFromConstMem(src->bytes.data(), static_cast<int>(src->bytes.size()));
-                natural = rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr;
-                if (rw) SDL_RWclose(rw);
-            }
-            if (natural && natural->w > 0 && natural->h > 0) {
-                src->naturalWidth = natural->w;
-                src->naturalHeight = natural->h;
-            } else {
+            bool sized = false;
+            if (ReadFile(svgPath, src->bytes))
+                sized = NaturalSize(src->bytes, src->naturalWidth, src->naturalHeight) ||
+                        RasterizedNaturalSize(src->bytes, src->naturalWidth, src->naturalHeight);
+            if (!sized) {
                 _log.Warning("cannot read image '" + svgPath.string() + "'; drawing a placeholder");
                 src->missing = true;
             }
-            if (natural) SDL_FreeSurface(natural);
         } else if (fs::is_regular_file(pngPath, ec)) {
             // Loaded on first use with a renderer (below), so a renderer change reloads it.
             src->svg = false;
@@ -151,6 +147,48 @@ ImageCache::Source* ImageCache::Find(const std::string& name) {
         }
     }
     return _sources.emplace(name, std::move(src)).first->second.get();
+}
+
+bool ImageCache::NaturalSize(std::string_view svg, int& width, int& height) {
+    ImageHeader h = ReadSvgHeader(svg);
+    if (!h.ok) return false;
+    // The rasterizer makes a surface of the declared size rounded up.
+    width = static_cast<int>(std::ceil(h.width));
+    height = static_cast<int>(std::ceil(h.height));
+    return width > 0 && height > 0;
+}
+
+bool ImageCache::RasterizedNaturalSize(const std::string& svg, int& width, int& height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* natural = rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    bool ok = natural && natural->w > 0 && natural->h > 0;
+    if (ok) {
+        width = natural->w;
+        height = natural->h;
+    }
+    if (natural) SDL_FreeSurface(natural);
+    return ok;
+}
+
+void ImageCache::Evict() {
+    while (_rasterPixels > kMaxPixels) {
+        Source* oldestSource = nullptr;
+        int oldestBucket = 0;
+        uint64_t oldest = _frame;
+        for (auto& [name, src] : _sources)
+            for (auto& [bucket, t] : src->sizes)
+                if (t.lastUse < oldest) {
+                    oldest = t.lastUse;
+                    oldestSource = src.get();
+                    oldestBucket = bucket;
+                }
+        if (!oldestSource) return;  // all drawn this frame: held until a later frame
+        auto it = oldestSource->sizes.find(oldestBucket);
+        _rasterPixels -= static_cast<long long>(it->second.width) * it->second.height;
+        Free(it->second);
+        oldestSource->sizes.erase(it);
+    }
 }
 
 ImageTexture ImageCache::Get(const std::string& name, float needWidth, float needHeight) {
@@ -172,7 +210,10 @@ ImageTexture ImageCache::Get(const std::string& name, float needWidth, float nee
     bool wide = w >= h;
     int bucket = Bucket((wide ? w : h) * scale, _maxTexture);
     auto it = src->sizes.find(bucket);
-    if (it != src->sizes.end()) return it->second;
+    if (it != src->sizes.end()) {
+        it->second.lastUse = _frame;
+        return it->second;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(src->bytes.data(), static_cast<int>(src->bytes.size()));
     SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, wide ? bucket : 0, wide ? 0 : bucket) : nullptr;
     if (rw) SDL_RWclose(rw);
@@ -182,7 +223,10 @@ ImageTexture ImageCache::Get(const std::string& name, float needWidth, float nee
         src->missing = true;
         return {};
     }
+    t.lastUse = _frame;
     src->sizes.emplace(bucket, t);
+    _rasterPixels += static_cast<long long>(t.width) * t.height;
+    Evict();
     return t;
 }
 

@@ -2,7 +2,9 @@
 // Textures for the art folder's images: SVGs rasterized at the size they are drawn, PNGs loaded once.
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct SDL_Renderer;
@@ -18,10 +20,13 @@ struct ImageTexture {
     SDL_Texture* texture = nullptr;
     SDL_Surface* pixels = nullptr;  ///< the same image as ARGB8888 pixels, kept only when asked for
     int width = 0, height = 0;
+    uint64_t lastUse = 0;  ///< the frame it was last drawn in
 };
 
 /// Looks images up by name ("cards/inv_bee" = <artDir>/cards/inv_bee.svg, else .png). An SVG is rasterized per
-/// size bucket (steps of about 1.5x), so a sprite that pulses reuses one texture and scales it. A missing or
+/// size bucket (steps of about 1.5x), so a sprite that pulses reuses one texture and scales it; its natural size
+/// comes from its header, so each picture is rasterized only at the sizes it is drawn. The rasterized sizes are held
+/// up to kMaxPixels, the least recently drawn going first (never one drawn in the current frame). A missing or
 /// unreadable image is warned about once per name.
 class ImageCache {
 public:
@@ -39,6 +44,17 @@ public:
     void Reset(SDL_Renderer* renderer, bool keepPixels = false);
     /// Rasterized or loaded textures currently held.
     std::size_t TextureCount() const;
+    /// Pixels of the rasterized SVG textures held.
+    long long RasterPixels() const { return _rasterPixels; }
+    /// Starts a frame: textures drawn from now on are the current frame's, which eviction keeps.
+    void NewFrame() { ++_frame; }
+    /// Most pixels of rasterized SVG textures held at once (48 MB of ARGB).
+    static constexpr long long kMaxPixels = 12LL * 1024 * 1024;
+    /// The size an SVG rasterizes at when no size is asked for, read from its header (width and height, else its
+    /// viewBox, rounded up to whole pixels); false when the header does not tell.
+    static bool NaturalSize(std::string_view svg, int& width, int& height);
+    /// The same size found by rasterizing the whole picture (slow; the fallback when the header does not tell).
+    static bool RasterizedNaturalSize(const std::string& svg, int& width, int& height);
     /// The raster size bucket for a long side of this many pixels: 8, 12, 16, 24, 32, 48, ... up to the limit.
     static int Bucket(float pixels, int limit = 4096);
 
@@ -46,6 +62,8 @@ private:
     struct Source;
     Source* Find(const std::string& name);
     void DropTextures();
+    /// Drops the least recently drawn rasterized textures until the held pixels fit kMaxPixels.
+    void Evict();
     ImageTexture MakeTexture(SDL_Surface* surface);
     static void Free(ImageTexture& texture);
 
@@ -55,6 +73,8 @@ private:
     bool _keepPixels = false;
     int _maxTexture = 4096;
     std::unordered_map<std::string, std::unique_ptr<Source>> _sources;
+    long long _rasterPixels = 0;
+    uint64_t _frame = 0;
 };
 
 }  // namespace engine

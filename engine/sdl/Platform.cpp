@@ -154,6 +154,7 @@ struct Platform::Impl {
 
     void DrawFrame(const DrawList& list) {
         if (!renderer) return;
+        images->NewFrame();
         SDL_RenderSetViewport(renderer, nullptr);  // the whole output, also right after a resize
         SDL_RenderSetClipRect(renderer, nullptr);
         clipSet = false;
@@ -526,7 +527,7 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& 
         const ScreenRect& r = m.windowedRect;
         m.window = SDL_CreateWindow("Deckguard", centred ? SDL_WINDOWPOS_CENTERED : r.x,
                                     centred ? SDL_WINDOWPOS_CENTERED : r.y, r.w, r.h,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    SDL_WINDOW_RESIZABLE | (options.highDensity ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
         if (!m.window) {
             log.Error(std::string("cannot open a window: ") + SDL_GetError());
             return nullptr;
@@ -602,9 +603,17 @@ WindowPlace Platform::Place() const {
 }
 
 void Platform::Present(const DrawList& list) {
+    Draw(list);
+    Show(list);
+}
+
+void Platform::Draw(const DrawList& list) {
+    if (_impl->renderer) _impl->DrawFrame(list);
+}
+
+void Platform::Show(const DrawList& list) {
     Impl& m = *_impl;
     if (!m.renderer) return;
-    m.DrawFrame(list);
     SDL_RenderPresent(m.renderer);
     if (m.window) m.lastFrame = list;
 }

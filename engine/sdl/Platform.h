@@ -27,6 +27,9 @@ struct PlatformOptions {
     /// with fitDisplay a first start's size (90 % of the display's height).
     std::optional<WindowPlace> place;
     bool fitDisplay = false;
+    /// A window at the screen's own pixel density (SDL's high-DPI window). Off only where SDL's software renderer
+    /// would draw its window-sized frame into a larger canvas (a browser without WebGL).
+    bool highDensity = true;
 };
 
 /// The SDL side of the game: draws a frame's draw list in a letterboxed 9:16 area, turns mouse and touch into
@@ -58,6 +61,9 @@ public:
     WindowPlace Place() const;
     /// Draws the list: black bars, then every command clipped to the game area, and shows the frame.
     void Present(const DrawList& list);
+    /// Present in its two halves: drawing the list, and showing the drawn frame (the benchmarks time them apart).
+    void Draw(const DrawList& list);
+    void Show(const DrawList& list);
     /// Writes the last presented frame (window pixels) as PNG; false with an error line on failure.
     bool SaveScreenshot(const std::string& pngPath);
     /// Seconds since the platform started, monotonic.

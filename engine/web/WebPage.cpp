@@ -65,6 +65,7 @@ void OnAnimationFrame() {
 
 // In engine/web/library.js.
 extern "C" void deckguard_page_error(const char* line);
+extern "C" int deckguard_page_has_webgl();
 
 std::unique_ptr<Platform> WebPage::CreatePlatform(Log& log) {
     double cssWidth = 0, cssHeight = 0;
@@ -76,6 +77,10 @@ std::unique_ptr<Platform> WebPage::CreatePlatform(Log& log) {
     options.dataDir = WebPaths::data;
     options.fontPath = WebPaths::font;
     options.audio = true;
+    // Without WebGL, SDL draws with its software renderer into a frame the size of the window in CSS pixels, which
+    // would fill only part of a high-density canvas: the canvas then keeps one pixel per CSS pixel.
+    options.highDensity = deckguard_page_has_webgl() != 0;
+    if (!options.highDensity) log.Warning("the browser gives no WebGL: drawing in software at one pixel per CSS pixel");
     return Platform::Create(options, log);
 }
 

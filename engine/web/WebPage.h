@@ -25,7 +25,8 @@ using WebFrame = std::function<bool()>;
 class WebPage {
 public:
     /// Starts SDL on the canvas "#canvas", which the page sizes with CSS: SDL gives it that size times the device
-    /// pixel ratio in real pixels, so art is rasterised for the screen's own pixels. Pointer and touch come through
+    /// pixel ratio in real pixels, so art is rasterised for the screen's own pixels (with WebGL; a browser without
+    /// it gets SDL's software renderer at one pixel per CSS pixel). Pointer and touch come through
     /// SDL's events, sound through SDL_mixer on Web Audio. Null (with an error line) when that fails.
     static std::unique_ptr<Platform> CreatePlatform(Log& log);
     /// Makes the save folder; false (logged) when it cannot be made, and the game plays on in memory.

@@ -7,6 +7,16 @@ mergeInto(LibraryManager.library, {
     if (Module["showError"]) Module["showError"](text);
     else console.error(text);
   },
+  // True when the browser gives WebGL, which SDL's accelerated renderer draws with (asked of a spare canvas, so
+  // the game's canvas stays free for SDL).
+  deckguard_page_has_webgl: function () {
+    try {
+      var probe = document.createElement("canvas");
+      return probe.getContext("webgl") || probe.getContext("experimental-webgl") ? 1 : 0;
+    } catch (e) {
+      return 0;
+    }
+  },
   // SDL's browser audio calls these helpers of emscripten's own library, which are linked only when something
   // names them: this does.
   deckguard_page_error__deps: ["$autoResumeAudioContext", "$dynCall"],

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <limits>
 #include <string>
@@ -490,4 +492,26 @@ TEST(RenderWindow, PollsEventsAndKeepsRunning) {
     EXPECT_TRUE(window->PollEvents(input));
     EXPECT_FALSE(window->IsSuspended());
     EXPECT_GE(window->NowSeconds(), 0);
+}
+
+// The natural size of every picture in the art folder, read from its header, is the size rasterizing it whole gives.
+TEST(ImageCacheNaturalSize, TheHeaderTellsWhatRasterizingWouldForEveryPicture) {
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(DECKGUARD_DATA_DIR) / "art")) {
+        if (entry.path().extension() != ".svg") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int hw = 0, hh = 0, rw = 0, rh = 0;
+        ASSERT_TRUE(engine::ImageCache::NaturalSize(svg, hw, hh)) << entry.path();
+        ASSERT_TRUE(engine::ImageCache::RasterizedNaturalSize(svg, rw, rh)) << entry.path();
+        EXPECT_EQ(hw, rw) << entry.path();
+        EXPECT_EQ(hh, rh) << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+    int w = 0, h = 0;
+    EXPECT_TRUE(engine::ImageCache::NaturalSize(R"(<svg width="10.2" height="4" xmlns="x"></svg>)", w, h));
+    EXPECT_EQ(w, 11);
+    EXPECT_EQ(h, 4);
+    EXPECT_FALSE(engine::ImageCache::NaturalSize("<svg xmlns='x'></svg>", w, h));
 }
