@@ -48,7 +48,7 @@ void AutoPlayer::OnSceneLoaded(engine::Scene&) {
     _fruitlessCardTaps = 0;
 }
 
-void AutoPlayer::OnDraw() {
+void AutoPlayer::OnFrameEnd() {
     engine::Scene* scene = _rt.activeScene();
     if (!scene) return;
     if (UIManager* ui = scene->FindObjectOfType<UIManager>()) PlayBattle(*ui);

@@ -46,8 +46,9 @@ public:
     /// The heroes it buys for: those whose decks took part in the last battle, else every hero the lobby has open.
     static std::vector<std::string> HeroesToShopFor(const LobbyManager& lobby);
 
-    /// After each frame: decides whether to tap something; the taps reach the next frame's input step.
-    void OnDraw() override;
+    /// At the end of each frame, before it is drawn: decides whether to tap something; the taps reach the next
+    /// frame's input step. Nothing it reads comes from drawing.
+    void OnFrameEnd() override;
     /// A new scene: everything seen in the old one is forgotten.
     void OnSceneLoaded(engine::Scene& scene) override;
 

@@ -28,7 +28,7 @@ double Millis(double seconds) { return std::round(seconds * 1000) / 1000; }
 
 BattleLog::BattleLog(engine::Runtime& rt, Settings settings) : _rt(rt), _settings(std::move(settings)) {}
 
-void BattleLog::OnDraw() {
+void BattleLog::OnFrameEnd() {
     engine::Scene* scene = _rt.activeScene();
     GameManager* gm = scene ? scene->FindObjectOfType<GameManager>() : nullptr;
     // A battle given up stays on the screen until the lobby has loaded.

@@ -23,8 +23,8 @@ public:
 
     BattleLog(engine::Runtime& rt, Settings settings);
 
-    /// After each frame: follows the battle on the screen, notes its end, gives it up when it has run too long.
-    void OnDraw() override;
+    /// At the end of each frame: follows the battle, notes its end, gives it up when it has run too long.
+    void OnFrameEnd() override;
     /// A new scene: the battle that was playing is over and its line is written (its gold has all arrived now).
     void OnSceneLoaded(engine::Scene& scene) override;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Fields.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/render/Sprite.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/routine/Routine.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // An enemy kind: the numbers a new unit starts with and the template it is made from.
 #include "engine/core/Fields.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/render/Sprite.h"
 #include "engine/routine/Routine.h"
 

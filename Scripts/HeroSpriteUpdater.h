@@ -1,7 +1,7 @@
 #pragma once
 // Puts the hero pictures on the scene's user-interface images named "Character", chosen by where each image sits.
 #include "engine/core/Component.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/render/Sprite.h"
 
 namespace game {

@@ -11,7 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 // The lobby's settings: a small panel with the sound effects and music switches, saved as soon as they change.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {

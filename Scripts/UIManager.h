@@ -7,7 +7,7 @@
 #include "Scripts/Wave.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/render/Sprite.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"

@@ -6,7 +6,7 @@
 #include "Scripts/BattleState.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/StateHash.h"
+#include "engine/boot/RunStateHash.h"
 #include "engine/input/InputQueue.h"
 #include "engine/prefs/Prefs.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/FieldTraits.h"
-#include "engine/data/Loader.h"
+#include "engine/core/JsonFile.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace fs = std::filesystem;

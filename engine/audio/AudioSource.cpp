@@ -11,7 +11,7 @@
 #include "engine/audio/AudioOut.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
-#include "engine/data/Loader.h"
+#include "engine/core/JsonFile.h"
 
 namespace fs = std::filesystem;
 

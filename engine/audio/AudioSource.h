@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 
 namespace engine {
 

@@ -114,6 +114,7 @@ void Runtime::Step() {
     if (_active) _active->RunLateUpdate();
     if (_active) _active->ProcessDestroys();
     if (!_pendingLoad.empty()) DoLoad(_pendingLoad);
+    for (auto& s : _services) s->OnFrameEnd();
     for (auto& s : _services) s->OnDraw();
 }
 

@@ -17,7 +17,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 
 namespace engine {
 
@@ -45,6 +45,9 @@ public:
     virtual void OnRoutines() {}
     virtual void OnAnimation() {}
     virtual void OnTweens() {}
+    /// The frame's rules are done (destroys and a scene load too) and it is not drawn yet: a built-in player reads
+    /// the settled frame here and queues its taps for the next frame's input step.
+    virtual void OnFrameEnd() {}
     virtual void OnDraw() {}
     /// An object is about to go: its routines, tweens and contacts end here, before its OnDisable.
     virtual void OnObjectDestroying(GameObject&) {}
@@ -160,7 +163,7 @@ public:
 
     // The frame loop.
     /// One frame in the fixed order: clock, input, Start, physics, Update, routines, animation, tweens, LateUpdate,
-    /// end of frame (destroys, scene load), draw.
+    /// end of frame (destroys, scene load, then the services' OnFrameEnd), draw.
     void Step();
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }

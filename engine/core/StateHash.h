@@ -1,7 +1,8 @@
 #pragma once
 // One number for the state of a run: what the game has decided (objects, battle counters, saved progress), never
 // what only the screen decides (user-interface layout, window size, font metrics). Two runs that agree on it played
-// the same game; a refactor or a speed-up must leave it unchanged for a seeded run.
+// the same game; a refactor or a speed-up must leave it unchanged for a seeded run. Here the hasher; the hash of a
+// whole run, which reads the scene, the store and the user interface, is in engine/boot/RunStateHash.h.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,7 +10,6 @@
 
 namespace engine {
 
-class Runtime;
 class Scene;
 
 /// FNV-1a (64 bits) over a canonical byte stream: integers as 8 little-endian bytes, strings length first, floats
@@ -31,11 +31,6 @@ private:
 
 /// What the game adds for a scene (its battle counters, each enemy's health), in a fixed order.
 using StateHashPart = std::function<void(const Scene&, StateHasher&)>;
-
-/// The hash of the live scene's objects (path, own and hierarchy active flags, and, for objects outside the user
-/// interface, the world position), the game's part, the time scale and every key and value of the store.
-/// Objects are taken in creation order; waiting-to-be-destroyed objects are left out.
-uint64_t StateHash(Runtime& rt, const StateHashPart& gamePart = {});
 
 /// "state-hash " and 16 lower-case hex digits.
 std::string StateHashLine(uint64_t hash);

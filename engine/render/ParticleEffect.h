@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Fields.h"
-#include "engine/data/Assets.h"
-#include "engine/data/Loader.h"
-#include "engine/sdl/ImageFile.h"
+#include "engine/core/Assets.h"
+#include "engine/core/JsonFile.h"
+#include "engine/render/ImageHeader.h"
 
 namespace fs = std::filesystem;
 

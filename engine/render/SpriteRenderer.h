@@ -1,7 +1,7 @@
 #pragma once
 // Draws a sprite (or a shared material's texture) at its object's place in the world.
 #include "engine/core/Component.h"
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 

@@ -1,10 +1,12 @@
 #pragma once
-// Reads a PNG (or any image SDL_image knows) into plain RGBA bytes, e.g. to check a saved screenshot; and reads the
-// size of an SVG or PNG from its header alone, with no window and no rasterising.
+// Reads a PNG (or any image SDL_image knows) into plain RGBA bytes, e.g. to check a saved screenshot. The size of
+// an SVG or PNG from its header alone is read in engine/render/ImageHeader.h.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/render/ImageHeader.h"
 
 #include "engine/core/Fields.h"
 
@@ -24,21 +26,5 @@ struct RgbaImage {
 
 /// Decodes an image file; false (and an empty image) when it cannot be read.
 bool LoadRgbaImage(const std::string& path, RgbaImage& out, std::string* error = nullptr);
-
-/// The longest side, in the art's own pixels, an image header may declare.
-constexpr float kMaxArtSide = 16384.f;
-
-/// What an image's header tells without decoding it: its own size, or where it is wrong and what was expected.
-struct ImageHeader : HeaderCheck {
-    float width = 0, height = 0;  // SVG: width and height (each falling back to the viewBox); PNG: pixels
-};
-
-/// Reads the root element of an SVG text: an <svg> element (after any XML declaration, comments and DOCTYPE) whose
-/// width and height, or else viewBox, give a size above 0 and at most kMaxArtSide. Never throws.
-ImageHeader ReadSvgHeader(std::string_view text);
-/// Reads a PNG's signature and IHDR chunk. Never throws.
-ImageHeader ReadPngHeader(std::string_view bytes);
-/// Reads only the first bytes of an .svg or .png file (by its extension). Never throws.
-ImageHeader ReadImageHeader(const std::string& path);
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // A user-interface picture: a sprite (or a plain colour) stretched over its rectangle, nine-sliced for panels, or
 // cut from the left for bars.
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/core/Scene.h"
-#include "engine/core/StateHash.h"
+#include "engine/boot/RunStateHash.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/support/Harness.h"

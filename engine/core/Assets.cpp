@@ -1,4 +1,4 @@
-#include "engine/data/Assets.h"
+#include "engine/core/Assets.h"
 
 #include "engine/core/GameObject.h"
 
