@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "Scripts/CardDeckAnimator.h"
@@ -71,9 +72,9 @@ int GameManager::ResolveCurrentLevelIndex() {
     if (lm->levels.empty()) return 0;
     auto& p = runtime().prefs();
     const char* key = p.HasKey(PrefNextLevelIndex) ? PrefNextLevelIndex : PrefMatchIndex;
-    int v = p.GetInt(key, 0);
-    if (v < 0) return 0;
-    return std::min(v, static_cast<int>(lm->levels.size()) - 1);
+    const LevelManager::Choice choice = lm->LevelFor(p.GetInt(key, 0));
+    _strength = choice.strength;
+    return choice.index;
 }
 
 void GameManager::Start() {
@@ -320,8 +321,8 @@ Routine GameManager::SpawnWave(int wi, int enemiesThis, Wave wave, Ref<GameObjec
             ForgetSkippedUnit(wi);
             continue;
         }
-        eb->health = record->health;
-        eb->attack = record->attack;
+        eb->health = Strengthened(record->health);
+        eb->attack = Strengthened(record->attack);
         eb->moveSpeed = record->moveSpeed;
         eb->rewardGold = record->rewardedGold;
         eb->onFortressDamage = [self = Ref<GameManager>(this)](int amount) {
@@ -329,6 +330,12 @@ Routine GameManager::SpawnWave(int wi, int enemiesThis, Wave wave, Ref<GameObjec
         };
         co_await engine::WaitSeconds(checkInterval);
     }
+}
+
+int GameManager::Strengthened(int value) const {
+    if (_strength == 1.f) return value;
+    const double v = std::round(static_cast<double>(value) * _strength);
+    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(INT32_MAX)));
 }
 
 std::vector<float> GameManager::GenerateShuffledXPositions(float min, float max, int count) {
@@ -511,7 +518,13 @@ void GameManager::AdvanceProgressOnWin() {
         p.SetInt(PrefMatchIndex, m + 1);
         p.SetInt(PrefArenaIndex, a);
     } else {
-        p.SetInt(PrefArenaIndex, std::max(0, engine::SaturatingAdd(a, 1)));
+        int next = std::max(0, engine::SaturatingAdd(a, 1));
+        // When the campaign's last levels repeat past its end, they repeat in the last arena: the field shown and
+        // the level played stay together instead of the arena running past the last one back to the first.
+        const LevelManager* lm = levelManager.get();
+        const int lastArena = static_cast<int>(_areaSprites.size()) - 1;
+        if (lm && lm->repeatLast > 0 && lastArena >= 0) next = std::min(next, lastArena);
+        p.SetInt(PrefArenaIndex, next);
         p.SetInt(PrefMatchIndex, 0);
     }
     p.SetInt(PrefBattlesCompleted, engine::SaturatingAdd(p.GetInt(PrefBattlesCompleted, 0), 1));

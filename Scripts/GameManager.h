@@ -60,8 +60,8 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    /// The level to play from "NextLevelIndex" (or "Arena_Match_Index" while it was never written), clamped to the
-    /// level list.
+    /// The level to play from "NextLevelIndex" (or "Arena_Match_Index" while it was never written): that level, or
+    /// past the last one the level list's repeat (which also sets the enemies' strength).
     int ResolveCurrentLevelIndex();
     /// Switches every deck off and pauses its firing.
     void DeactivateAllDecks();
@@ -122,6 +122,8 @@ public:
 
     // Read-only views of the battle state.
     int currentLevelIndex() const { return _currentLevelIndex; }
+    /// Factor on the health and attack of this battle's enemies (above 1 in the repeat past the last level).
+    float strength() const { return _strength; }
     int pauseDepth() const { return _pauseDepth; }
     bool loseStarted() const { return _loseStarted; }
     bool winStarted() const { return _winStarted; }
@@ -132,6 +134,8 @@ public:
 
 private:
     void AdvanceProgressOnWin();
+    /// A unit's health or attack at this battle's strength.
+    int Strengthened(int value) const;
     void BumpNextLevelIndexAfterWin();
     void ResetRunPrefs();
     void ResetCardSessionLevelsToOne();
@@ -158,6 +162,7 @@ private:
     engine::Wait WaitForRoguelikeBoardClosed();
 
     int _currentLevelIndex = 0;
+    float _strength = 1.f;
     int _pauseDepth = 0;
     bool _loseStarted = false;
     bool _winStarted = false;

@@ -11,6 +11,7 @@
 #include "Scripts/CardSlot.h"
 #include "Scripts/DamageText.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/EnemyHealthBar.h"
 #include "Scripts/EnemySO.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HeroSO.h"
@@ -90,6 +91,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<BeeBullet>("BeeBullet");
     r.RegisterComponent<SoundManager>("SoundManager");
     r.RegisterComponent<EnemyBehaviour>("EnemyBehaviour");
+    r.RegisterComponent<EnemyHealthBar>("EnemyHealthBar");
     r.RegisterComponent<UIManager>("UIManager");
     r.RegisterComponent<DamageText>("DamageText");
     r.RegisterComponent<RockBedManager>("RockBedManager");

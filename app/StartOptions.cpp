@@ -136,7 +136,13 @@ std::string StartOptions::Apply(engine::Runtime& rt) const {
         // What the lobby writes on a first start: the battle itself unlocks no card.
         game::CardKeys::EnsureFirstRunCards(prefs, game::CardKeys::LobbyTable());
         if (_cards) ApplyCardLevels(prefs, *_cards);
-        if (_level) prefs.SetInt(game::ProgressKeys::PrefNextLevelIndex, *_level);
+        if (_level) {
+            prefs.SetInt(game::ProgressKeys::PrefNextLevelIndex, *_level);
+            // The level is played in its own arena: each arena holds "battlesTotal" matches, one level each.
+            const int perArena = std::max(1, prefs.GetInt(game::ProgressKeys::PrefBattlesTotal, 10));
+            prefs.SetInt(game::ProgressKeys::PrefArenaIndex, *_level / perArena);
+            prefs.SetInt(game::ProgressKeys::PrefMatchIndex, *_level % perArena);
+        }
         prefs.Save();
     }
     if (!_battleLog.empty() && !std::ofstream(_battleLog, std::ios::app))

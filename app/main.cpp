@@ -12,12 +12,14 @@
 #include "app/RunChecks.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
+#include "app/WindowSettings.h"
 #include "engine/prefs/Prefs.h"
 #include "Scripts/Registry.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/sdl/Platform.h"
 #include "engine/sdl/PlatformBackends.h"
@@ -241,6 +243,10 @@ int main(int argc, char** argv) {
         po.dataDir = rt->options().dataDir;
         po.fontPath = o.font;
         po.audio = windowed;
+        if (windowed) {
+            po.place = app::LoadWindowPlace(o.saveDir, rt->log());
+            po.fitDisplay = !po.place;
+        }
         platform = engine::Platform::Create(po, rt->log());
         if (!platform) {
             std::fprintf(stderr, "deckguard: cannot start the %s\n", windowed ? "window" : "offscreen renderer");
@@ -265,6 +271,12 @@ int main(int argc, char** argv) {
         if (o.frames && frame >= *o.frames) break;
         if (windowed) {
             if (!platform->PollEvents(*input)) break;
+            // Back (Escape) taps the topmost close or back button, as the player's own tap would.
+            if (platform->TakeBackKey())
+                if (auto at = rt->ui().BackKeyPoint()) {
+                    input->PushPress(*at);
+                    input->PushRelease(*at);
+                }
             if (platform->IsSuspended()) {
                 // Minimised or unfocused: the loop waits; the time scale is never touched.
                 platform->WaitForEvent(100);
@@ -279,6 +291,7 @@ int main(int argc, char** argv) {
 
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
     rt->prefs().Save();
+    if (windowed) app::SaveWindowPlace(o.saveDir, platform->Place(), rt->log());
 
     int code = o.checks.AtExit(*rt);
     if (!o.screenshot.empty()) {

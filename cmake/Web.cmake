@@ -46,14 +46,41 @@ target_link_options(deckguard PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
-  -sEXPORTED_RUNTIME_METHODS=ccall,FS  # FS: the page reaches the store (and will keep it across reloads)
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS  # FS: the page and its test reach the save folder
+  -lidbfs.js  # the save folder lives in IndexedDB
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/engine/web/library.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/engine/web/SyncBatcher.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/engine/web/store.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/engine/web/page.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
   "SHELL:--preload-file ${WEB_FONT}@/fonts/DejaVuSans.ttf")
 # The packed data follows data/: a changed file there links the page again.
 file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
-set_property(TARGET deckguard APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES} ${CMAKE_SOURCE_DIR}/engine/web/library.js)
-add_custom_command(OUTPUT ${WEB_SITE_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/web/index.html ${WEB_SITE_DIR}/index.html
-  DEPENDS ${CMAKE_SOURCE_DIR}/app/web/index.html)
-add_custom_target(web-page ALL DEPENDS ${WEB_SITE_DIR}/index.html)
+set(WEB_PAGE_SCRIPTS library.js SyncBatcher.js store.js page.js)
+list(TRANSFORM WEB_PAGE_SCRIPTS PREPEND "${CMAKE_SOURCE_DIR}/engine/web/")
+set_property(TARGET deckguard APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES} ${WEB_PAGE_SCRIPTS})
+
+# Around it, what makes the page a phone's game: the manifest and its icons (drawn from app/web/icon.svg), and the
+# service worker that keeps the whole site for offline play, versioned by the hashes of what it keeps.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # bin/setup installs librsvg2-bin
+set(WEB_PAGE_FILES "")
+foreach(name index.html manifest.webmanifest)
+  add_custom_command(OUTPUT ${WEB_SITE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/web/${name} ${WEB_SITE_DIR}/${name}
+    DEPENDS ${CMAKE_SOURCE_DIR}/app/web/${name})
+  list(APPEND WEB_PAGE_FILES ${WEB_SITE_DIR}/${name})
+endforeach()
+foreach(icon "icon-192.png;192" "icon-512.png;512" "apple-touch-icon.png;180")
+  list(GET icon 0 name)
+  list(GET icon 1 side)
+  add_custom_command(OUTPUT ${WEB_SITE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE_DIR}
+    COMMAND ${RSVG_CONVERT} -w ${side} -h ${side} -o ${WEB_SITE_DIR}/${name} ${CMAKE_SOURCE_DIR}/app/web/icon.svg
+    DEPENDS ${CMAKE_SOURCE_DIR}/app/web/icon.svg)
+  list(APPEND WEB_PAGE_FILES ${WEB_SITE_DIR}/${name})
+endforeach()
+add_custom_command(OUTPUT ${WEB_SITE_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/app/web/sw.js -DSITE=${WEB_SITE_DIR}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  DEPENDS deckguard ${WEB_PAGE_FILES} ${CMAKE_SOURCE_DIR}/app/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake)
+add_custom_target(web-page ALL DEPENDS ${WEB_PAGE_FILES} ${WEB_SITE_DIR}/sw.js)

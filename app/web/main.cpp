@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
     boot.dataDir = engine::WebPaths::data;
     engine::Log startLog;
     boot.saveDir = engine::WebPage::PrepareSaveDir(startLog) ? engine::WebPaths::save : "";
+    boot.rollbackJournal = true;  // progress.db alone holds every save: the page copies that folder to IndexedDB
     runtime = engine::MakeRuntime(boot, game::RegisterGameTypes);
     engine::Runtime& rt = *runtime;
+    engine::WebPage::KeepSaves(rt);
     try {
         engine::LoadGameData(rt, rt.options().dataDir);
     } catch (const engine::DataError& e) {

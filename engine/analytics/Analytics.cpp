@@ -88,6 +88,7 @@ void JsonLinesAnalytics::Append(const std::string& line) {
         _failing = true;
     } else {
         _failing = false;
+        if (onWritten) onWritten();
     }
 }
 

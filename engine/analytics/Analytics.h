@@ -38,6 +38,8 @@ public:
     void GameFinished(bool won, int score, int level) override;
     /// The file the events go to.
     const std::string& Path() const { return _path; }
+    /// Called after each event that reached the file (the browser copies the save folder to lasting storage).
+    std::function<void()> onWritten;
 
 private:
     /// Builds {"event":name, ...fill's fields..., "time":T} and appends it; a failure is logged, never thrown.

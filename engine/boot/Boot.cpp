@@ -73,7 +73,8 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     std::unique_ptr<Runtime> rt(new Runtime(ro, HeadlessBackends()));
     rt->log().SetEcho(options.echoLog);
     rt->log().SetCapture(options.captureLog);
-    rt->_prefs = std::make_shared<Prefs>(rt->log(), options.saveDir);
+    rt->_prefs = std::make_shared<Prefs>(rt->log(), options.saveDir,
+                                         options.rollbackJournal ? Prefs::Journal::Rollback : Prefs::Journal::WriteAhead);
     if (options.memoryAnalytics || options.saveDir.empty()) {
         rt->_analytics = std::make_shared<MemoryAnalytics>();
     } else {

@@ -15,6 +15,7 @@ struct BootOptions {
     bool echoLog = true;
     bool captureLog = false;
     bool memoryAnalytics = false;  // tests: keep analytics events in memory instead of analytics.jsonl
+    bool rollbackJournal = false;  // the browser: progress.db with SQLite's rollback journal, not the write-ahead log
 };
 
 /// The data folder the program plays by default: the one installed beside it, else the one it was built with.

@@ -61,7 +61,7 @@ std::string Quote(const std::string& key) { return "'" + key + "'"; }
 
 }  // namespace
 
-Prefs::Prefs(Log& log, const std::string& saveDir) : _log(log) {
+Prefs::Prefs(Log& log, const std::string& saveDir, Journal journal) : _log(log), _journal(journal) {
     if (saveDir.empty()) return;
     try {
         OpenFolder(saveDir);
@@ -195,12 +195,14 @@ Prefs::OpenResult Prefs::TryOpen(std::string& reason, bool* readAll) {
 
     if (sqlite3_db_readonly(_db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
     {
-        Statement wal(_db, "PRAGMA journal_mode=WAL");
-        if (!wal.Ok()) return fail(wal.rc, sqlite3_errmsg(_db));
-        const std::string mode = wal.Next() ? wal.Text(0) : std::string();
-        if (wal.rc != SQLITE_ROW && wal.rc != SQLITE_DONE) return fail(wal.rc, sqlite3_errmsg(_db));
-        if (strcasecmp(mode.c_str(), "wal") != 0)
-            _log.Warning("[Prefs] " + _path + " keeps journal mode " + mode + " (write-ahead log not available)");
+        const bool ahead = _journal == Journal::WriteAhead;
+        Statement journal(_db, ahead ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
+        if (!journal.Ok()) return fail(journal.rc, sqlite3_errmsg(_db));
+        const std::string mode = journal.Next() ? journal.Text(0) : std::string();
+        if (journal.rc != SQLITE_ROW && journal.rc != SQLITE_DONE) return fail(journal.rc, sqlite3_errmsg(_db));
+        if (strcasecmp(mode.c_str(), ahead ? "wal" : "delete") != 0)
+            _log.Warning("[Prefs] " + _path + " keeps journal mode " + mode +
+                         (ahead ? " (write-ahead log not available)" : " (rollback journal not available)"));
     }
     {
         // A file that came in another journal mode (made by the sqlite3 shell, say) has to be read once in the
@@ -213,7 +215,9 @@ Prefs::OpenResult Prefs::TryOpen(std::string& reason, bool* readAll) {
         if (version.rc != SQLITE_DONE) return fail(version.rc, sqlite3_errmsg(_db));
     }
     {
-        Statement sync(_db, "PRAGMA synchronous=NORMAL");
+        // A power cut may lose the last saves but must never damage the file: with the write-ahead log NORMAL
+        // is enough for that, the rollback journal needs FULL.
+        Statement sync(_db, _journal == Journal::WriteAhead ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
         if (!sync.Ok()) return fail(sync.rc, sqlite3_errmsg(_db));
         sync.Next();
         if (sync.rc != SQLITE_DONE && sync.rc != SQLITE_ROW) return fail(sync.rc, sqlite3_errmsg(_db));
@@ -326,7 +330,9 @@ bool Prefs::SetAside(std::string& newPath, std::string& reason) {
     for (int n = 0; n < 10000; ++n) {
         std::string candidate = _path + ".corrupt";
         if (n > 0) candidate += '.' + std::to_string(n);
-        if (PathTaken(candidate) || PathTaken(candidate + "-wal") || PathTaken(candidate + "-shm")) continue;
+        if (PathTaken(candidate) || PathTaken(candidate + "-wal") || PathTaken(candidate + "-shm") ||
+            PathTaken(candidate + "-journal"))
+            continue;
         std::error_code ec;
         fs::rename(base, candidate, ec);
         if (ec) {
@@ -336,7 +342,7 @@ bool Prefs::SetAside(std::string& newPath, std::string& reason) {
         newPath = candidate;
         // The journal files travel with the file they belong to, so the set-aside copy still opens as one database
         // and a stale journal never lands on the fresh store.
-        for (const char* suffix : {"-wal", "-shm"}) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
             const fs::path from(_path + suffix);
             if (!PathTaken(from)) continue;
             fs::rename(from, candidate + suffix, ec);
@@ -461,6 +467,7 @@ void Prefs::Save() {
         return;
     }
     _dirty.clear();
+    if (onSaved) onSaved();
     if (_saveFailing) {
         _log.Info("[Prefs] progress saved again after " + std::to_string(_failedSaves) + " failed saves");
         _saveFailing = false;
@@ -469,7 +476,7 @@ void Prefs::Save() {
 }
 
 void Prefs::Checkpoint() {
-    if (!_db) return;
+    if (!_db || _journal == Journal::Rollback) return;
     const int rc = sqlite3_step(_checkpoint);
     // The row is (busy, frames in the log, frames copied); busy 1 means a reader kept it from finishing.
     const bool busy = rc == SQLITE_ROW && sqlite3_column_int(_checkpoint, 0) != 0;

@@ -1,5 +1,6 @@
 #pragma once
 // The saved-progress store: int and string keys kept in memory and committed to progress.db in the save folder.
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,8 +20,15 @@ class Log;
 /// store working in memory only. Nothing here throws.
 class Prefs {
 public:
+    /// How SQLite keeps a save whole when the program dies in the middle of it. The table and its keys are the same
+    /// either way, so a progress.db copied from one to the other reads the same.
+    enum class Journal {
+        WriteAhead,  ///< the desktop: a write-ahead log, so a save costs no disk flush; checkpoints fold it in
+        Rollback,    ///< the browser: the rollback journal, so progress.db alone always holds every save
+    };
+
     /// Opens (or creates) <saveDir>/progress.db and loads every key; an empty saveDir keeps the store in memory only.
-    Prefs(Log& log, const std::string& saveDir);
+    Prefs(Log& log, const std::string& saveDir, Journal journal = Journal::WriteAhead);
     /// Checkpoints the journal and closes the file; unsaved writes are not saved.
     ~Prefs();
     Prefs(const Prefs&) = delete;
@@ -51,8 +59,11 @@ public:
 
     /// Commits every change since the last successful Save in one transaction; a failure keeps them pending.
     void Save();
-    /// Copies the journal into progress.db with a full disk flush (scene changes and quit).
+    /// Copies the write-ahead log into progress.db with a full disk flush (scene changes and quit); nothing to do
+    /// with the rollback journal.
     void Checkpoint();
+    /// Called after each save that reached progress.db (the browser copies the save folder to lasting storage).
+    std::function<void()> onSaved;
 
     /// True when Save reaches a file on disk.
     bool IsPersistent() const { return _db != nullptr; }
@@ -63,6 +74,9 @@ public:
     /// True once, the first time it is asked, when the store was given a save folder but cannot save there: the
     /// caller tells the player once per run that progress will not be saved.
     bool TakeUnsavedNotice() { return std::exchange(_unsavedNotice, false); }
+    /// The caller knows that the saves will not outlast the run (the browser has no lasting storage for them):
+    /// the player is told once, as for a save folder that cannot be used.
+    void NoteSavesAreNotKept() { _unsavedNotice = true; }
     /// Number of keys written since the last successful Save.
     int PendingCount() const { return static_cast<int>(_dirty.size()); }
 
@@ -80,6 +94,7 @@ private:
     bool RunStep(sqlite3_stmt* stmt);
 
     Log& _log;
+    Journal _journal;
     std::string _path;
     sqlite3* _db = nullptr;
     sqlite3_stmt* _begin = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/input/InputQueue.h"
@@ -59,6 +60,9 @@ struct Platform::Impl {
     bool fingerDown = false;
     SDL_FingerID finger = 0;
     bool quit = false;
+    ScreenRect windowedRect;  // the window's last rectangle while it was neither full screen nor maximised
+    int frameLeft = 0, frameTop = 0;  // the window frame's border and title bar around it then, points
+    int backKeys = 0;                 // presses of the Back key not taken yet
     bool minimized = false;
     bool focusLost = false;
     DrawList lastFrame;  // window only: redrawn for a screenshot, since a presented back buffer is gone
@@ -361,15 +365,60 @@ struct Platform::Impl {
         }
     }
 
+    /// Notes the window's rectangle while it is neither full screen nor maximised: the place to come back to.
+    void RememberWindowedRect() {
+        if (!window) return;
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                     SDL_WINDOW_MINIMIZED))
+            return;
+        ScreenRect r;
+        SDL_GetWindowPosition(window, &r.x, &r.y);
+        SDL_GetWindowSize(window, &r.w, &r.h);
+        if (r.w <= 0 || r.h <= 0) return;
+        windowedRect = r;
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+            frameLeft = left;
+            frameTop = top;
+        }
+    }
+
+    bool Fullscreen() const { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN); }
+
+    bool SetFullscreen(bool on) {
+        if (!window) return false;
+        if (on) RememberWindowedRect();
+        if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            log.Warning(std::string("cannot ") + (on ? "go full screen: " : "leave full screen: ") + SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
     void HandleEvent(const SDL_Event& e, InputQueue& input) {
         switch (e.type) {
             case SDL_QUIT:
                 quit = true;
                 break;
+            case SDL_KEYDOWN: {
+                const SDL_Keycode key = e.key.keysym.sym;
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (e.key.repeat) break;
+                if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
+                    SetFullscreen(!Fullscreen());
+                else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK)
+                    ++backKeys;
+                break;
+            }
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE:
                         quit = true;
+                        break;
+                    case SDL_WINDOWEVENT_MOVED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        RememberWindowedRect();
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
@@ -460,13 +509,31 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& 
             return nullptr;
         }
         m.videoStarted = true;
-        m.window = SDL_CreateWindow("Deckguard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                    options.height,
+        std::vector<ScreenRect> displays;
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+                displays.push_back({r.x, r.y, r.w, r.h});
+        }
+        bool centred = true;
+        if (options.place) {
+            m.windowedRect = KeepOnScreen(options.place->rect, displays);
+            centred = false;
+        } else if (options.fitDisplay && !displays.empty()) {
+            m.windowedRect = FirstWindowRect(displays.front());
+        } else {
+            m.windowedRect = {0, 0, options.width, options.height};
+        }
+        const ScreenRect& r = m.windowedRect;
+        m.window = SDL_CreateWindow("Deckguard", centred ? SDL_WINDOWPOS_CENTERED : r.x,
+                                    centred ? SDL_WINDOWPOS_CENTERED : r.y, r.w, r.h,
                                     SDL_WINDOW_RESIZABLE | (options.highDensity ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
         if (!m.window) {
             log.Error(std::string("cannot open a window: ") + SDL_GetError());
             return nullptr;
         }
+        m.RememberWindowedRect();
+        if (options.place && options.place->fullscreen) m.SetFullscreen(true);
         SDL_SetWindowMinimumSize(m.window, 90, 160);
         m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, 0);
@@ -514,6 +581,26 @@ void Platform::WaitForEvent(int timeoutMs) {
 }
 
 bool Platform::IsSuspended() const { return _impl->minimized || _impl->focusLost; }
+
+bool Platform::ToggleFullscreen() { return _impl->SetFullscreen(!_impl->Fullscreen()); }
+
+bool Platform::TakeBackKey() {
+    if (_impl->backKeys == 0) return false;
+    --_impl->backKeys;
+    return true;
+}
+
+bool Platform::IsFullscreen() const { return _impl->Fullscreen(); }
+
+WindowPlace Platform::Place() const {
+    if (!_impl->window) return {};
+    // A new window is placed by its frame's corner, while SDL reports where its inside is: the place remembered
+    // is the frame's, so a window reopens where it was instead of creeping down by its title bar every run.
+    ScreenRect r = _impl->windowedRect;
+    r.x -= _impl->frameLeft;
+    r.y -= _impl->frameTop;
+    return {r, _impl->Fullscreen()};
+}
 
 void Platform::Present(const DrawList& list) {
     Draw(list);

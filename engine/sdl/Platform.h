@@ -2,9 +2,11 @@
 // The window (or an offscreen surface), its input, the frame presenter, screenshots, text and the sound output.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/render/WindowPlace.h"
 
 namespace engine {
 
@@ -21,6 +23,10 @@ struct PlatformOptions {
     std::string dataDir;   ///< the data folder; images are read from <dataDir>/art/<name>.svg or .png
     std::string fontPath;  ///< empty = DejaVu Sans found through fontconfig, else the usual Debian path
     bool audio = true;     ///< open the sound device
+    /// Window only: where to open it, put back on screen if it would not be seen; with none, the size above, or
+    /// with fitDisplay a first start's size (90 % of the display's height).
+    std::optional<WindowPlace> place;
+    bool fitDisplay = false;
     /// A window at the screen's own pixel density (SDL's high-DPI window). Off only where SDL's software renderer
     /// would draw its window-sized frame into a larger canvas (a browser without WebGL).
     bool highDensity = true;
@@ -43,6 +49,16 @@ public:
     void WaitForEvent(int timeoutMs);
     /// True while the window is minimised or has lost focus: the caller suspends the frame loop.
     bool IsSuspended() const;
+    /// Switches the window between full screen (the whole display, the game letterboxed on it) and its windowed
+    /// place; F11 and Alt+Enter do it too. False when the display refuses.
+    bool ToggleFullscreen();
+    /// True while the window fills its display.
+    bool IsFullscreen() const;
+    /// True once for each press of the Back key (Escape, or a device's back button) since the last call.
+    bool TakeBackKey();
+    /// The window's place to remember: its last windowed rectangle (also while it is full screen) and whether it
+    /// is full screen now. Empty for an offscreen surface.
+    WindowPlace Place() const;
     /// Draws the list: black bars, then every command clipped to the game area, and shows the frame.
     void Present(const DrawList& list);
     /// Present in its two halves: drawing the list, and showing the drawn frame (the benchmarks time them apart).

@@ -33,6 +33,7 @@ void Button::Describe(FieldTable& t) {
     t.Add("onClick", &Button::onClick);
     t.Add("disabledColor", &Button::disabledColor);
     t.Add("pressedColor", &Button::pressedColor);
+    t.Add("backKey", &Button::backKey);
 }
 
 void Button::Awake() {

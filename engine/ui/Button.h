@@ -38,6 +38,8 @@ public:
     Color disabledColor{0.62f, 0.62f, 0.66f, 0.6f};
     /// Multiplies the target graphic while a press on the button is held.
     Color pressedColor{0.8f, 0.8f, 0.84f, 1.f};
+    /// A close or back button: the Back key (Escape) taps it while it is the topmost such button a tap can reach.
+    bool backKey = false;
 
     void Awake() override;
 

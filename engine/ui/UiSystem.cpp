@@ -258,6 +258,23 @@ void UiSystem::Paint(DrawList& list) {
     }
 }
 
+std::optional<Vec2> UiSystem::BackKeyPoint() {
+    Layout();  // a key comes rarely, and whatever opened since the last frame's layout counts
+    for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
+        const Node& n = *it;
+        Button* button = nullptr;
+        for (Button* b : n.go->GetComponents<Button>())
+            if (b->backKey && b->IsInteractable()) button = b;
+        if (!button) continue;
+        const Vec3 middle = n.toScreen.Apply({n.rect.center().x, n.rect.center().y, 0});
+        const Vec2 at{middle.x, middle.y};
+        if (n.clip && !n.clip->Contains(at)) continue;
+        Hit hit = Raycast(at);
+        if (hit && FindUp<Button>(hit.object) == button) return at;
+    }
+    return std::nullopt;
+}
+
 UiSystem::Hit UiSystem::Raycast(Vec2 p) {
     EnsureLayout();
     for (auto it = _order.rbegin(); it != _order.rend(); ++it) {

@@ -52,6 +52,9 @@ public:
     bool IsPointerDown() const { return _down; }
     /// The button a held press is on (null when none, or when the press turned into a drag).
     Button* PressedButton() const;
+    /// Where the Back key taps: the middle of the topmost interactable back-key button (Button::backKey) that a tap
+    /// there would reach (one under a board's backdrop would not); none when no such button shows.
+    std::optional<Vec2> BackKeyPoint();
 
     /// The objects drawn this frame, in paint order (from the last layout).
     std::vector<GameObject*> DrawOrder() const;

@@ -11,10 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/analytics/Analytics.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Letterbox.h"
 #include "engine/sdl/Platform.h"
 #include "engine/ui/RectTransform.h"
@@ -30,6 +32,7 @@ struct PageState {
     Runtime* runtime = nullptr;
     Platform* platform = nullptr;
     bool stopped = false;
+    bool hidden = false;          // the tab is hidden: the loop is paused
     std::vector<double> frameMs;  // the current scene's frame times, oldest first (at most kKeptFrames)
     std::string frameScene;       // the scene they belong to
     std::string reply;            // the last answer handed to the page (its pointer stays valid until the next)
@@ -49,7 +52,7 @@ void Stop() {
 
 void OnAnimationFrame() {
     PageState& s = State();
-    if (s.stopped || !s.frame) return;
+    if (s.stopped || s.hidden || !s.frame) return;
     try {
         if (!s.frame()) Stop();
     } catch (const std::exception& e) {
@@ -65,6 +68,8 @@ void OnAnimationFrame() {
 
 // In engine/web/library.js.
 extern "C" void deckguard_page_error(const char* line);
+extern "C" void deckguard_store_written();
+extern "C" int deckguard_store_kept();
 extern "C" int deckguard_page_has_webgl();
 
 std::unique_ptr<Platform> WebPage::CreatePlatform(Log& log) {
@@ -92,6 +97,34 @@ bool WebPage::PrepareSaveDir(Log& log) {
         return false;
     }
     return true;
+}
+
+void WebPage::KeepSaves(Runtime& runtime) {
+    Prefs& prefs = runtime.prefs();
+    if (!prefs.IsPersistent()) return;
+    if (!deckguard_store_kept()) {
+        runtime.log().Warning("this browser keeps no storage for the page: progress lasts until the page closes");
+        prefs.NoteSavesAreNotKept();
+        return;
+    }
+    prefs.onSaved = deckguard_store_written;
+    if (auto* queue = dynamic_cast<JsonLinesAnalytics*>(&runtime.analytics())) queue->onWritten = deckguard_store_written;
+}
+
+void WebPage::SetHidden(bool hidden) {
+    PageState& s = State();
+    if (hidden == s.hidden) return;
+    s.hidden = hidden;
+    if (s.stopped || !s.frame) return;
+    if (hidden) {
+        emscripten_pause_main_loop();
+        // A hidden tab may be closed without another word: what the game has written goes to the store now (the
+        // page then copies the store to lasting storage).
+        if (s.runtime) s.runtime->prefs().Save();
+    } else {
+        if (s.runtime) s.runtime->clock().Resume();
+        emscripten_resume_main_loop();
+    }
 }
 
 void WebPage::RunFrames(WebFrame frame) {
@@ -132,6 +165,26 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* deckguard_scene() {
     engine::PageState& s = engine::State();
     s.reply = !s.stopped && s.runtime && s.runtime->activeScene() ? s.runtime->activeScene()->name() : "";
+    return s.reply.c_str();
+}
+
+/// The tab was hidden (1) or shown (0): from engine/web/page.js.
+EMSCRIPTEN_KEEPALIVE void deckguard_page_hidden(int hidden) { engine::WebPage::SetHidden(hidden != 0); }
+
+/// 1 while the game waits: the tab is hidden or the page has lost focus.
+EMSCRIPTEN_KEEPALIVE int deckguard_suspended() {
+    const engine::PageState& s = engine::State();
+    return s.hidden || (s.platform && s.platform->IsSuspended()) ? 1 : 0;
+}
+
+/// A saved key as the game reads it: "i:" and the int's digits, "s:" and the string, or "" when it is absent.
+EMSCRIPTEN_KEEPALIVE const char* deckguard_pref(const char* key) {
+    engine::PageState& s = engine::State();
+    s.reply.clear();
+    if (!s.runtime || !key) return s.reply.c_str();
+    const engine::Prefs& prefs = s.runtime->prefs();
+    for (const engine::Prefs::Row& row : prefs.Rows())
+        if (row.key == key) s.reply = row.isText ? "s:" + row.textValue : "i:" + std::to_string(row.intValue);
     return s.reply.c_str();
 }
 

@@ -31,17 +31,25 @@ public:
     static std::unique_ptr<Platform> CreatePlatform(Log& log);
     /// Makes the save folder; false (logged) when it cannot be made, and the game plays on in memory.
     static bool PrepareSaveDir(Log& log);
+    /// Keeps the save folder in the browser's lasting storage: the page loaded it from IndexedDB before the game
+    /// started (engine/web/store.js), and each save of progress.db or analytics.jsonl asks for a batched copy back.
+    /// When the browser has no lasting storage, the player is told that progress will not be kept.
+    static void KeepSaves(Runtime& runtime);
 
-    /// Runs frame once per animation frame of the browser (so at the display's rate, paused in a hidden tab).
-    /// Returns at once: the browser owns the loop from here. An exception escaping a frame stops the loop and
-    /// shows its message as the page's error line.
+    /// Runs frame once per animation frame of the browser (so at the display's rate). Returns at once: the browser
+    /// owns the loop from here. An exception escaping a frame stops the loop and shows its message as the page's
+    /// error line. While the tab is hidden the loop stands still: what the game wrote is saved as it goes, and at
+    /// the return the clock resumes where it stopped; the time scale is never touched.
     static void RunFrames(WebFrame frame);
+    /// The tab was hidden (true) or shown again (false); engine/web/page.js tells.
+    static void SetHidden(bool hidden);
     /// Stops the game on the page with one readable line in place of the canvas (what the desktop game prints
     /// before it exits with 2).
     static void ShowError(const std::string& line);
 
-    /// Lets the page read the running game: its scene, frame count, where a named object is, frame times.
-    /// (Module.scene(), .frames(), .locate(name), .frameMs(q) in index.html.)
+    /// Lets the page read the running game: its scene, frame count, where a named object is, frame times, whether
+    /// it is suspended, a saved key. (Module.scene(), .frames(), .locate(name), .frameMs(q), .suspended(),
+    /// .pref(key) in index.html.)
     static void Attach(Runtime& runtime, Platform& platform);
     /// Notes how long a frame took (milliseconds of step and drawing), for the page's frame statistics.
     static void NoteFrameTime(double milliseconds);

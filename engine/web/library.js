@@ -7,6 +7,14 @@ mergeInto(LibraryManager.library, {
     if (Module["showError"]) Module["showError"](text);
     else console.error(text);
   },
+  // A save reached the save folder: the page copies it to lasting storage, batched (engine/web/store.js).
+  deckguard_store_written: function () {
+    if (Module["storeWritten"]) Module["storeWritten"]();
+  },
+  // 1 when the save folder was loaded from lasting storage and is copied back there.
+  deckguard_store_kept: function () {
+    return Module["storeKept"] ? 1 : 0;
+  },
   // True when the browser gives WebGL, which SDL's accelerated renderer draws with (asked of a spare canvas, so
   // the game's canvas stays free for SDL).
   deckguard_page_has_webgl: function () {

@@ -48,11 +48,14 @@ TEST_F(AnalyticsTest, FormatsTimesAsUtc) {
 
 TEST_F(AnalyticsTest, WritesOneObjectALineInMemberOrderAndAppendsAcrossRuns) {
     const fs::path file = dir / "analytics.jsonl";
+    int written = 0;
     {
         engine::JsonLinesAnalytics analytics(log, file.string(), Ticking());
+        analytics.onWritten = [&written] { ++written; };
         analytics.GameStarted(0);
         analytics.GameFinished(true, 30, 1);
     }
+    EXPECT_EQ(written, 2);
     {
         engine::JsonLinesAnalytics analytics(log, file.string(), Ticking());
         analytics.GameFinished(false, 0, -1);
@@ -80,8 +83,11 @@ TEST_F(AnalyticsTest, AnUnwritableFileIsLoggedOnceAndNeverThrows) {
     fs::create_directories(dir);
     std::ofstream(dir / "file") << "not a folder";
     engine::JsonLinesAnalytics analytics(log, (dir / "file" / "analytics.jsonl").string(), Ticking());
+    int written = 0;
+    analytics.onWritten = [&written] { ++written; };
     EXPECT_NO_THROW(analytics.GameStarted(0));
     EXPECT_NO_THROW(analytics.GameFinished(true, 30, 0));
+    EXPECT_EQ(written, 0);  // nothing reached the file
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "analytics.jsonl"));
 

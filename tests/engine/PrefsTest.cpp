@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -179,6 +180,71 @@ TEST_F(PrefsTest, CheckpointMovesSavesIntoTheMainFile) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
+// The browser keeps its store with the rollback journal, the desktop with the write-ahead log: a progress.db copied
+// from one to the other (with the log beside it when it has not been folded in yet) reads the same keys, and takes
+// the next save in its new place.
+struct JournalCopyCase {
+    const char* name;
+    Prefs::Journal from, to;
+    bool withLog;  // the copy takes the write-ahead log too, before any checkpoint
+};
+
+void PrintTo(const JournalCopyCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefsJournalCopyTest : public PrefsTest, public testing::WithParamInterface<JournalCopyCase> {};
+
+TEST_P(PrefsJournalCopyTest, AStoreCopiedBetweenTheJournalsReadsTheSame) {
+    const JournalCopyCase& c = GetParam();
+    const fs::path from = dir / "from", to = dir / "to", back = dir / "back";
+    for (const fs::path& p : {from, to, back}) fs::create_directories(p);
+    auto CopyStore = [](const fs::path& a, const fs::path& b, bool withLog) {
+        fs::copy_file(a / "progress.db", b / "progress.db", fs::copy_options::overwrite_existing);
+        if (withLog) fs::copy_file(a / "progress.db-wal", b / "progress.db-wal", fs::copy_options::overwrite_existing);
+    };
+
+    Prefs source(log, from.string(), c.from);
+    source.SetInt("gold", 1234);
+    source.SetInt("NextLevelIndex", 3);
+    source.SetString("leaderboard", "[{\"name\":\"You\",\"cups\":12}]");
+    source.Save();
+    if (!c.withLog) source.Checkpoint();
+    if (c.from == Prefs::Journal::Rollback) {
+        // Each save is whole in progress.db the moment it returns: no journal stays beside it.
+        EXPECT_FALSE(fs::exists(from / "progress.db-journal"));
+        EXPECT_FALSE(fs::exists(from / "progress.db-wal"));
+    }
+    CopyStore(from, to, c.withLog);
+
+    std::vector<std::pair<std::string, std::string>> expected, got;
+    for (const Prefs::Row& r : source.Rows()) expected.emplace_back(r.key, r.isText ? r.textValue : std::to_string(r.intValue));
+    {
+        Prefs copy(log, to.string(), c.to);
+        for (const Prefs::Row& r : copy.Rows()) got.emplace_back(r.key, r.isText ? r.textValue : std::to_string(r.intValue));
+        EXPECT_EQ(got, expected);
+        copy.SetInt("gold", 1300);
+        copy.Save();
+        copy.Checkpoint();
+        if (c.to == Prefs::Journal::Rollback) {
+            EXPECT_FALSE(fs::exists(to / "progress.db-wal"));
+            EXPECT_FALSE(fs::exists(to / "progress.db-journal"));
+        }
+        CopyStore(to, back, false);  // the main file alone, while the store is still open
+    }
+    Prefs again(log, back.string(), c.from);
+    EXPECT_EQ(again.GetInt("gold"), 1300);
+    EXPECT_EQ(again.GetInt("NextLevelIndex"), 3);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, PrefsJournalCopyTest,
+    testing::Values(JournalCopyCase{"DesktopToBrowser", Prefs::Journal::WriteAhead, Prefs::Journal::Rollback, false},
+                    JournalCopyCase{"DesktopWithItsLogToBrowser", Prefs::Journal::WriteAhead,
+                                    Prefs::Journal::Rollback, true},
+                    JournalCopyCase{"BrowserToDesktop", Prefs::Journal::Rollback, Prefs::Journal::WriteAhead, false}),
+    testing_support::CaseName());
+
 TEST_F(PrefsTest, KeysAndTextsAreStoredVerbatim) {
     const std::vector<std::string> keys = {
         "x'); DROP TABLE prefs; --",
@@ -245,8 +311,12 @@ TEST_F(PrefsTest, ValuesEditedByAToolAreReadSafely) {
 
 TEST_F(PrefsTest, AFailedSaveKeepsTheChangesForTheNextSave) {
     auto prefs = Open();
+    int saved = 0;
+    prefs->onSaved = [&saved] { ++saved; };
     prefs->SetInt("gold", 10);
     prefs->Save();
+    prefs->Save();  // nothing new: no save
+    EXPECT_EQ(saved, 1);
 
     // Another program holds the write lock, so saves fail until it lets go.
     sqlite3* other = nullptr;
@@ -260,12 +330,14 @@ TEST_F(PrefsTest, AFailedSaveKeepsTheChangesForTheNextSave) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "could not save progress"));
     EXPECT_EQ(prefs->PendingCount(), 2);
     EXPECT_EQ(prefs->GetInt("gold"), 11);
+    EXPECT_EQ(saved, 1);  // the failed saves reached nothing
 
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     prefs->Save();
     EXPECT_EQ(prefs->PendingCount(), 0);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "saved again after 2 failed saves"));
+    EXPECT_EQ(saved, 2);
     prefs.reset();
 
     prefs = Open();
@@ -291,7 +363,9 @@ void FillAndTruncate(PrefsTest& test, const fs::path& db);
 TEST_P(PrefsDamagedTest, IsSetAsideAndTheGameStartsClean) {
     Damage();
     const std::string original = ReadFile(Db());
-    const std::string originalWal = fs::exists(dir / "progress.db-wal") ? ReadFile(dir / "progress.db-wal") : "";
+    std::map<std::string, std::string> journals;  // suffix -> bytes, for the journal files left beside it
+    for (const char* suffix : {"-wal", "-journal"})
+        if (fs::exists(Db().string() + suffix)) journals[suffix] = ReadFile(Db().string() + suffix);
     log.ClearCaptured();
 
     auto prefs = Open();
@@ -302,8 +376,15 @@ TEST_P(PrefsDamagedTest, IsSetAsideAndTheGameStartsClean) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, Db().string() + " is damaged"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "set aside as " + Db().string() + ".corrupt,"));
     EXPECT_TRUE(ReadFile(dir / "progress.db.corrupt") == original) << "set-aside file differs";
-    if (!originalWal.empty()) {
-        EXPECT_TRUE(ReadFile(dir / "progress.db.corrupt-wal") == originalWal) << "set-aside journal differs";
+    for (const auto& [suffix, bytes] : journals) {
+        if (suffix == "-wal") {
+            // The log is set aside exactly as found.
+            EXPECT_TRUE(ReadFile(dir / "progress.db.corrupt-wal") == bytes) << "set-aside log differs";
+        } else {
+            // A stale rollback journal beside the fresh store would be played back into it: it goes with the
+            // file, or SQLite has already dropped it as holding nothing.
+            EXPECT_FALSE(fs::exists(Db().string() + suffix)) << "the old " << suffix << " stayed beside the fresh store";
+        }
     }
 
     // The fresh store works and lasts.
@@ -321,6 +402,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](PrefsTest& t, const fs::path& db) {
                                     t.WriteBytes(db, 8192, 1);
                                     t.WriteBytes(db.string() + "-wal", 4096, 2);
+                                }},
+                    DamagedCase{"RandomBytesWithRollbackJournal",
+                                [](PrefsTest& t, const fs::path& db) {
+                                    t.WriteBytes(db, 8192, 3);
+                                    t.WriteBytes(db.string() + "-journal", 4096, 4);
                                 }},
                     DamagedCase{"Truncated", FillAndTruncate},
                     DamagedCase{"WrongColumns",

@@ -328,6 +328,26 @@ TEST(UiTaps, TheTopmostElementTakesTheTapAndABackdropBlocks) {
     EXPECT_FALSE(rt->ui().Raycast({540, 960}));
 }
 
+// The Back key taps the topmost close or back button that a tap can reach.
+TEST(UiTaps, TheBackKeyFindsTheTopmostReachableBackButton) {
+    auto rt = MakeUiRuntime();
+    LoadUiFixture(*rt, TapScene());
+    EXPECT_FALSE(rt->ui().BackKeyPoint()) << "no button is marked";
+    Comp<Button>(*rt, "Under").backKey = true;
+    EXPECT_FALSE(rt->ui().BackKeyPoint()) << "Over lies on top of it: a tap there reaches Over";
+    Comp<Button>(*rt, "Over").backKey = true;
+    Comp<Button>(*rt, "Other").backKey = true;
+    auto at = rt->ui().BackKeyPoint();
+    ASSERT_TRUE(at);
+    EXPECT_EQ(rt->ui().Raycast(*at).object, FindById(*rt, "Other")) << "of the two that show, the one drawn last";
+    Comp<Button>(*rt, "Other").interactable = false;
+    at = rt->ui().BackKeyPoint();
+    ASSERT_TRUE(at);
+    EXPECT_EQ(rt->ui().Raycast(*at).object, FindById(*rt, "Over")) << "a dimmed button is passed over";
+    FindById(*rt, "Backdrop")->SetActive(true);
+    EXPECT_FALSE(rt->ui().BackKeyPoint()) << "a backdrop over them all blocks the key as it blocks a tap";
+}
+
 TEST(UiTaps, AClickNeedsThePressAndTheReleaseOnTheSameButton) {
     auto rt = MakeUiRuntime();
     LoadUiFixture(*rt, TapScene());

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Scripts/AutoPlayer.h"
+#include "Scripts/LevelManager.h"
 #include "Scripts/LobbyManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
@@ -23,6 +24,12 @@ int CountLines(engine::Runtime& rt, const std::string& exact) {
     int n = 0;
     for (const auto& e : rt.log().Captured()) n += e.text == exact;
     return n;
+}
+
+/// The shopping cases below count in these prices, whatever the lobby's data asks today.
+void PinPrices(game::LobbyManager& lobby) {
+    lobby.upgradePriceBase = 100;
+    lobby.inventorUnlockPrices = lobby.wizardUnlockPrices = lobby.samuraiUnlockPrices = {0, 150, 250, 350};
 }
 
 /// A returning player: past the guided visit and the Samurai popup, so the lobby opens straight on the shop.
@@ -68,6 +75,7 @@ TEST(AutoPlayerShopping, BuysTheCheapestAffordableCardsOfItsHeroesThroughThePage
             PastTheTutorial(p);
             for (const char* hero : c.fielded) p.SetInt(std::string("Deck_") + hero + "_Active", 1);
         });
+        PinPrices(l.lobby());
         l.rt->log().ClearCaptured();
         auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::First));
         EXPECT_EQ(PlayLobbyToBattle(l), c.goldAfter) << "gold only goes down to what is left";
@@ -88,6 +96,7 @@ TEST(AutoPlayerShopping, TheRandomPlayerSpendsUntilNothingIsAffordableAndNeverBe
         p.SetInt("Deck_Wizard_Active", 1);
     });
     l.rt->random().Seed(42);
+    PinPrices(l.lobby());
     auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::Random));
     EXPECT_GE(PlayLobbyToBattle(l, 120 * 60), 0);
     EXPECT_GE(player.purchaseTaps(), 5);
@@ -97,6 +106,7 @@ TEST(AutoPlayerShopping, TheRandomPlayerSpendsUntilNothingIsAffordableAndNeverBe
     l.prefs().SetInt("Deck_Inventor_Active", 1);
     l.prefs().SetInt("Deck_Wizard_Active", 1);
     l.Enter();
+    PinPrices(l.lobby());
     EXPECT_EQ(l.Gold(), left);
     EXPECT_TRUE(game::AutoPlayer::AffordableCards(l.lobby(), {"Inventor", "Wizard"}).empty());
 }
@@ -108,6 +118,7 @@ TEST(AutoPlayerShopping, ACardButtonThatSellsNothingIsGivenUpAndTheBattleStillSt
         PastTheTutorial(p);
         p.SetInt("Deck_Inventor_Active", 1);
     });
+    PinPrices(l.lobby());
     // Without its price label the bee's button takes taps but the page gives it no purchase.
     engine::GameObject* button = l.lobby().inventorCards[0]->upgradeBtn.get();
     ASSERT_NE(button, nullptr);
@@ -124,35 +135,38 @@ TEST(AutoPlayerShopping, ACardButtonThatSellsNothingIsGivenUpAndTheBattleStillSt
 }
 
 TEST(AutoPlayerShopping, AFreshSaveClimbsEveryLevelInTurnAndKeepsPlayingPastTheLast) {
-    // Wins leave through the lobby, where the winnings are spent; the next battle is the next level.
+    // Wins leave through the lobby, where the winnings are spent; the next battle is the next level. The climb is
+    // held to the campaign's first levels, whose last two then repeat, stronger with each pass.
     Lobby l;
     l.rt->random().Seed(1);
+    auto* campaign = l.rt->assets().Find<game::LevelSet>("levels", "campaign");
+    ASSERT_NE(campaign, nullptr);
+    const int levels = 6;
+    ASSERT_GE(static_cast<int>(campaign->levels.size()), levels);
+    campaign->levels.resize(levels);
+    campaign->repeatLast = 2;
     l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::First)).shopAfterWin = true;
-    const int levels = 8;
-    std::vector<int> firstWins;  // level numbers in the order of their first win
-    std::set<int> lostAfterTheEnd;
-    int least = 0, battlesAfterTheEnd = 0;
+    std::vector<int> firstWins;          // level numbers in the order of their first win
+    std::vector<int> playedAfterTheEnd;  // level numbers played once every level was won
+    int least = 0;
     size_t read = 0;
-    for (int frame = 0; frame < 150000 && battlesAfterTheEnd < 3; ++frame) {
+    for (int frame = 0; frame < 150000 && playedAfterTheEnd.size() < 3; ++frame) {
         l.rt->Step();
         least = std::min(least, l.Gold());
         const auto& lines = l.rt->log().Captured();
         for (; read < lines.size(); ++read) {
             const std::string& t = lines[read].text;
             int level = 0;
-            if (std::sscanf(t.c_str(), "[AutoPlayer] Won level %d", &level) == 1) {
-                if (std::find(firstWins.begin(), firstWins.end(), level) == firstWins.end())
-                    firstWins.push_back(level);
-                else if (level == levels)
-                    ++battlesAfterTheEnd;
-            } else if (std::sscanf(t.c_str(), "[AutoPlayer] Lost level %d", &level) == 1 &&
-                       firstWins.size() == levels) {
-                ++battlesAfterTheEnd;
-            }
+            const bool won = std::sscanf(t.c_str(), "[AutoPlayer] Won level %d", &level) == 1;
+            if (!won && std::sscanf(t.c_str(), "[AutoPlayer] Lost level %d", &level) != 1) continue;
+            if (static_cast<int>(firstWins.size()) == levels) playedAfterTheEnd.push_back(level);
+            else if (won && std::find(firstWins.begin(), firstWins.end(), level) == firstWins.end())
+                firstWins.push_back(level);
         }
     }
-    EXPECT_EQ(firstWins, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(battlesAfterTheEnd, 3) << "past the last level the last one is played again";
+    EXPECT_EQ(firstWins, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(playedAfterTheEnd.size(), 3u);
+    EXPECT_EQ(playedAfterTheEnd[0], 5) << "past the last level the last two are played in turn";
     EXPECT_GE(l.prefs().GetInt("NextLevelIndex", 0), levels);
     EXPECT_GE(least, 0);
     EXPECT_GT(l.prefs().GetInt("inv_bee_level", 0), 2) << "the winnings went into cards";

@@ -48,8 +48,8 @@ inline std::string WaveJson(int count, bool offer = false, const std::string& op
 }
 
 /// The battle scene around the given levels JSON array: a HUD canvas with its labels, bar, three boards, and the
-/// pause button with its board.
-inline std::string BattleScene(const std::string& levels) {
+/// pause button with its board. `levelFields` adds fields to the level manager (", \"repeatLast\": 2").
+inline std::string BattleScene(const std::string& levels, const std::string& levelFields = "") {
     auto rect = [](const char* pos, const char* size) {
         return std::string(R"({"type": "RectTransform", "anchoredPosition": )") + pos + R"(, "sizeDelta": )" + size + "}";
     };
@@ -67,7 +67,7 @@ inline std::string BattleScene(const std::string& levels) {
     return R"({"objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
     {"name": "Levels", "id": "lm", "components": [{"type": "LevelManager", "levels": )" +
-           levels + R"(}]},
+           levels + levelFields + R"(}]},
     {"name": "Enemies", "id": "enemies"},
     {"name": "Area", "id": "area", "components": [{"type": "SpriteRenderer"}]},
     {"name": "HUD", "id": "hud", "components": [{"type": "UIManager", "gameManager": "#gm", "roguelikeManager": "#rm",
@@ -175,8 +175,8 @@ inline Battle CurrentBattle(engine::Runtime& rt) {
 }
 
 /// Loads the battle scene (the controller wakes and chooses its level).
-inline Battle LoadBattle(engine::Runtime& rt, const std::string& levels) {
-    testing_support::LoadFixtureScene(rt, BattleScene(levels), "Game");
+inline Battle LoadBattle(engine::Runtime& rt, const std::string& levels, const std::string& levelFields = "") {
+    testing_support::LoadFixtureScene(rt, BattleScene(levels, levelFields), "Game");
     return CurrentBattle(rt);
 }
 

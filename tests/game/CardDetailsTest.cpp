@@ -6,6 +6,7 @@
 
 #include "Scripts/Bullet.h"
 #include "Scripts/CardDetails.h"
+#include "Scripts/LobbyManager.h"
 #include "Scripts/CardInfo.h"
 #include "Scripts/CardSO.h"
 #include "engine/ui/Image.h"
@@ -80,7 +81,8 @@ TEST(CardDetails, TappingACardOnAHeroPageOpensItsDetails) {
     EXPECT_EQ(text(details->damageTxt), "Damage per hit: 15");
     EXPECT_EQ(text(details->volleyTxt), "Level 2: 4 daggers a volley");
     EXPECT_EQ(text(details->nextVolleyTxt), "Level 3: 5 daggers a volley (+1 dagger)");
-    EXPECT_EQ(text(details->priceTxt), "Level 3 costs 200 gold");
+    game::LobbyManager& lobby = l.lobby();
+    EXPECT_EQ(text(details->priceTxt), "Level 3 costs " + std::to_string(lobby.GetUpgradePrice(2)) + " gold");
     EXPECT_EQ(l.prefs().GetInt("gold", 0), 1000) << "looking costs nothing";
     ASSERT_TRUE(l.Tap("cardDetails/detailsClose"));
     EXPECT_FALSE(details->IsShowing());
@@ -89,7 +91,8 @@ TEST(CardDetails, TappingACardOnAHeroPageOpensItsDetails) {
     ASSERT_TRUE(l.Tap("pageWizard/card1/art"));
     ASSERT_TRUE(details->IsShowing());
     EXPECT_EQ(text(details->volleyTxt), "Once unlocked: 2 stones a volley");
-    EXPECT_EQ(text(details->priceTxt), "Unlock for 150 gold");
+    EXPECT_EQ(text(details->priceTxt),
+              "Unlock for " + std::to_string(lobby.GetUnlockPrice("Wizard", 1)) + " gold");
     ASSERT_TRUE(l.Tap("cardDetails/detailsClose"));
 
     // The card's own upgrade button still buys, and the details follow the new level.
@@ -98,7 +101,7 @@ TEST(CardDetails, TappingACardOnAHeroPageOpensItsDetails) {
     EXPECT_FALSE(details->IsShowing()) << "the button is not the picture";
     ASSERT_TRUE(l.Tap("pageWizard/card0/art"));
     EXPECT_EQ(text(details->volleyTxt), "Level 3: 5 daggers a volley");
-    EXPECT_EQ(text(details->priceTxt), "Level 4 costs 300 gold");
+    EXPECT_EQ(text(details->priceTxt), "Level 4 costs " + std::to_string(lobby.GetUpgradePrice(3)) + " gold");
 }
 
 TEST(CardDetails, AnUpgradeOfferTellsWhatTheNextLevelAddsUnderItsCaption) {

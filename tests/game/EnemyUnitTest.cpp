@@ -25,7 +25,7 @@ namespace {
 TEST(EnemyUnit, EveryKindIsADynamicUnitWithATaggedSolidBodyAndItsOwnLook) {
     auto rt = Field("");
     auto kinds = rt->assets().All<game::EnemySO>("enemy");
-    ASSERT_EQ(kinds.size(), 5u);
+    ASSERT_FALSE(kinds.empty());
     std::set<std::string> bodies, swords;
     for (game::EnemySO* kind : kinds) {
         ASSERT_TRUE(kind->enemyTemplate) << "every kind names its unit template";
@@ -60,8 +60,8 @@ TEST(EnemyUnit, EveryKindIsADynamicUnitWithATaggedSolidBodyAndItsOwnLook) {
         bodies.insert(body->GetComponent<SpriteRenderer>()->sprite->image);
         swords.insert(unit->swingPivot->GetComponentInChildren<SpriteRenderer>()->sprite->image);
     }
-    EXPECT_EQ(bodies.size(), 5u);
-    EXPECT_EQ(swords.size(), 5u);
+    EXPECT_EQ(bodies.size(), kinds.size()) << "every kind has a body of its own";
+    EXPECT_EQ(swords.size(), kinds.size()) << "and a weapon of its own";
 }
 
 TEST(EnemyUnit, WalksDownAtItsSpeedAndOnlyItsVerticalMovementSurvivesAFrame) {

@@ -85,12 +85,12 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
         l.lobby().ShowHeroPage(hero);
         const auto* keys = game::CardKeys::Find(l.lobby().cardPrefKeys, hero);
-        const char* prices[] = {"100", "150", "250", "350"};
         for (int i = 0; i < 4; ++i) {
+            const int price = i == 0 ? l.lobby().GetUpgradePrice(1) : l.lobby().GetUnlockPrice(hero, i);
             CardView v = View(l, (*keys)[i]);
             EXPECT_EQ(v.lockShown, i != 0) << hero << i;
             EXPECT_EQ(v.levelShown, i == 0) << hero << i;
-            EXPECT_EQ(v.price, prices[i]) << hero << i;  // the first card's button offers its upgrade
+            EXPECT_EQ(v.price, std::to_string(price)) << hero << i;  // the first card's button offers its upgrade
         }
         EXPECT_EQ(View(l, (*keys)[0]).level, "1");
     }
@@ -122,9 +122,10 @@ TEST(LobbyDefaults, StoredValuesAreRepairedOnlyWhereTheRulesSay) {
     l.lobby().ShowHeroPage("Inventor");
     CardView v = View(l, "inv_cog");
     EXPECT_TRUE(v.lockShown);
-    EXPECT_EQ(v.price, "150");
+    const int cogPrice = l.lobby().GetUnlockPrice("Inventor", 1);
+    EXPECT_EQ(v.price, std::to_string(cogPrice));
     ButtonOf(l, "inv_cog").GetComponent<engine::Button>()->Click();
-    EXPECT_EQ(l.Gold(), 250);
+    EXPECT_EQ(l.Gold(), 400 - cogPrice);
     EXPECT_EQ(p.GetInt("inv_cog_level", 0), 1);
 }
 
@@ -141,19 +142,23 @@ TEST(LobbyDefaults, ArenaOutsideTheListReadsAndWritesZero) {
 }
 
 TEST(LobbyCards, PricesAffordabilityAndTheUnlockPurchase) {
-    Lobby l([](engine::Prefs& p) { p.SetInt("gold", 149); });
+    // The cog's unlock is one coin out of reach; the bee's first upgrade, cheaper, is not.
+    Lobby l;
+    const int unlock = l.lobby().GetUnlockPrice("Inventor", 1), upgrade = l.lobby().GetUpgradePrice(1);
+    ASSERT_LT(upgrade, unlock);
+    l.lobby().SetCoins(unlock - 1);
     l.Tap("tabHeroes");
     l.Tap("heroesBoard/heroBtnInventor");
     CardView cog = View(l, "inv_cog");
-    EXPECT_EQ(cog.price, "150");
+    EXPECT_EQ(cog.price, std::to_string(unlock));
     EXPECT_FALSE(cog.interactable);
     EXPECT_FLOAT_EQ(cog.buttonAlpha, 0.45f);
-    EXPECT_TRUE(View(l, "inv_bee").interactable);  // its upgrade costs 100
+    EXPECT_TRUE(View(l, "inv_bee").interactable);
     EXPECT_FLOAT_EQ(View(l, "inv_bee").buttonAlpha, 1.f);
 
     // A tap on an unaffordable button does nothing at all.
     testing_support::Tap(*l.rt, ButtonOf(l, "inv_cog"));
-    EXPECT_EQ(l.Gold(), 149);
+    EXPECT_EQ(l.Gold(), unlock - 1);
     EXPECT_EQ(l.prefs().GetInt("inv_cog", 0), 0);
 
     l.lobby().SetCoins(400);
@@ -161,12 +166,12 @@ TEST(LobbyCards, PricesAffordabilityAndTheUnlockPurchase) {
     auto* out = dynamic_cast<engine::RecordingAudioOut*>(&l.rt->audio());
     const size_t before = out->Played().size();
     ASSERT_TRUE(testing_support::Tap(*l.rt, ButtonOf(l, "inv_cog")));
-    EXPECT_EQ(l.Gold(), 250);
+    EXPECT_EQ(l.Gold(), 400 - unlock);
     EXPECT_EQ(l.prefs().GetInt("inv_cog", 0), 1);
     EXPECT_EQ(l.prefs().GetInt("inv_cog_level", 0), 1);
     EXPECT_EQ(l.prefs().PendingCount(), 0);
-    EXPECT_EQ(l.Messages(), std::vector<std::string>{"-150  \u2022  Unlocked!"});
-    EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, "250");
+    EXPECT_EQ(l.Messages(), std::vector<std::string>{"-" + std::to_string(unlock) + "  \u2022  Unlocked!"});
+    EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, std::to_string(400 - unlock));
     ASSERT_GT(out->Played().size(), before);
     EXPECT_NE(out->Played()[before].clipPath.find("upgrade.wav"), std::string::npos);
     EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Upgrade"));
@@ -175,7 +180,7 @@ TEST(LobbyCards, PricesAffordabilityAndTheUnlockPurchase) {
     cog = View(l, "inv_cog");
     EXPECT_FALSE(cog.lockShown);
     EXPECT_EQ(cog.level, "1");
-    EXPECT_EQ(cog.price, "100");
+    EXPECT_EQ(cog.price, std::to_string(upgrade));
 }
 
 TEST(LobbyCards, UpgradeCostsBaseTimesLevel) {
@@ -219,8 +224,8 @@ TEST(LobbyCards, RefusalsWriteNothing) {
 
     // By position: too little gold, an index off the list, an unknown hero's list, an already unlocked card.
     auto& lobby = l.lobby();
-    lobby.UnlockCard("Samurai", 3);   // 350
-    lobby.UpgradeCard("Samurai", 0);  // 100
+    lobby.UnlockCard("Samurai", 3);   // its unlock price is out of reach
+    lobby.UpgradeCard("Samurai", 0);  // and so is the upgrade
     lobby.UnlockCard("Samurai", 4);
     lobby.UnlockCard("Samurai", -1);
     lobby.UpgradeCard("Wizard", 1);  // locked: not upgraded

@@ -62,9 +62,10 @@ TEST(RealBattle, TheFirstBattleIsWonWithEitherStartingHeroAndThePlayerGoesOnToTh
         ASSERT_TRUE(testing_support::Tap(*rt, *ui->offeredCardSlots[heroSlot].get()));
         std::set<uint64_t> attacks;
         int goldSteps = 0, lastGold = prefs.GetInt("gold", 0);
-        int frames = 0;
+        int frames = 0, units = 0;
         for (; frames < 60 * 60 && !Finished(*rt); ++frames) {
             testing_support::Step(*rt);
+            if (auto* gm = rt->activeScene()->FindObjectOfType<game::GameManager>()) units = gm->totalEnemies();
             for (auto* b : rt->activeScene()->FindObjectsOfType<game::Bullet>()) attacks.insert(b->ListingSeq());
             const int g = prefs.GetInt("gold", 0);
             if (g > lastGold) ++goldSteps;
@@ -74,7 +75,8 @@ TEST(RealBattle, TheFirstBattleIsWonWithEitherStartingHeroAndThePlayerGoesOnToTh
         EXPECT_TRUE(Events(*rt).back().won);
         EXPECT_EQ(prefs.GetInt(heroSlot == 0 ? "Deck_Inventor_Active" : "Deck_Wizard_Active", 0), 1);
         EXPECT_GT(attacks.size(), 20u) << "the deck fires volleys";
-        EXPECT_GT(goldSteps, 15) << "gold rises coin by coin and kill by kill";
+        ASSERT_GT(units, 0);
+        EXPECT_GT(goldSteps, 2 * units) << "gold rises coin by coin and kill by kill";
         EXPECT_GT(prefs.GetInt("gold", 0), 30);
         EXPECT_EQ(prefs.GetInt("NextLevelIndex", 0), 1);
         EXPECT_EQ(prefs.GetInt("battlesCompleted", 0), 1);
@@ -167,7 +169,7 @@ TEST(RealBattle, TheGoldLedgerBalancesAtAWinAndAtALoss) {
         int lossFrame = -1, lateKills = 0, endBoardFrames = 0;
         bool settledOnTheBoard = false;
         for (int frame = 0; frame < 60 * 90 && gm; ++frame) {
-            if (!win && lossFrame < 0 && gm->totalKills() >= 3) gm->TakeDamage(1000000);
+            if (!win && lossFrame < 0 && gm->totalKills() >= 2) gm->TakeDamage(1000000);
             if (lossFrame < 0 && gm->loseStarted()) lossFrame = frame;
             // Two late kills: one whose coins fly as time stops, one still in its death flash.
             if (lossFrame >= 0 && (frame == lossFrame + 105 || frame == lossFrame + 119))

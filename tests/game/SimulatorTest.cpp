@@ -115,6 +115,21 @@ TEST(SimulatorOptions, TheProgramRefusesALevelPastTheCampaignAndBadCards) {
     EXPECT_NE(out.find("either --levels A-B or --campaign"), std::string::npos) << out;
 }
 
+TEST(SimulatorOptions, ALevelIsPlayedInItsOwnArenaAtItsOwnMatch) {
+    for (int level : {0, 9, 10, 37}) {
+        auto rt = MakeGameRuntime();
+        app::StartOptions o;
+        std::string error, value = std::to_string(level);
+        ASSERT_TRUE(o.Parse("--level", true, [&](std::string& v) { v = value; return true; }, error)) << error;
+        ASSERT_EQ(error, "");
+        ASSERT_EQ(o.Apply(*rt), "");
+        auto& p = rt->prefs();
+        EXPECT_EQ(p.GetInt("NextLevelIndex", -1), level);
+        EXPECT_EQ(p.GetInt("Arena_Index", -1), level / 10) << level;
+        EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), level % 10) << level;
+    }
+}
+
 TEST(SimulatorOptions, ALevelAndCardsStartABattleOnAFreshSaveAndItsLineIsLogged) {
     const std::string save = TempDir("sim-level");
     const std::string log = save + "/battles.jsonl";

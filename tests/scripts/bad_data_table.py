@@ -130,7 +130,7 @@ def eleven_thousand_units(w):
 
 CASES = [
     # 1. Crashes and hangs.
-    ("moveSpeed 1e400", lambda d: replace(d, "enemies.json", '"moveSpeed": 0.6', '"moveSpeed": 1e400')),
+    ("moveSpeed 1e400", lambda d: replace(d, "enemies.json", '"moveSpeed": 0.45', '"moveSpeed": 1e400')),
     ("count 1e400", lambda d: replace(d, "levels.json", '"count": 2', '"count": 1e400')),
     ("-1e400 in a scene position", lambda d: replace(d, "scenes/Loading.json", "[0, 0, -10]", "[0, -1e400, -10]")),
     ("1e400 in a template", lambda d: replace(d, "templates/enemies/goblin.json", '"radius": 0.24', '"radius": 1e400')),

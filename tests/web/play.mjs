@@ -1,9 +1,15 @@
-// The browser test: plays the page in Debian's chromium, headless, from loading to a running battle.
+// The browser test: plays the page as a phone would, in Debian's chromium, headless, with phone emulation (390x844
+// CSS pixels, touch, device pixel ratio 3).
 //   node play.mjs SITE_DIR SHOTS_DIR
-// Serves SITE_DIR itself on a free local port, opens the page, waits for the lobby, clicks BATTLE, then a hero on
-// the offer board, and checks that the battle runs: the frame counter moves, the field moves between two
-// screenshots, and the screenshots show what a player sees (their pixels, not merely that they exist).
-// Every screenshot is kept in SHOTS_DIR. Exits 1 with one line saying what went wrong.
+// Serves SITE_DIR itself on a free local port and opens it on localhost. With touch taps only, it goes from the
+// lobby through BATTLE and a hero to a won battle (taking the first offer of each board), checking on the way that
+// the page is a phone's (it fills the screen, a swipe scrolls nothing, no long-press menu), that the sound wakes at
+// the first tap, that a second finger is ignored, and that a hidden tab stops the frame loop and a shown one
+// resumes it. Then the progress: a reload, a killed and restarted browser, and an offline start from the service
+// worker's copy all find the same gold and "NextLevelIndex"; the browser's progress.db reads the same in the
+// desktop's SQLite, and a desktop store put into browser storage reads the same in the page.
+// Screenshots are kept in SHOTS_DIR and checked for what a player sees. Exits 1 with one line saying what went wrong.
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
@@ -17,26 +23,53 @@ if (!siteDir || !shotsDir) {
   process.exit(2);
 }
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
-const width = 405, height = 720, ratio = 2;  // a phone held upright, at twice the CSS pixel density
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const ratio = phone.deviceScaleFactor;
+// The game's 9:16 screen inside the phone's page: full width, letterbox bars above and below.
+const game = { w: phone.width, h: (phone.width * 16) / 9, y0: (phone.height - (phone.width * 16) / 9) / 2 };
+const at = (fx, fy) => ({ x: fx * game.w, y: game.y0 + fy * game.h });  // fractions of the game's screen, from the top
 
 function fail(why) {
   throw new Error(why);
 }
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
-// A static server for the page (wasm needs its MIME type for streaming compilation).
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
-function serve(dir) {
+// A static server for the page, on one port for the whole test (the service worker belongs to that origin).
+// stop() makes it answer nothing at all, as a network that is gone.
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png",
+  ".webmanifest": "application/manifest+json", ".data": "application/octet-stream" };
+async function serve(dir) {
+  const sockets = new Set();
+  let up = true;
   const server = createServer((req, res) => {
+    if (!up) return req.socket.destroy();
     const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
     const file = join(dir, path.endsWith("/") ? path + "index.html" : path);
     if (!file.startsWith(dir) || !existsSync(file) || !statSync(file).isFile()) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+    res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream", "Cache-Control": "no-cache" });
     res.end(readFileSync(file));
   });
-  return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok(server)));
+  server.on("connection", (s) => {
+    if (!up) return s.destroy();
+    sockets.add(s);
+    s.on("close", () => sockets.delete(s));
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return {
+    port: server.address().port,
+    stop() {
+      up = false;
+      for (const s of sockets) s.destroy();
+    },
+    close() {
+      up = false;
+      for (const s of sockets) s.destroy();
+      server.close();
+    },
+  };
 }
 
 // PNG screenshots to RGBA pixels (8-bit RGB or RGBA, not interlaced: what chromium writes).
@@ -115,86 +148,258 @@ const image = {
   },
 };
 const greenish = ([r, g, b]) => g > r + 10 && g > b + 40;
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const sqlite = (file, sql) => execFileSync("python3", ["-c", "import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n" +
+  "print(c.execute(sys.argv[2]).fetchall())", file, sql], { encoding: "utf8" }).trim();
+
+// A desktop store: what the desktop game writes (its table, its write-ahead log), made with Python's sqlite3.
+function desktopStore(file, gold, level) {
+  execFileSync("python3", ["-c", `import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("PRAGMA journal_mode=WAL")
+c.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT, "
+          "CHECK ((int_value IS NULL) <> (text_value IS NULL)))")
+c.execute("INSERT INTO prefs VALUES ('gold', ?, NULL), ('NextLevelIndex', ?, NULL)", (int(sys.argv[2]), int(sys.argv[3])))
+c.commit()
+c.close()`, file, String(gold), String(level)]);
+  return readFileSync(file);
+}
+
+const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", "--mute-audio"];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
+const launch = (profile) => puppeteer.launch({ executablePath: chromium, userDataDir: profile, args, headless: true });
 
 async function main() {
   mkdirSync(shotsDir, { recursive: true });
   const server = await serve(siteDir);
-  const profile = mkdtempSync(join(tmpdir(), "deckguard-chromium-"));
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--mute-audio"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
-  const browser = await puppeteer.launch({ executablePath: chromium, userDataDir: profile, args, headless: true });
+  const origin = `http://localhost:${server.port}`;
+  const scratch = mkdtempSync(join(tmpdir(), "deckguard-test-"));
+  const profile = join(scratch, "profile");
+  let browser = await launch(profile);
   const problems = [];
+  const figures = {};
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width, height, deviceScaleFactor: ratio });
-    page.on("pageerror", (e) => problems.push("page error: " + e.message));
-    const url = `http://127.0.0.1:${server.address().port}/`;
-    const opened = Date.now();
-    await page.goto(url, { waitUntil: "load", timeout: 60000 });
-
-    // Polls the running game until test() holds; fails with what the page shows otherwise.
-    const game = (expr) => page.evaluate(`(typeof Module !== "undefined" && Module.calledRun) ? (${expr}) : null`);
-    async function until(what, expr, test, seconds) {
+    // A phone's tab; its errors fail the test.
+    async function phoneTab() {
+      const tab = await browser.newPage();
+      await tab.setViewport(phone);
+      tab.on("pageerror", (e) => problems.push("page error: " + e.message));
+      return tab;
+    }
+    // Asks the running game; null until it runs.
+    const ask = (page, expr) => page.evaluate(`(typeof Module !== "undefined" && Module.calledRun) ? (${expr}) : null`);
+    async function until(page, what, expr, test, seconds) {
       for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
         if (problems.length) fail(problems[0]);
-        const value = await game(expr);
+        const value = await ask(page, expr);
         if (test(value)) return value;
       }
       const status = await page.evaluate(() => document.getElementById("status").textContent);
       fail(`no ${what} within ${seconds} s` + (status ? ` (the page says: ${status})` : ""));
     }
-    const shot = async (name) => {
+    const shot = async (page, name) => {
       const png = await page.screenshot({ type: "png" });
       writeFileSync(join(shotsDir, name + ".png"), png);
       return decodePng(png);
     };
+    const progress = (page) => ask(page, "[Module.pref('gold'), Module.pref('NextLevelIndex')]");
+    // Opens (or reloads) the game and waits for its lobby; returns the milliseconds it took.
+    async function toLobby(page, what, go) {
+      const start = Date.now();
+      await go();
+      await until(page, `lobby ${what}`, "Module.scene()", (s) => s === "Lobby", 60);
+      return Date.now() - start;
+    }
+    async function expectProgress(page, saved, what) {
+      const found = await progress(page);
+      if (found[0] !== saved[0] || found[1] !== saved[1])
+        fail(`${what} finds gold ${found[0]} and NextLevelIndex ${found[1]}, not ${saved[0]} and ${saved[1]}`);
+    }
 
-    await until("lobby", "Module.scene()", (s) => s === "Lobby", 60);
-    const lobbyMs = Date.now() - opened;
-    const battle = await until("BATTLE button", "Module.locate('PlayButton')", Boolean, 10);
+    // Loading, then the lobby, on a fresh phone.
+    let page = await phoneTab();
+    const opened = Date.now();
+    await page.goto(origin + "/?seed=3", { waitUntil: "load", timeout: 60000 });
+    if ((await until(page, "first scene", "Module.scene()", (s) => s === "Loading" || s === "Lobby", 60)) === "Loading") {
+      const loading = await shot(page, "loading");
+      if (image.colours(loading) < 8) fail(`the loading screenshot is nearly blank (${image.colours(loading)} colours)`);
+    }
+    await until(page, "lobby", "Module.scene()", (s) => s === "Lobby", 60);
+    figures.lobby = Date.now() - opened;
+    const battle = await until(page, "BATTLE button", "Module.locate('PlayButton')", Boolean, 10);
     await sleep(1000);  // the lobby's opening tweens settle
-    const lobby = await shot("lobby");
+    const lobby = await shot(page, "lobby");
     if (image.colours(lobby) < 40) fail(`the lobby screenshot is nearly blank (${image.colours(lobby)} colours)`);
     const button = image.mean(lobby, battle.x, battle.y, 10);
     if (!greenish(button)) fail(`the BATTLE button is not green on the screenshot (rgb ${button})`);
 
-    await page.mouse.click(battle.x, battle.y);
-    await until("battle scene after clicking BATTLE", "Module.scene()", (s) => s === "Game", 20);
-    const hero = await until("hero offer", "Module.locate('OfferSlot0')", Boolean, 20);
+    // A phone's page: the canvas fills the screen (at the screen's density with WebGL, one pixel per CSS pixel
+    // without); a pull down from the top edge scrolls or zooms nothing; a long press opens no menu.
+    const box = await page.evaluate(() => {
+      const b = Module.canvas.getBoundingClientRect();
+      return [b.width, b.height, Module.canvas.width, Module.canvas.height];
+    });
+    const density = box[2] / phone.width;
+    if (box[0] !== phone.width || box[1] !== phone.height || ![1, ratio].includes(density) || box[3] !== phone.height * density)
+      fail(`the canvas is ${box[0]}x${box[1]} (${box[2]}x${box[3]} pixels), not the whole ${phone.width}x${phone.height} screen`);
+    const pull = await page.touchscreen.touchStart(phone.width / 2, 4);
+    for (const dy of [100, 250, 400]) await pull.move(phone.width / 2, dy);
+    await pull.end();
+    const view = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+    if (view.join() !== "0,0,1") fail(`a pull down moved the page (scroll ${view[0]},${view[1]}, zoom ${view[2]})`);
+    const menu = await page.evaluate(() => !Module.canvas.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true })));
+    if (!menu) fail("a long press would open the browser's menu over the game");
+
+    // The sound waits for the first tap, as a phone's browser holds it; the tap on BATTLE wakes it.
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    await page.touchscreen.tap(battle.x, battle.y);
+    await until(page, "battle scene after tapping BATTLE", "Module.scene()", (s) => s === "Game", 20);
+    const sound = await page.evaluate(() => Module.SDL2.audioContext.state);
+    if (sound !== "running") fail(`the sound is ${sound} after the first tap`);
+
+    const hero = await until(page, "hero offer", "Module.locate('OfferSlot0')", Boolean, 20);
     await sleep(1000);  // the board has slid in
-    const offer = await shot("offer");
+    const offer = await shot(page, "offer");
     const card = image.mean(offer, hero.x, hero.y, 20);
     if (image.colours(offer) < 40 || card.every((v) => v < 40))
       fail(`the hero offer does not show on the screenshot (card rgb ${card})`);
+    // A second finger is ignored: with one finger resting on the bar above the game, a tap on the hero picks nothing.
+    const resting = await page.touchscreen.touchStart(phone.width / 2, game.y0 / 2);
+    const second = await page.touchscreen.touchStart(hero.x, hero.y);
+    await second.end();
+    await resting.end();
+    await sleep(800);
+    if (!(await ask(page, "Module.locate('OfferSlot0')"))) fail("a second finger picked the hero while the first rested");
 
-    await page.mouse.click(hero.x, hero.y);
-    await until("offer board closing after picking a hero", "Module.locate('OfferSlot0') === null", Boolean, 10);
-    const framesBefore = await game("Module.frames()");
+    await page.touchscreen.tap(hero.x, hero.y);
+    await until(page, "offer board closing after picking a hero", "Module.locate('OfferSlot0') === null", Boolean, 10);
+    const framesBefore = await ask(page, "Module.frames()");
     await sleep(4000);  // the first wave walks in
-    const first = await shot("battle-1");
+    const first = await shot(page, "battle-1");
     await sleep(1500);
-    const second = await shot("battle-2");
-    const framesAfter = await game("Module.frames()");
-    if (await game("Module.scene()") !== "Game") fail("the battle scene ended early");
+    const secondShot = await shot(page, "battle-2");
+    const framesAfter = await ask(page, "Module.frames()");
+    if ((await ask(page, "Module.scene()")) !== "Game") fail("the battle scene ended early");
     if (!(framesAfter - framesBefore >= 30)) fail(`the battle ran only ${framesAfter - framesBefore} frames in 5.5 s`);
     // The field between the top bar and the fortress: units walk and shots fly there.
-    const moved = image.changed(first, second, 100, 480);
+    const moved = image.changed(first, secondShot, at(0, 0.14).y, at(0, 0.67).y);
     if (moved < 0.002) fail(`nothing moved on the field in 1.5 s (${(moved * 100).toFixed(2)} % of pixels changed)`);
-    if (image.colours(second) < 40) fail("the battle screenshot is nearly blank");
     // Beside the road, left of the field: the first arena's meadow, no longer covered by the offer board.
-    const meadow = image.mean(second, 40, 450, 12);
+    const spot = at(0.1, 0.625);
+    const meadow = image.mean(secondShot, spot.x, spot.y, 12);
     if (!greenish(meadow)) fail(`the battle field is not showing beside the road (rgb ${meadow})`);
+
+    // A hidden tab: the frame loop stands still and the sound is suspended; shown again, both go on.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await until(page, "hidden tab", "document.visibilityState", (v) => v === "hidden", 10);
+    const hiddenAt = await ask(page, "Module.frames()");
+    await sleep(1500);
+    const hidden = await ask(page, "[Module.frames(), Module.suspended(), Module.SDL2.audioContext.state]");
+    if (hidden[0] !== hiddenAt) fail(`the hidden tab ran ${hidden[0] - hiddenAt} frames`);
+    if (!hidden[1] || hidden[2] !== "suspended") fail(`the hidden tab's game is not suspended (sound ${hidden[2]})`);
+    await page.bringToFront();
+    await other.close();
+    await until(page, "frames after showing the tab again", "Module.frames()", (f) => f > hidden[0] + 10, 10);
+    const shown = await ask(page, "[Module.suspended(), Module.SDL2.audioContext.state, Module.scene()]");
+    if (shown.join() !== "false,running,Game") fail(`the shown tab did not resume (${shown})`);
+
+    // To the win: the decks fight by themselves; each offer board gets a tap on its first card once it stands still.
+    let last = null;
+    for (const end = Date.now() + 150000; ; await sleep(250)) {
+      if (Date.now() > end) fail("the battle was not won within 150 s");
+      if (problems.length) fail(problems[0]);
+      const [next, lost, slot] = await ask(page,
+        "[Module.locate('NextLevelButton'), Module.locate('ContinueButton'), Module.locate('OfferSlot0')]");
+      if (next) break;
+      if (lost) fail("the battle was lost");
+      if (slot && last && slot.x === last.x && slot.y === last.y) {
+        await page.touchscreen.tap(slot.x, slot.y);
+        await sleep(600);
+      }
+      last = slot;
+    }
+    await sleep(1000);
+    await shot(page, "won");
+
+    // The win's progress, once the last coins are in and the store's copy has gone to browser storage.
+    let saved = null;
+    for (let since = Date.now(), end = since + 20000; ; await sleep(200)) {
+      const now = await ask(page, "[Module.pref('gold'), Module.pref('NextLevelIndex'), Module.storeState()]");
+      const idle = !now[2].pending && !now[2].inFlight;
+      if (!saved || now[0] !== saved[0] || now[1] !== saved[1] || !idle) since = Date.now();
+      saved = now.slice(0, 2);
+      if (Date.now() - since > 1500) break;
+      if (Date.now() > end) fail("the store did not settle within 20 s after the win");
+    }
+    if (!(saved[0] > 0) || !(saved[1] >= 1)) fail(`the win saved gold ${saved[0]} and NextLevelIndex ${saved[1]}`);
+    // The browser's progress.db, read by the desktop's SQLite.
+    const exported = join(scratch, "browser-progress.db");
+    writeFileSync(exported, Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile("/save/progress.db")))));
+    const desktopRead = sqlite(exported, "SELECT int_value FROM prefs WHERE key IN ('gold', 'NextLevelIndex') ORDER BY key DESC");
+    if (desktopRead !== `[(${saved[0]},), (${saved[1]},)]`) fail(`the browser's progress.db reads ${desktopRead} on the desktop`);
+
+    // A reload keeps it, and the page now comes from the service worker.
+    figures.reload = await toLobby(page, "after a reload", () => page.reload({ waitUntil: "load", timeout: 60000 }));
+    await expectProgress(page, saved, "a reload");
+    const worker = await page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return [Boolean(r && r.active && r.active.state === "activated"), Boolean(navigator.serviceWorker.controller)];
+    });
+    if (!worker[0]) fail(`no service worker is registered on ${origin}`);
+    if (!worker[1]) fail("the reloaded page is not served by the service worker");
+
+    // A killed browser keeps it too.
+    const killed = new Promise((ok) => browser.process().once("exit", ok));
+    browser.process().kill("SIGKILL");
+    await killed;
+    browser = await launch(profile);
+    page = await phoneTab();
+    figures.warm = await toLobby(page, "after a killed browser", () => page.goto(origin + "/?seed=3", { waitUntil: "load", timeout: 60000 }));
+    await expectProgress(page, saved, "the browser started again after a kill");
+
+    // A desktop store put into browser storage (on the page's other address, so its own progress stays) reads the
+    // same in the page.
+    const elsewhere = `http://127.0.0.1:${server.port}`;
+    const desk = await phoneTab();
+    await desk.goto(elsewhere + "/manifest.webmanifest");
+    const deskBytes = Array.from(desktopStore(join(scratch, "desktop.db"), 4321, 6));
+    await desk.evaluate(async (bytes) => {
+      // Where the page's file system layer keeps /save/progress.db: database "/save", store FILE_DATA.
+      const db = await new Promise((ok, no) => {
+        const r = indexedDB.open("/save", 21);
+        r.onupgradeneeded = () => r.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp", { unique: false });
+        r.onsuccess = () => ok(r.result);
+        r.onerror = () => no(r.error);
+      });
+      await new Promise((ok, no) => {
+        const t = db.transaction(["FILE_DATA"], "readwrite");
+        t.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(bytes) }, "/save/progress.db");
+        t.oncomplete = ok;
+        t.onerror = () => no(t.error);
+      });
+      db.close();
+    }, deskBytes);
+    await toLobby(desk, "with a desktop store", () => desk.goto(elsewhere + "/?seed=3", { waitUntil: "load", timeout: 60000 }));
+    await expectProgress(desk, [4321, 6], "the page with a desktop store");
+    await desk.close();
+
+    // Offline: the network is gone, and the game still starts, from the service worker's copy, with its progress.
+    server.stop();
+    figures.offline = await toLobby(page, "offline", () => page.reload({ waitUntil: "load", timeout: 60000 }));
+    await expectProgress(page, saved, "the game started offline");
     if (problems.length) fail(problems[0]);
-    const busiest = await game("Module.frameMs(1)");
-    console.log(`browser test: passed (lobby ${lobbyMs} ms after opening, battle ${framesAfter - framesBefore} frames ` +
-      `in 5.5 s, ${(moved * 100).toFixed(1)} % of the field moved, slowest battle frame ${busiest.toFixed(1)} ms, ` +
-      `field rgb ${meadow})`);
+
+    const busiest = await ask(page, "Module.frameMs(1)");
+    console.log(`browser test: passed (phone 390x844 at 3x, canvas at ${density}x; lobby ${figures.lobby} ms after opening, ` +
+      `${figures.reload} ms after a reload, ${figures.warm} ms in a restarted browser with the service worker warm, ` +
+      `${figures.offline} ms offline; battle ${framesAfter - framesBefore} frames in 5.5 s, ` +
+      `${(moved * 100).toFixed(1)} % of the field moved; won with gold ${saved[0]}, NextLevelIndex ${saved[1]}; ` +
+      `slowest lobby frame ${busiest.toFixed(1)} ms)`);
   } finally {
-    await browser.close();
+    await browser.close().catch(() => {});
     server.close();
-    rmSync(profile, { recursive: true, force: true });
+    rmSync(scratch, { recursive: true, force: true });
   }
 }
 
