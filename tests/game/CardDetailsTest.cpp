@@ -51,8 +51,11 @@ TEST(CardDetails, TheWordsFollowWhatTheVolleysFire) {
         EXPECT_EQ(CardInfo::VolleyText(card, c.level), c.volley);
         EXPECT_EQ(CardInfo::NextLevelText(card, c.level), c.next);
     }
-    EXPECT_EQ(CardInfo::DamageText(Card(*rt, "wiz_dagger")), "Damage per hit: 15");
-    EXPECT_EQ(CardInfo::DamageText(Card(*rt, "inv_bee")), "Damage per sting: 8");
+    // The damage is the card's own, as data/cards.json tunes it.
+    EXPECT_EQ(CardInfo::DamageText(Card(*rt, "wiz_dagger")),
+              "Damage per hit: " + std::to_string(Card(*rt, "wiz_dagger").baseDmg));
+    EXPECT_EQ(CardInfo::DamageText(Card(*rt, "inv_bee")),
+              "Damage per sting: " + std::to_string(Card(*rt, "inv_bee").baseDmg));
     // A level of 0 or 1 fires the same volley.
     EXPECT_EQ(game::Bullet::VolleySize(game::AttackType::Samurai_Hammer, game::Bullet::ChainCountForLevel(0)),
               game::Bullet::VolleySize(game::AttackType::Samurai_Hammer, game::Bullet::ChainCountForLevel(1)));
@@ -78,7 +81,7 @@ TEST(CardDetails, TappingACardOnAHeroPageOpensItsDetails) {
     ASSERT_TRUE(details->IsShowing());
     EXPECT_EQ(text(details->nameTxt), "Magic Dagger");
     EXPECT_EQ(details->art->sprite.get(), Card(*l.rt, "wiz_dagger").artwork.get());
-    EXPECT_EQ(text(details->damageTxt), "Damage per hit: 15");
+    EXPECT_EQ(text(details->damageTxt), "Damage per hit: " + std::to_string(Card(*l.rt, "wiz_dagger").baseDmg));
     EXPECT_EQ(text(details->volleyTxt), "Level 2: 4 daggers a volley");
     EXPECT_EQ(text(details->nextVolleyTxt), "Level 3: 5 daggers a volley (+1 dagger)");
     game::LobbyManager& lobby = l.lobby();
