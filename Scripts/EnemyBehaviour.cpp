@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Scripts/DamageText.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/UIManager.h"
 #include "engine/core/FieldTraits.h"
@@ -372,6 +373,8 @@ engine::Routine EnemyBehaviour::DieWithCoinsUI() {
     float t = 0;
     while (c > 0 && t < coinDeathTimeout) {
         co_await engine::NextFrame();
+        // The pause board holds the dying unit too: its coins wait and it is counted only after Resume.
+        if (GameManager::PauseBoardHolds(scene())) continue;
         t += runtime().time().unscaledDeltaTime;
         c = _trackedRemainingCoins;
     }

@@ -19,6 +19,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
@@ -207,6 +208,97 @@ TEST(RealBattle, TheGoldLedgerBalancesAtAWinAndAtALoss) {
         EXPECT_EQ(prefs.GetInt("gold", 0), goldBefore + static_cast<int>(coins.size()) + rewards + (win ? 30 : 0));
         EXPECT_EQ(prefs.PendingCount(), 0) << "saved";
     }
+}
+
+/// What the player sees of a battle's progress in one frame.
+struct BattleShot {
+    int gold = 0, kills = 0;
+    bool offer = false, win = false, lose = false;
+    bool operator==(const BattleShot&) const = default;
+};
+
+void PrintTo(const BattleShot& s, std::ostream* os) {
+    *os << "gold " << s.gold << ", kills " << s.kills << (s.offer ? ", offer" : "") << (s.win ? ", win" : "")
+        << (s.lose ? ", lose" : "");
+}
+
+BattleShot Shot(engine::Runtime& rt) {
+    BattleShot s;
+    s.gold = rt.prefs().GetInt("gold", 0);
+    auto* gm = rt.activeScene()->FindObjectOfType<game::GameManager>();
+    auto* ui = rt.activeScene()->FindObjectOfType<game::UIManager>();
+    if (gm) s.kills = gm->totalKills();
+    if (ui) {
+        s.offer = ui->roguelikeBoard->activeSelf();
+        s.win = ui->winBoard->activeSelf();
+        s.lose = ui->loseBoard->activeSelf();
+    }
+    return s;
+}
+
+/// Plays the first level (seed 5) to its win board and 45 frames past it (while the built-in player still reads it); with pauseAt >= 0 the pause button is
+/// tapped in that frame, held for 300 frames (every one of them checked against the frame of the tap), and Resume
+/// tapped. Returns what the player saw in every frame.
+std::vector<BattleShot> PlayFirstLevel(int pauseAt) {
+    auto rt = FirstRunBattle(5, game::AutoPlayer::Policy::First);
+    rt->GetService<game::AutoPlayer>()->shopAfterWin = false;
+    rt->prefs().SetInt("NextLevelIndex", 0);
+    rt->LoadSceneNow("Game");
+    const engine::Ref<game::GameManager> gm(rt->activeScene()->FindObjectOfType<game::GameManager>());
+    const engine::Ref<game::UIManager> ui(rt->activeScene()->FindObjectOfType<game::UIManager>());
+    std::vector<BattleShot> shots;
+    int afterWin = 0;
+    for (int frame = 1; frame < 60 * 120 && afterWin < 45 && gm; ++frame) {
+        if (frame != pauseAt) {
+            testing_support::Step(*rt);
+        } else {
+            EXPECT_TRUE(gm->CanPause()) << "frame " << frame;
+            EXPECT_TRUE(testing_support::Tap(*rt, ui->pauseButton->gameObject()));
+            const BattleShot held = Shot(*rt);
+            EXPECT_TRUE(gm->pauseBoardOpen());
+            for (int i = 0; i < 300; ++i) {
+                testing_support::Step(*rt);
+                if (Shot(*rt) != held || !ui->pauseBoard->activeSelf()) {
+                    ADD_FAILURE() << i << " frames into the pause: " << testing::PrintToString(Shot(*rt)) << " after "
+                                  << testing::PrintToString(held);
+                    break;
+                }
+            }
+            engine::GameObject* resume = ui->pauseBoard->FindDescendant("ResumeButton");
+            EXPECT_TRUE(resume && testing_support::Tap(*rt, *resume)) << "no Resume";
+        }
+        shots.push_back(Shot(*rt));
+        if (shots.back().win) ++afterWin;
+    }
+    return shots;
+}
+
+// The pause board stops everything of the battle: a unit killed just before the pause does not finish dying behind
+// it, its kill and coins wait, and neither the offer nor the win that its kill would bring opens until Resume.
+// After Resume the battle ends as it would have without the pause.
+TEST(RealBattle, ThePauseBoardHoldsADyingUnitItsCoinsAndWhatItsKillBringsUntilResume) {
+    const std::vector<BattleShot> plain = PlayFirstLevel(-1);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_TRUE(plain.back().win);
+    // The frames whose kill opens an offer, and the frame of the last kill.
+    std::vector<int> kills;
+    for (size_t f = 1; f < plain.size(); ++f)
+        if (plain[f].kills > plain[f - 1].kills && !plain[f - 1].offer &&
+            (plain[f].kills == plain.back().kills ||
+             std::any_of(plain.begin() + f, plain.begin() + std::min(plain.size(), f + 30),
+                         [](const BattleShot& s) { return s.offer; })))
+            kills.push_back(static_cast<int>(f) + 1);  // shots[k] is frame k + 1
+    ASSERT_GE(kills.size(), 2u) << "an offer's kill and the last one";
+    // Paused in the frame before the kill (its coins have landed) and 20 frames before it (its coins still fly).
+    for (int kill : kills)
+        for (int before : {1, 20}) {
+            SCOPED_TRACE("paused " + std::to_string(before) + " frames before the kill of frame " + std::to_string(kill));
+            const std::vector<BattleShot> paused = PlayFirstLevel(kill - before);
+            ASSERT_FALSE(paused.empty());
+            EXPECT_TRUE(paused.back().win);
+            EXPECT_EQ(paused.back().kills, plain.back().kills);
+            EXPECT_EQ(paused.back().gold, plain.back().gold) << "nothing earned is lost, nothing paid twice";
+        }
 }
 
 }  // namespace
