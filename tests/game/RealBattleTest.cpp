@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "Scripts/AutoPlayer.h"
@@ -299,6 +301,64 @@ TEST(RealBattle, ThePauseBoardHoldsADyingUnitItsCoinsAndWhatItsKillBringsUntilRe
             EXPECT_EQ(paused.back().kills, plain.back().kills);
             EXPECT_EQ(paused.back().gold, plain.back().gold) << "nothing earned is lost, nothing paid twice";
         }
+}
+
+// Units ease to rest instead of hopping: over a whole battle, no frame moves a unit's body (its bob relative to the
+// walking root) further than the walking bob's own largest step, whether it walks, reaches the wall, is hit or dies.
+TEST(RealBattle, NoUnitsBodyStepsFurtherInOneFrameThanItsWalkingBob) {
+    auto rt = FirstRunBattle(4, game::AutoPlayer::Policy::First);
+    rt->GetService<game::AutoPlayer>()->shopAfterWin = false;
+    rt->prefs().SetInt("NextLevelIndex", 4);
+    rt->LoadSceneNow("Game");
+    const engine::Ref<game::GameManager> gm(rt->activeScene()->FindObjectOfType<game::GameManager>());
+    struct Seen {
+        float y = 0;
+        bool attacking = false, hit = false, dying = false;
+    };
+    std::map<uint64_t, Seen> last;
+    // The largest step of each kind of frame, as a share of the unit's own largest walking step, and how many
+    // arrivals, hits and deaths began.
+    float walking = 0, arriving = 0, hit = 0, dying = 0;
+    int arrivals = 0, hits = 0, deaths = 0;
+    for (int frame = 0; frame < 60 * 90 && gm && !Finished(*rt); ++frame) {
+        testing_support::Step(*rt);
+        if (!gm) break;
+        std::map<uint64_t, Seen> now;
+        for (auto* eb : rt->activeScene()->FindObjectsOfType<game::EnemyBehaviour>()) {
+            if (eb->gameObject().IsDestroying()) continue;
+            const Seen s{eb->gameObject().localPosition().y, eb->IsAttacking(), eb->IsProcessingHit(), eb->IsDying()};
+            const uint64_t id = eb->gameObject().ListingSeq();
+            now[id] = s;
+            auto was = last.find(id);
+            if (was == last.end()) continue;
+            // A sine half from the bottom to the top over the half time moves at most pi/2 x its height / the
+            // half time in a second; the bob that follows a hit runs on the plain half time.
+            const float half = std::min(eb->BobHalfTime(), eb->walkBobHalfTime);
+            const float ordinary = 1.5708f * 2 * eb->walkBobOffsetY / half / 60.f;
+            const float step = std::fabs(s.y - was->second.y) / ordinary;
+            if (s.dying) {
+                deaths += !was->second.dying;
+                dying = std::max(dying, step);
+            } else if (s.attacking) {
+                arrivals += !was->second.attacking;
+                arriving = std::max(arriving, step);
+            } else if (s.hit) {
+                hits += !was->second.hit;
+                hit = std::max(hit, step);
+            } else {
+                walking = std::max(walking, step);
+            }
+        }
+        last = std::move(now);
+    }
+    ASSERT_GT(arrivals, 0);
+    ASSERT_GT(hits, 0);
+    ASSERT_GT(deaths, 0);
+    ASSERT_GT(walking, 0.5f);
+    EXPECT_LE(walking, 1.02f);
+    EXPECT_LE(arriving, 1.02f) << "reaching the wall";
+    EXPECT_LE(hit, 1.02f) << "a hit";
+    EXPECT_LE(dying, 1.02f) << "dying";
 }
 
 }  // namespace
