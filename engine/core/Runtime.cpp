@@ -97,6 +97,11 @@ void Runtime::NotifyReleased(GameObject& go) {
 }
 
 void Runtime::Step() {
+    StepLogic();
+    StepDraw();
+}
+
+void Runtime::StepLogic() {
     const float dt = _backends.clock->NextDelta();
     ++_time.frameCount;
     _time.frameTime += dt;
@@ -111,6 +116,9 @@ void Runtime::Step() {
         if (_quit) break;
     }
     for (auto& s : _services) s->OnFrameEnd();
+}
+
+void Runtime::StepDraw() {
     for (auto& s : _services) s->OnDraw();
 }
 
