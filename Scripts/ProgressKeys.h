@@ -18,6 +18,8 @@ struct ProgressKeys {
     static constexpr const char* PrefYouCups = "youCups";
     /// The level a replay from the arena road plays (absent: the battle plays the next level).
     static constexpr const char* PrefReplayLevel = "replayLevel";
+    /// The battle's speed the player chose: 1 or 2 (twice as fast); kept for every later battle.
+    static constexpr const char* PrefBattleSpeed = "battleSpeed";
 };
 
 }  // namespace game

@@ -68,9 +68,15 @@ public:
     engine::Ref<engine::Text> gemContinuePriceTxt;
     float starDelay = 0.35f;     // real seconds from the win board to the first star
     float starInterval = 0.3f;   // real seconds between two stars
+    /// The speed button beside it (x1 / x2), its caption, and its look at each speed.
+    engine::Ref<engine::Button> speedButton;
+    engine::Ref<engine::Text> speedText;
+    engine::Asset<engine::Sprite> speedSprite;
+    engine::Asset<engine::Sprite> speedFastSprite;
 
     void Start() override;
-    /// Keeps the pause button's look in step with whether a pause is possible now.
+    /// Keeps the pause button's look in step with whether a pause is possible now, and the speed button with the
+    /// battle's speed.
     void Update() override;
 
     /// The coin label shows amt in plain decimal digits.
@@ -142,6 +148,7 @@ private:
     /// The first image on the slot itself or on its descendants whose own flag is on.
     static engine::Image* SlotImage(engine::GameObject& slot);
     void OnSlotTapped(int index, const std::string& deckName);
+    void ShowSpeed(int speed);
 
     engine::Routine LightStars(int stars, bool newBest);
     /// The win board's gold line follows the coins still landing.
@@ -153,6 +160,7 @@ private:
     int _starsShown = 0;
     int _selectedOfferedIndex = -1;
     bool _offerTapTaken = false;  // the current showing of the offer board has had its one tap
+    int _speedShown = 0;          // the speed the speed button shows (0: not yet drawn)
 };
 
 }  // namespace game
