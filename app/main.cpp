@@ -306,6 +306,6 @@ int main(int argc, char** argv) {
         if (!windowed) platform->Present(renderer->BuildNow());
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;
     }
-    if (rt->onQuit) rt->onQuit();
+    rt->onQuit.Invoke();
     return code;
 }

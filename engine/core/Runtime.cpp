@@ -76,7 +76,7 @@ void Runtime::DoLoad(std::string name) {
         _active->DestroyAll();
         _active.reset();
     }
-    if (onSceneChange) onSceneChange();
+    onSceneChange.Invoke();
     Scene& proto = *_prototypes.at(name);
     _active = std::make_unique<Scene>(*this, name, false);
     _active->buildIndex = proto.buildIndex;

@@ -156,10 +156,10 @@ public:
     bool LoadScene(int buildIndex);
     /// Loads a scene at once (start-up, tests).
     bool LoadSceneNow(const std::string& name);
-    /// Called at every scene change, before the next scene is built (the store checkpoints there).
-    std::function<void()> onSceneChange;
-    /// Called once when the run ends, after the last frame (the store checkpoints there too).
-    std::function<void()> onQuit;
+    /// Raised at every scene change, before the next scene is built (the store checkpoints there).
+    Event<> onSceneChange{&_log};
+    /// Raised once when the run ends, after the last frame (the store checkpoints there too).
+    Event<> onQuit{&_log};
 
     // The frame loop.
     /// One frame in the fixed order: clock, input, Start, physics, Update, routines, animation, tweens, LateUpdate,
@@ -190,6 +190,8 @@ private:
     Backends _backends;
     bool _plugged = false;
     std::shared_ptr<Prefs> _prefs;
+    /// The engine's own listeners of onSceneChange and onQuit (the store's checkpoints).
+    std::vector<Subscription> _engineListeners;
     std::shared_ptr<Analytics> _analytics;
     UiSystem* _ui = nullptr;
     Random _random;
