@@ -1,5 +1,6 @@
 // Deckguard: the command line. Runs the game in a window, or headless for tests, simulation and benchmarks.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "Scripts/AutoPlayer.h"
 #include "app/Quitting.h"
+#include "app/FrameReport.h"
 #include "app/RunChecks.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
@@ -17,6 +19,7 @@
 #include "Scripts/Registry.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"
 #include "engine/ui/UiSystem.h"
@@ -41,6 +44,7 @@ const char* kUsage =
     "  --screenshot FILE      write a PNG of the last frame on exit\n"
     "  --font FILE            TrueType font for every text\n"
     "  --log FILE             append the whole log to FILE\n"
+    "  --frame-report FILE    write a CSV line per frame: frame,scene,logic_ms,draw_ms,present_ms\n"
     "  --verbose              every log line on the terminal (default: warnings and errors only)\n";
 const char* kUsageEnd =
     "  --help                 this text\n"
@@ -67,6 +71,7 @@ struct Options {
     std::string screenshot;
     std::string font;
     std::string logFile;
+    std::string frameReport;
     bool verbose = false;
     app::RunChecks checks;
     app::StartOptions start;
@@ -126,7 +131,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb")
                 return bad("--autoplay takes first, random or climb");
         } else if (a == "--scene" || a == "--save-dir" || a == "--data-dir" || a == "--screenshot" || a == "--font" ||
-                   a == "--log") {
+                   a == "--log" || a == "--frame-report") {
             std::string v;
             if (!next(v) || v.empty()) return bad(a + " needs a value");
             if (a == "--scene") o.scene = v, o.sceneGiven = true;
@@ -134,6 +139,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             else if (a == "--data-dir") o.dataDir = v;
             else if (a == "--screenshot") o.screenshot = v;
             else if (a == "--font") o.font = v;
+            else if (a == "--frame-report") o.frameReport = v;
             else o.logFile = v;
         } else if (a == "--frames" || a == "--seed") {
             std::string v;
@@ -270,6 +276,13 @@ int main(int argc, char** argv) {
         player.shopAfterWin = o.autoplay == "climb";
     }
     if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
+    app::FrameReport report;
+    if (!o.frameReport.empty())
+        if (std::string why; !report.Open(o.frameReport, why)) {
+            std::fprintf(stderr, "deckguard: cannot write the frame report %s: %s\n", o.frameReport.c_str(),
+                         why.c_str());
+            return 2;
+        }
     // From here a quit signal ends the loop with the quit-time save; before, it ends the start at once.
     app::SetFrameLoopRunning(true);
     rt->LoadSceneNow(o.scene);
@@ -292,7 +305,20 @@ int main(int argc, char** argv) {
             }
         }
         o.checks.BeforeStep(*rt, *input);
-        rt->Step();
+        if (report.IsOpen()) {
+            using Seconds = std::chrono::duration<double>;
+            const auto start = std::chrono::steady_clock::now();
+            rt->StepLogic();
+            const auto logicEnd = std::chrono::steady_clock::now();
+            if (platform) platform->TakeShowSeconds();
+            rt->StepDraw();
+            const double drawAndPresent = Seconds(std::chrono::steady_clock::now() - logicEnd).count();
+            const double present = platform ? platform->TakeShowSeconds() : 0;
+            report.Add(frame + 1, rt->activeScene() ? rt->activeScene()->name() : "", Seconds(logicEnd - start).count(),
+                       drawAndPresent - present, present);
+        } else {
+            rt->Step();
+        }
         ++frame;
     }
 
@@ -302,6 +328,10 @@ int main(int argc, char** argv) {
     if (windowed) app::SaveWindowPlace(o.saveDir, platform->Place(), rt->log());
 
     int code = o.checks.AtExit(*rt);
+    if (report.IsOpen() && !report.Close()) {
+        std::fprintf(stderr, "deckguard: cannot write the frame report %s\n", o.frameReport.c_str());
+        code = 1;
+    }
     if (!o.screenshot.empty()) {
         if (!windowed) platform->Present(renderer->BuildNow());
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;

@@ -165,6 +165,10 @@ public:
     /// One frame in the fixed order: clock, input, Start, physics, Update, routines, animation, tweens, LateUpdate,
     /// end of frame (destroys, scene load, then the services' OnFrameEnd), draw.
     void Step();
+    /// Step in its two halves: everything up to and including the end of the frame, then the draw (a frame report
+    /// times them apart). Step() is StepLogic() then StepDraw().
+    void StepLogic();
+    void StepDraw();
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
     /// The services' per-object teardown, in destruction order (used by scenes).
