@@ -76,8 +76,9 @@ void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     GameObject* go = scene.Instantiate(*source, origin, 0.f);
     Bullet* b = go->GetComponent<Bullet>();
     b->attackType = card.attackType;
-    b->chainCount = ChainCountForLevel(card.sessionLevel);
-    b->Initialize(aim, card.baseDmg, 3.f);
+    // Up to the volley's cap a level adds projectiles; past it, damage.
+    b->chainCount = ChainCountForLevel(card.VolleyLevel(card.sessionLevel));
+    b->Initialize(aim, card.DamageAtLevel(card.sessionLevel), 3.f);
 }
 
 void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {

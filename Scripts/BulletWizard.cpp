@@ -118,12 +118,18 @@ Routine Bullet::WindPushRoutine() {
     }
     std::vector<Pushed> recorded;
     recorded.reserve(enemies.size());
+    std::vector<Ref<EnemyBehaviour>> struck;
     for (EnemyBehaviour* e : enemies) {
         GameObject* obj = e->enemyObject.get();
         if (!Usable(obj)) continue;
         Vec3 start = obj->position();
         recorded.push_back({obj, start, start.y + 1.f});
+        struck.emplace_back(e);
     }
+    // The gust stings every enemy it blows back (its level raises the sting).
+    if (_damage > 0)
+        for (const Ref<EnemyBehaviour>& e : struck)
+            if (EnemyBehaviour* enemy = e.get()) enemy->ApplyDamage(_damage);
     const float duration = 2.f;
     float t = 0;
     do {

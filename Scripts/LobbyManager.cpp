@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "Scripts/CardDetails.h"
+#include "Scripts/CardInfo.h"
+#include "Scripts/CardSO.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/TutorialManager.h"
 #include "engine/analytics/Analytics.h"
@@ -501,6 +503,14 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
             button->RemoveAllListeners();
 
             const int index = static_cast<int>(i);
+            // A card at its maximum sells nothing: its button says MAX and does nothing.
+            if (usable && IsMaxedCard(key, level)) {
+                priceLabel->text = CardInfo::MaxText;
+                if (GameObject* icon = GetFirstImmediateImageChild(buttonObject)) icon->SetActive(false);
+                button->interactable = false;
+                SetButtonAffordabilityVisual(buttonObject, false);
+                continue;
+            }
             // A price past the int range shows as the largest int and can never be paid.
             const long long price = usable ? UpgradeCost(level) : GetUnlockPrice(hero, index);
             const bool affordable = HasEnough(price);
@@ -550,11 +560,17 @@ void LobbyManager::BuyUpgrade(const std::string& hero, int index, long long pric
                               Ref<GameObject> button) {
     SoundManager::PlayThrough(runtime(), SoundType::Upgrade);
     runtime().log().Info("Dont Upgrade");
-    if (!CheckCoins(price, button.get())) return;
     const std::string* key = CardKeyAt(hero, index);
+    if (key && IsMaxedCard(*key, level)) return;
+    if (!CheckCoins(price, button.get())) return;
     if (!key) return;
     // Only a price the gold covers gets here, so it fits an int.
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), std::max(0, engine::SaturatingAdd(level, 1)));
+}
+
+bool LobbyManager::IsMaxedCard(const std::string& key, int level) const {
+    const CardSO* card = runtime().assets().Find<CardSO>("card", key);
+    return card && card->IsMaxed(level);
 }
 
 const std::string* LobbyManager::CardKeyAt(const std::string& hero, int index) const {
@@ -608,6 +624,7 @@ void LobbyManager::UpgradeCard(const std::string& hero, int index) {
     if (!key) return;
     if (runtime().prefs().GetInt(UnlockKey(*key), 0) != 1) return;
     const int level = runtime().prefs().GetInt(LevelKey(*key), 1);
+    if (IsMaxedCard(*key, std::max(1, level))) return;
     const long long price = UpgradeCost(level);
     if (!CheckCoins(price, nullptr)) return;
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), engine::SaturatingAdd(std::max(1, level), 1));

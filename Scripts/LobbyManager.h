@@ -157,6 +157,9 @@ public:
     void UnlockCard(const std::string& hero, int index);
     /// Buys one level for an unlocked card of a hero by position (no sound, no pulse on refusal).
     void UpgradeCard(const std::string& hero, int index);
+    /// True when the card of this key has a maximum and the level has reached it: its button shows MAX and sells
+    /// nothing.
+    bool IsMaxedCard(const std::string& key, int level) const;
 
     // Arenas and matches.
     /// The stored arena; an out-of-range value is replaced by 0 (written, not saved).

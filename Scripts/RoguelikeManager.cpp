@@ -247,7 +247,9 @@ bool RoguelikeManager::TryAssignUpgrade(RoguelikeOption& option, BoardState& s) 
     auto freeCards = [&s](int hero) {
         std::vector<CardSO*> pool;
         for (auto& card : s.unlockedByDeck[hero])
-            if (card && !s.usedCards.count(card.get())) pool.push_back(card.get());
+            // A card at its maximum is never offered.
+            if (card && !s.usedCards.count(card.get()) && !card->IsMaxed(card->sessionLevel))
+                pool.push_back(card.get());
         return pool;
     };
     std::vector<std::string> candidates;

@@ -50,6 +50,8 @@ const std::vector<Section>& Sections() {
             {"--screenshot", "FILE", "write a PNG of the last frame on exit, headless too"},
             {"--font", "FILE", "the TrueType font of every text (default DejaVu Sans)"},
             {"--log", "FILE", "append the whole log to FILE"},
+            {"--frame-report", "FILE",
+             "write a CSV line per frame: frame, scene, logic_ms, draw_ms and present_ms (milliseconds)"},
             {"--verbose", "", "every log line on the terminal (default: warnings and errors only)"},
         }, true},
         {"Starting in a battle:", "STARTING IN A BATTLE", {

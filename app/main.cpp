@@ -1,5 +1,6 @@
 // Deckguard: the command line. Runs the game in a window, or headless for tests, simulation and benchmarks.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "Scripts/AutoPlayer.h"
 #include "app/Manual.h"
 #include "app/Quitting.h"
+#include "app/FrameReport.h"
 #include "app/RunChecks.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
@@ -18,6 +20,7 @@
 #include "Scripts/Registry.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"
 #include "engine/ui/UiSystem.h"
@@ -41,6 +44,7 @@ struct Options {
     std::string screenshot;
     std::string font;
     std::string logFile;
+    std::string frameReport;
     bool verbose = false;
     app::RunChecks checks;
     app::StartOptions start;
@@ -99,7 +103,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb")
                 return bad("--autoplay takes first, random or climb");
         } else if (a == "--scene" || a == "--save-dir" || a == "--data-dir" || a == "--screenshot" || a == "--font" ||
-                   a == "--log") {
+                   a == "--log" || a == "--frame-report") {
             std::string v;
             if (!next(v) || v.empty()) return bad(a + " needs a value");
             if (a == "--scene") o.scene = v, o.sceneGiven = true;
@@ -107,6 +111,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             else if (a == "--data-dir") o.dataDir = v;
             else if (a == "--screenshot") o.screenshot = v;
             else if (a == "--font") o.font = v;
+            else if (a == "--frame-report") o.frameReport = v;
             else o.logFile = v;
         } else if (a == "--frames" || a == "--seed") {
             std::string v;
@@ -238,6 +243,13 @@ int main(int argc, char** argv) {
         player.shopAfterWin = o.autoplay == "climb";
     }
     if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
+    app::FrameReport report;
+    if (!o.frameReport.empty())
+        if (std::string why; !report.Open(o.frameReport, why)) {
+            std::fprintf(stderr, "deckguard: cannot write the frame report %s: %s\n", o.frameReport.c_str(),
+                         why.c_str());
+            return 2;
+        }
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested() && !app::QuitSignalled()) {
@@ -258,7 +270,20 @@ int main(int argc, char** argv) {
             }
         }
         o.checks.BeforeStep(*rt, *input);
-        rt->Step();
+        if (report.IsOpen()) {
+            using Seconds = std::chrono::duration<double>;
+            const auto start = std::chrono::steady_clock::now();
+            rt->StepLogic();
+            const auto logicEnd = std::chrono::steady_clock::now();
+            if (platform) platform->TakeShowSeconds();
+            rt->StepDraw();
+            const double drawAndPresent = Seconds(std::chrono::steady_clock::now() - logicEnd).count();
+            const double present = platform ? platform->TakeShowSeconds() : 0;
+            report.Add(frame + 1, rt->activeScene() ? rt->activeScene()->name() : "", Seconds(logicEnd - start).count(),
+                       drawAndPresent - present, present);
+        } else {
+            rt->Step();
+        }
         ++frame;
     }
 
@@ -267,10 +292,14 @@ int main(int argc, char** argv) {
     if (windowed) app::SaveWindowPlace(o.saveDir, platform->Place(), rt->log());
 
     int code = o.checks.AtExit(*rt);
+    if (report.IsOpen() && !report.Close()) {
+        std::fprintf(stderr, "deckguard: cannot write the frame report %s\n", o.frameReport.c_str());
+        code = 1;
+    }
     if (!o.screenshot.empty()) {
         if (!windowed) platform->Present(renderer->BuildNow());
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;
     }
-    if (rt->onQuit) rt->onQuit();
+    rt->onQuit.Invoke();
     return code;
 }

@@ -85,8 +85,8 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
         auto path = (std::filesystem::path(options.saveDir) / "analytics.jsonl").string();
         rt->_analytics = std::make_shared<JsonLinesAnalytics>(rt->log(), path);
     }
-    rt->onSceneChange = [p = rt->_prefs.get()] { p->Checkpoint(); };
-    rt->onQuit = [p = rt->_prefs.get()] { p->Checkpoint(); };
+    rt->_engineListeners.push_back(rt->onSceneChange.Subscribe([p = rt->_prefs.get()] { p->Checkpoint(); }));
+    rt->_engineListeners.push_back(rt->onQuit.Subscribe([p = rt->_prefs.get()] { p->Checkpoint(); }));
     RegisterEngineTypes(rt->registry());
     if (registerGame) registerGame(rt->registry());
     // Services, in frame order within each step; an object that goes stops its routines and tweens before its

@@ -76,7 +76,7 @@ void Runtime::DoLoad(std::string name) {
         _active->DestroyAll();
         _active.reset();
     }
-    if (onSceneChange) onSceneChange();
+    onSceneChange.Invoke();
     Scene& proto = *_prototypes.at(name);
     _active = std::make_unique<Scene>(*this, name, false);
     _active->buildIndex = proto.buildIndex;
@@ -96,6 +96,11 @@ void Runtime::NotifyReleased(GameObject& go) {
 }
 
 void Runtime::Step() {
+    StepLogic();
+    StepDraw();
+}
+
+void Runtime::StepLogic() {
     float dt = _backends.clock->NextDelta();
     _time.unscaledDeltaTime = dt;
     _time.deltaTime = dt * _time.timeScale;
@@ -115,6 +120,9 @@ void Runtime::Step() {
     if (_active) _active->ProcessDestroys();
     if (!_pendingLoad.empty()) DoLoad(_pendingLoad);
     for (auto& s : _services) s->OnFrameEnd();
+}
+
+void Runtime::StepDraw() {
     for (auto& s : _services) s->OnDraw();
 }
 

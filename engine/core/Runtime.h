@@ -156,15 +156,19 @@ public:
     bool LoadScene(int buildIndex);
     /// Loads a scene at once (start-up, tests).
     bool LoadSceneNow(const std::string& name);
-    /// Called at every scene change, before the next scene is built (the store checkpoints there).
-    std::function<void()> onSceneChange;
-    /// Called once when the run ends, after the last frame (the store checkpoints there too).
-    std::function<void()> onQuit;
+    /// Raised at every scene change, before the next scene is built (the store checkpoints there).
+    Event<> onSceneChange{&_log};
+    /// Raised once when the run ends, after the last frame (the store checkpoints there too).
+    Event<> onQuit{&_log};
 
     // The frame loop.
     /// One frame in the fixed order: clock, input, Start, physics, Update, routines, animation, tweens, LateUpdate,
     /// end of frame (destroys, scene load, then the services' OnFrameEnd), draw.
     void Step();
+    /// Step in its two halves: everything up to and including the end of the frame, then the draw (a frame report
+    /// times them apart). Step() is StepLogic() then StepDraw().
+    void StepLogic();
+    void StepDraw();
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
     /// The services' per-object teardown, in destruction order (used by scenes).
@@ -190,6 +194,8 @@ private:
     Backends _backends;
     bool _plugged = false;
     std::shared_ptr<Prefs> _prefs;
+    /// The engine's own listeners of onSceneChange and onQuit (the store's checkpoints).
+    std::vector<Subscription> _engineListeners;
     std::shared_ptr<Analytics> _analytics;
     UiSystem* _ui = nullptr;
     Random _random;

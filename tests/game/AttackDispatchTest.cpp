@@ -49,8 +49,10 @@ TEST(AttackDispatch, FireUsesTheCardsLevelTypeAndDamage) {
     auto live = LiveBullets(*rt);
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0]->attackType, AttackType::Wizard_WindPush);
-    EXPECT_EQ(live[0]->chainCount, 4);
-    EXPECT_EQ(live[0]->damage(), 77);
+    // The gust has no volley to grow: its level raises the damage.
+    EXPECT_EQ(live[0]->chainCount, 1);
+    EXPECT_EQ(live[0]->damage(), card.DamageAtLevel(4));
+    EXPECT_GT(live[0]->damage(), 77);
     EXPECT_FLOAT_EQ(live[0]->speed(), 3.f);
     EXPECT_NEAR(live[0]->direction().y, 1.f, 1e-5f);  // the enemy is straight above the deck
     EXPECT_NEAR(live[0]->gameObject().rotation(), 0.f, 1e-3f);
