@@ -17,6 +17,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/routine/Elapsed.h"
 
 namespace game {
 
@@ -170,6 +171,25 @@ void GameManager::ResumeGameAfterRoguelike() {
         if (CardDeckAnimator* deck = ref.get(); deck && deck->gameObject().activeInHierarchy()) deck->ResumeFiring();
 }
 
+bool GameManager::PauseBoardHolds(const engine::Scene& scene) {
+    const GameManager* gm = scene.FindObjectOfType<GameManager>();
+    return gm && gm->_pauseBoardOpen;
+}
+
+engine::Wait GameManager::WaitRealSecondsOfPlay(engine::Component& owner, float seconds) {
+    // The real-time wait's own test, with its start moved on by every frame the pause board held.
+    engine::Runtime* rt = &owner.runtime();
+    const engine::Scene* scene = &owner.scene();
+    double start = rt->time().unscaledTime;
+    return engine::WaitUntil([rt, scene, start, seconds]() mutable {
+        if (PauseBoardHolds(*scene)) {
+            start += rt->time().unscaledDeltaTime;
+            return false;
+        }
+        return engine::SpanReached(rt->time().unscaledTime - start, seconds);
+    });
+}
+
 bool GameManager::CanPause() const { return _heroPicked && !_pauseBoardOpen && !BattleOver(); }
 
 void GameManager::PauseBattle() {
@@ -262,7 +282,8 @@ Routine GameManager::RunLevel() {
 
     co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
         GameManager* g = self.get();
-        return g && (g->_loseStarted || g->health <= 0 || g->_totalKills >= g->_totalEnemies);
+        // An end that comes due while the pause board shows waits for Resume.
+        return g && !g->_pauseBoardOpen && (g->_loseStarted || g->health <= 0 || g->_totalKills >= g->_totalEnemies);
     });
     // A battle already lost (or whose fortress has just fallen) is not won as well.
     if (_loseStarted || health <= 0) co_return;
@@ -479,7 +500,8 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
     for (int wi = 0; wi + 1 < n; ++wi) {
         co_await engine::WaitUntil([self = Ref<GameManager>(this), wi] {
             GameManager* g = self.get();
-            return g && g->WaveIsFullyDeadByCumulative(wi);
+            // An offer that comes due while the pause board shows waits for Resume.
+            return g && !g->_pauseBoardOpen && g->WaveIsFullyDeadByCumulative(wi);
         });
         if (_roguelikeShown[wi]) continue;
         _roguelikeShown[wi] = true;

@@ -17,6 +17,7 @@ namespace engine {
 class Camera;
 class SpriteRenderer;
 class Prefs;
+class Scene;
 }  // namespace engine
 
 namespace game {
@@ -87,6 +88,12 @@ public:
     bool CanPause() const;
     /// True while the player's pause holds the battle.
     bool pauseBoardOpen() const { return _pauseBoardOpen; }
+    /// True while the pause board of this scene's battle shows: nothing of the battle moves on, the real-time parts
+    /// included (a dying unit's wait for its coins, the volleys that spawn on the real clock). False without a
+    /// battle controller.
+    static bool PauseBoardHolds(const engine::Scene& scene);
+    /// A wait of real seconds for a part of the battle: the time the pause board shows does not count.
+    static engine::Wait WaitRealSecondsOfPlay(engine::Component& owner, float seconds);
 
     /// Fortress damage from a unit's strike (health points); never below 0.
     void TakeDamage(int amount);
