@@ -72,6 +72,9 @@ const std::vector<Section>& Sections() {
             {"--replay", "FILE",
              "play a recorded run again from its saved progress, laid into --save-dir DIR (which must hold no saved "
              "game), and print its state hash"},
+            {"--quit-probe", "KEY",
+             "write KEY = 1 into the store only in the quit-time save (shows that a quit, a closed terminal or a "
+             "signal saved the progress on the way out)"},
         }, true},
         {"Balance simulator (deckguard --simulate ...):", "BALANCE SIMULATOR", {
             {"--simulate", "",

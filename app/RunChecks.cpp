@@ -62,6 +62,12 @@ bool RunChecks::Parse(const std::string& option, bool hasInline, const std::func
         _printStateHash = true;
         return true;
     }
+    if (option == "--quit-probe") {
+        std::string v;
+        if (!next(v) || v.empty()) error = option + " needs a value";
+        _quitProbe = v;
+        return true;
+    }
     if (option == "--record" || option == "--replay") {
         std::string v;
         if (!next(v) || v.empty()) error = option + " needs a value";
@@ -149,6 +155,10 @@ void RunChecks::BeforeStep(engine::Runtime& rt, engine::InputQueue& input) {
     const int64_t frame = rt.time().frameCount + 1;
     const auto& inputs = _replay->inputs;
     while (_nextInput < inputs.size() && inputs[_nextInput].frame <= frame) input.Push(inputs[_nextInput++].event);
+}
+
+void RunChecks::BeforeQuitSave(engine::Runtime& rt) {
+    if (!_quitProbe.empty()) rt.prefs().SetInt(_quitProbe, 1);
 }
 
 int RunChecks::AtExit(engine::Runtime& rt) {
