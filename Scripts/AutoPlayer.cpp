@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Scripts/CardKeys.h"
+#include "Scripts/DailyReward.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/LobbyManager.h"
 #include "Scripts/TutorialManager.h"
@@ -187,7 +188,11 @@ void AutoPlayer::PlayLobby(LobbyManager& lobby) {
     if (_lobbyPlayPressed) return;
     GameObject* target = nullptr;
     bool isPlay = false, isCard = false;
-    if (TutorialManager* tutorial = TutorialManager::Instance(_rt); tutorial && tutorial->IsGuiding()) {
+    DailyReward* daily = lobby.scene().FindObjectOfType<DailyReward>();
+    if (engine::Button* claim = daily && daily->Showing() ? daily->claimButton.get() : nullptr) {
+        // The day's reward first: its board covers the lobby.
+        target = &claim->gameObject();
+    } else if (TutorialManager* tutorial = TutorialManager::Instance(_rt); tutorial && tutorial->IsGuiding()) {
         // Between two steps no hand shows: wait for the next one.
         if (engine::Button* marked = tutorial->MarkedButton()) {
             target = &marked->gameObject();

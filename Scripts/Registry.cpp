@@ -13,6 +13,7 @@
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemyHealthBar.h"
 #include "Scripts/EnemySO.h"
+#include "Scripts/DailyReward.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HeroSO.h"
 #include "Scripts/HeroSpriteUpdater.h"
@@ -116,6 +117,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<SettingsPanel>("SettingsPanel");
     r.RegisterComponent<CardDetails>("CardDetails");
     r.RegisterComponent<TutorialManager>("TutorialManager");
+    r.RegisterComponent<DailyReward>("DailyReward");
     engine::ButtonMethods::Register<LobbyManager>("ShowBattle", &LobbyManager::ShowBattle);
     engine::ButtonMethods::Register<LobbyManager>("ShowRanking", &LobbyManager::ShowRanking);
     engine::ButtonMethods::Register<LobbyManager>("ShowHeroes", &LobbyManager::ShowHeroes);
