@@ -17,6 +17,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/routine/Elapsed.h"
 
 namespace game {
 
@@ -63,7 +64,32 @@ void SwitchDeckOff(CardDeckAnimator& deck) {
 
 // ---- Set-up, hero pick, pause ----------------------------------------------------------------------------------
 
-void GameManager::Awake() { _currentLevelIndex = ResolveCurrentLevelIndex(); }
+void GameManager::Awake() {
+    _currentLevelIndex = ResolveCurrentLevelIndex();
+    _battleSpeed = StoredBattleSpeed(runtime().prefs());
+}
+
+// ---- Speed -------------------------------------------------------------------------------------------------------
+
+int GameManager::StoredBattleSpeed(const engine::Prefs& prefs) {
+    return prefs.GetInt(PrefBattleSpeed, 1) == 2 ? 2 : 1;
+}
+
+void GameManager::SetBattleSpeed(int speed) {
+    _battleSpeed = speed == 2 ? 2 : 1;
+    auto& p = runtime().prefs();
+    p.SetInt(PrefBattleSpeed, _battleSpeed);
+    p.Save();
+    ApplyBattleSpeed();
+}
+
+void GameManager::ToggleBattleSpeed() { SetBattleSpeed(_battleSpeed == 2 ? 1 : 2); }
+
+void GameManager::ApplyBattleSpeed() {
+    // The hero pick, every board and the end keep the screen's pace: the time scale is 0 there.
+    const bool running = _heroPicked && runtime().time().timeScale > 0;
+    runtime().time().stepsPerFrame = running ? _battleSpeed : 1;
+}
 
 int GameManager::ResolveCurrentLevelIndex() {
     LevelManager* lm = levelManager.get();
@@ -170,6 +196,25 @@ void GameManager::ResumeGameAfterRoguelike() {
         if (CardDeckAnimator* deck = ref.get(); deck && deck->gameObject().activeInHierarchy()) deck->ResumeFiring();
 }
 
+bool GameManager::PauseBoardHolds(const engine::Scene& scene) {
+    const GameManager* gm = scene.FindObjectOfType<GameManager>();
+    return gm && gm->_pauseBoardOpen;
+}
+
+engine::Wait GameManager::WaitRealSecondsOfPlay(engine::Component& owner, float seconds) {
+    // The real-time wait's own test, with its start moved on by every frame the pause board held.
+    engine::Runtime* rt = &owner.runtime();
+    const engine::Scene* scene = &owner.scene();
+    double start = rt->time().unscaledTime;
+    return engine::WaitUntil([rt, scene, start, seconds]() mutable {
+        if (PauseBoardHolds(*scene)) {
+            start += rt->time().unscaledDeltaTime;
+            return false;
+        }
+        return engine::SpanReached(rt->time().unscaledTime - start, seconds);
+    });
+}
+
 bool GameManager::CanPause() const { return _heroPicked && !_pauseBoardOpen && !BattleOver(); }
 
 void GameManager::PauseBattle() {
@@ -202,6 +247,8 @@ void GameManager::GiveUpBattle() {
 }
 
 void GameManager::OnDestroy() {
+    // The next scene starts at the screen's pace.
+    runtime().time().stepsPerFrame = 1;
     if (_subscribed) {
         _enemyDestroyedSub.Reset();
         _subscribed = false;
@@ -262,7 +309,8 @@ Routine GameManager::RunLevel() {
 
     co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
         GameManager* g = self.get();
-        return g && (g->_loseStarted || g->health <= 0 || g->_totalKills >= g->_totalEnemies);
+        // An end that comes due while the pause board shows waits for Resume.
+        return g && !g->_pauseBoardOpen && (g->_loseStarted || g->health <= 0 || g->_totalKills >= g->_totalEnemies);
     });
     // A battle already lost (or whose fortress has just fallen) is not won as well.
     if (_loseStarted || health <= 0) co_return;
@@ -453,6 +501,7 @@ void GameManager::HealFortress(int amount) {
 void GameManager::Update() {
     // Once the win path has begun, a loss does not start.
     if (health <= 0 && !_loseStarted && !_winStarted) BeginLoss(2);
+    ApplyBattleSpeed();
 }
 
 void GameManager::BeginLoss(float boardDelay) {
@@ -479,7 +528,8 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
     for (int wi = 0; wi + 1 < n; ++wi) {
         co_await engine::WaitUntil([self = Ref<GameManager>(this), wi] {
             GameManager* g = self.get();
-            return g && g->WaveIsFullyDeadByCumulative(wi);
+            // An offer that comes due while the pause board shows waits for Resume.
+            return g && !g->_pauseBoardOpen && g->WaveIsFullyDeadByCumulative(wi);
         });
         if (_roguelikeShown[wi]) continue;
         _roguelikeShown[wi] = true;
