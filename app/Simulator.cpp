@@ -231,7 +231,11 @@ void CountNewLines(Job& job) {
     }
 }
 
-/// A long-lived process of this very program (--simulate-worker) that plays the jobs it is handed one after
+/// A worker is this very program started under this name with no options (a name, not an option, so no command
+/// line of a player's can ask for one).
+constexpr const char* kWorkerName = "deckguard-simulator-worker";
+
+/// A long-lived process of this very program (started as kWorkerName) that plays the jobs it is handed one after
 /// another, each in a fresh runtime, from data it parsed once. It reads jobs on its fd 3 and answers each with its
 /// exit code on its fd 4.
 struct Worker {
@@ -282,8 +286,8 @@ bool StartWorker(Worker& w, const std::string& exe) {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string name = "deckguard", flag = "--simulate-worker";
-    char* args[] = {name.data(), flag.data(), nullptr};
+    std::string name = kWorkerName;
+    char* args[] = {name.data(), nullptr};
     const int err = posix_spawn(&w.pid, exe.c_str(), &files, &attr, args, environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
@@ -533,7 +537,7 @@ bool ReadText(int fd, std::string& out) {
 
 }  // namespace
 
-bool Simulator::IsWorker(int argc, char** argv) { return argc == 2 && std::strcmp(argv[1], "--simulate-worker") == 0; }
+bool Simulator::IsWorker(int argc, char** argv) { return argc == 1 && std::strcmp(argv[0], kWorkerName) == 0; }
 
 int Simulator::Worker(PlayFunction play) {
     constexpr int kJobs = 3, kAnswers = 4;

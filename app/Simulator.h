@@ -15,7 +15,7 @@ struct Simulator {
 
     /// How a worker plays one job: the program's own run of a command line, its exit code.
     using PlayFunction = int (*)(int argc, char** argv);
-    /// True for the command line of a worker the simulator started (--simulate-worker).
+    /// True for the command line of a worker the simulator started (the program under the worker's name).
     static bool IsWorker(int argc, char** argv);
     /// A worker's life: reads jobs on fd 3 until it closes, plays each with play() (stdout and stderr going to the
     /// job's output file) with the data files parsed at its first job, and writes each exit code on fd 4.
