@@ -30,8 +30,6 @@ class LobbyManager : public engine::Component, public ProgressKeys {
 public:
     static void Describe(engine::FieldTable& t);
 
-    static constexpr const char* PrefGems = "gems";
-
     // Pages and labels (scene).
     std::vector<engine::Ref<engine::GameObject>> arenaBoards;  // one board per arena, at the arena's position
     engine::Ref<engine::GameObject> rankingBoard;
