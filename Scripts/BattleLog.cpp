@@ -40,12 +40,14 @@ void BattleLog::OnFrameEnd() {
         _battle.open = true;
         _battle.level = gm->currentLevelIndex();
         _battle.startedAt = now;
+        _battle.frameAtStart = _rt.time().frameCount;
         _battle.goldAtStart = Gold(_rt);
     }
     _battle.kills = gm->totalKills();
     if (!_battle.ended) {
         _battle.health = gm->health;
         _battle.seconds = now - _battle.startedAt;
+        _battle.frames = _rt.time().frameCount - _battle.frameAtStart;
         if (const UIManager* ui = gm->uIManager.get()) {
             const bool won = Showing(ui->winBoard);
             if (won || Showing(ui->loseBoard)) {
@@ -72,6 +74,7 @@ void BattleLog::Record(bool givenUp) {
     line["ended"] = _battle.ended;
     line["health"] = _battle.health;
     line["seconds"] = Millis(_battle.seconds);
+    line["frames"] = _battle.frames;
     line["kills"] = _battle.kills;
     line["gold"] = Gold(_rt) - _battle.goldAtStart;
     line["gold_total"] = Gold(_rt);

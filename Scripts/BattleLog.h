@@ -43,6 +43,8 @@ private:
         bool won = false;
         int health = 0;
         double seconds = 0;  // from the battle's first frame to its end board
+        int64_t frameAtStart = 0;
+        int64_t frames = 0;  // frames shown over the same span (half as many at double speed)
         int kills = 0;
     };
 

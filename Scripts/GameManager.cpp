@@ -64,7 +64,32 @@ void SwitchDeckOff(CardDeckAnimator& deck) {
 
 // ---- Set-up, hero pick, pause ----------------------------------------------------------------------------------
 
-void GameManager::Awake() { _currentLevelIndex = ResolveCurrentLevelIndex(); }
+void GameManager::Awake() {
+    _currentLevelIndex = ResolveCurrentLevelIndex();
+    _battleSpeed = StoredBattleSpeed(runtime().prefs());
+}
+
+// ---- Speed -------------------------------------------------------------------------------------------------------
+
+int GameManager::StoredBattleSpeed(const engine::Prefs& prefs) {
+    return prefs.GetInt(PrefBattleSpeed, 1) == 2 ? 2 : 1;
+}
+
+void GameManager::SetBattleSpeed(int speed) {
+    _battleSpeed = speed == 2 ? 2 : 1;
+    auto& p = runtime().prefs();
+    p.SetInt(PrefBattleSpeed, _battleSpeed);
+    p.Save();
+    ApplyBattleSpeed();
+}
+
+void GameManager::ToggleBattleSpeed() { SetBattleSpeed(_battleSpeed == 2 ? 1 : 2); }
+
+void GameManager::ApplyBattleSpeed() {
+    // The hero pick, every board and the end keep the screen's pace: the time scale is 0 there.
+    const bool running = _heroPicked && runtime().time().timeScale > 0;
+    runtime().time().stepsPerFrame = running ? _battleSpeed : 1;
+}
 
 int GameManager::ResolveCurrentLevelIndex() {
     LevelManager* lm = levelManager.get();
@@ -222,6 +247,8 @@ void GameManager::GiveUpBattle() {
 }
 
 void GameManager::OnDestroy() {
+    // The next scene starts at the screen's pace.
+    runtime().time().stepsPerFrame = 1;
     if (_subscribed) {
         _enemyDestroyedSub.Reset();
         _subscribed = false;
@@ -474,6 +501,7 @@ void GameManager::HealFortress(int amount) {
 void GameManager::Update() {
     // Once the win path has begun, a loss does not start.
     if (health <= 0 && !_loseStarted && !_winStarted) BeginLoss(2);
+    ApplyBattleSpeed();
 }
 
 void GameManager::BeginLoss(float boardDelay) {

@@ -95,6 +95,17 @@ public:
     /// A wait of real seconds for a part of the battle: the time the pause board shows does not count.
     static engine::Wait WaitRealSecondsOfPlay(engine::Component& owner, float seconds);
 
+    /// The battle's speed, 1 or 2: at 2 the battle runs two steps in every frame shown (units, attacks, decks,
+    /// coins, waves), so it plays exactly as at 1, in half the frames; boards and the paused battle keep the
+    /// screen's pace. Read from "battleSpeed" when the battle starts.
+    int battleSpeed() const { return _battleSpeed; }
+    /// Sets the speed (anything but 2 is 1) and saves it for later battles.
+    void SetBattleSpeed(int speed);
+    /// Switches between 1 and 2 (the HUD's speed button).
+    void ToggleBattleSpeed();
+    /// The player's speed, as stored: 2 only when "battleSpeed" reads 2.
+    static int StoredBattleSpeed(const engine::Prefs& prefs);
+
     /// Fortress damage from a unit's strike (health points); never below 0.
     void TakeDamage(int amount);
     /// Heals the fortress by amount (health points; nothing for 0 or less), without a cap.
@@ -163,6 +174,8 @@ private:
     void ClosePauseBoard();
     engine::Prefs& prefs() const;
     void ShowHealth();
+    /// Steps per frame for the engine: the player's speed while the battle runs, else 1.
+    void ApplyBattleSpeed();
     /// "Lvl {0}" of the level this battle plays, from the level counter.
     std::string LevelCaption() const;
     /// Waits until the HUD's roguelike board is closed, or there is no HUD or no board to wait for.
@@ -177,6 +190,7 @@ private:
     bool _levelRaisedByWin = false;  // the win path has already raised "NextLevelIndex"
     bool _heroPicked = false;        // the hero pick is over
     bool _pauseBoardOpen = false;
+    int _battleSpeed = 1;
     std::vector<engine::Ref<engine::GameObject>> _waveRoots;
     std::vector<int> _waveCountsDeclared;
     std::vector<int> _cumuCounts;

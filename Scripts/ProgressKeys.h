@@ -11,6 +11,8 @@ struct ProgressKeys {
     static constexpr const char* PrefNextLevelIndex = "NextLevelIndex";
     static constexpr const char* PrefBattlesCompleted = "battlesCompleted";
     static constexpr const char* PrefBattlesTotal = "battlesTotal";
+    /// The battle's speed the player chose: 1 or 2 (twice as fast); kept for every later battle.
+    static constexpr const char* PrefBattleSpeed = "battleSpeed";
 };
 
 }  // namespace game

@@ -104,6 +104,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     engine::ButtonMethods::Register<GameManager>("PauseBattle", &GameManager::PauseBattle);
     engine::ButtonMethods::Register<GameManager>("ResumeBattle", &GameManager::ResumeBattle);
     engine::ButtonMethods::Register<GameManager>("GiveUpBattle", &GameManager::GiveUpBattle);
+    engine::ButtonMethods::Register<GameManager>("ToggleBattleSpeed", &GameManager::ToggleBattleSpeed);
     engine::ButtonMethods::Register<SettingsPanel>("Open", &SettingsPanel::Open);
     engine::ButtonMethods::Register<SettingsPanel>("Close", &SettingsPanel::Close);
     engine::ButtonMethods::Register<SettingsPanel>("ToggleSound", &SettingsPanel::ToggleSound);

@@ -51,6 +51,10 @@ void UIManager::Describe(engine::FieldTable& t) {
     t.Add("offeredCardSlotInfo", &UIManager::offeredCardSlotInfo);
     t.Add("pauseBoard", &UIManager::pauseBoard);
     t.Add("pauseButton", &UIManager::pauseButton);
+    t.Add("speedButton", &UIManager::speedButton);
+    t.Add("speedText", &UIManager::speedText);
+    t.Add("speedSprite", &UIManager::speedSprite);
+    t.Add("speedFastSprite", &UIManager::speedFastSprite);
 }
 
 namespace {
@@ -76,10 +80,21 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-    engine::Button* button = pauseButton.get();
-    if (!button) return;
     const GameManager* gm = gameManager.get();
-    button->interactable = gm && gm->CanPause();
+    if (engine::Button* button = pauseButton.get()) button->interactable = gm && gm->CanPause();
+    if (gm) ShowSpeed(gm->battleSpeed());
+}
+
+void UIManager::ShowSpeed(int speed) {
+    // Only a change is written: the label and the image are laid out again when they change.
+    if (speed == _speedShown) return;
+    _speedShown = speed;
+    Show(speedText, speed == 2 ? "\u00d72" : "\u00d71");
+    if (engine::Button* b = speedButton.get())
+        if (auto* img = b->GetComponent<engine::Image>()) {
+            engine::Sprite* look = speed == 2 ? speedFastSprite.get() : speedSprite.get();
+            if (look) img->sprite = look;
+        }
 }
 
 void UIManager::ScaleBackgroundSpriteToFullScreen() {

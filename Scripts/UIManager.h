@@ -59,9 +59,15 @@ public:
     /// would do nothing).
     engine::Ref<engine::GameObject> pauseBoard;
     engine::Ref<engine::Button> pauseButton;
+    /// The speed button beside it (x1 / x2), its caption, and its look at each speed.
+    engine::Ref<engine::Button> speedButton;
+    engine::Ref<engine::Text> speedText;
+    engine::Asset<engine::Sprite> speedSprite;
+    engine::Asset<engine::Sprite> speedFastSprite;
 
     void Start() override;
-    /// Keeps the pause button's look in step with whether a pause is possible now.
+    /// Keeps the pause button's look in step with whether a pause is possible now, and the speed button with the
+    /// battle's speed.
     void Update() override;
 
     /// The coin label shows amt in plain decimal digits.
@@ -123,10 +129,12 @@ private:
     /// The first image on the slot itself or on its descendants whose own flag is on.
     static engine::Image* SlotImage(engine::GameObject& slot);
     void OnSlotTapped(int index, const std::string& deckName);
+    void ShowSpeed(int speed);
 
     engine::Ref<engine::Slider> _sliderComponent;
     int _selectedOfferedIndex = -1;
     bool _offerTapTaken = false;  // the current showing of the offer board has had its one tap
+    int _speedShown = 0;          // the speed the speed button shows (0: not yet drawn)
 };
 
 }  // namespace game
