@@ -117,8 +117,12 @@ void LobbyManager::Start() {
     UpdateCurrencyBars();
     ShowBattle();  // draws the arena progress text too
     ApplySamuraiLock();
-    // A save folder the game cannot write to: the player hears it once per run, not at every lobby visit.
-    if (runtime().prefs().TakeUnsavedNotice()) ShowMessage(kUnsavedMessage, redWarn);
+    // A damaged save, or a save folder the game cannot write to: the player hears it once per run, not at every
+    // lobby visit (the damage first: it says what was lost).
+    const std::string damage = runtime().prefs().TakeDamageNotice();
+    const bool unsaved = runtime().prefs().TakeUnsavedNotice();
+    if (!damage.empty()) ShowMessage(damage, redWarn);
+    else if (unsaved) ShowMessage(kUnsavedMessage, redWarn);
 }
 
 void LobbyManager::EnsureDefaults_OnlyFirstUnlocked() {

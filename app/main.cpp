@@ -195,13 +195,18 @@ int main(int argc, char** argv) {
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
     if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
-    std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
     // The game's info lines are its developers' trace: a player's terminal shows what went wrong, the --log file
     // and --verbose show everything.
-    if (!o.verbose) rt->log().SetEchoLevel(engine::LogLevel::Warning);
-    if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
+    if (!o.verbose) boot.echoFrom = engine::LogLevel::Warning;
+    boot.logFile = o.logFile;
+    std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    if (!rt) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
         return 2;
+    }
+    if (rt->prefs().InUseElsewhere()) {
+        std::fprintf(stderr, "deckguard: another copy of the game is using the save folder %s\n", o.saveDir.c_str());
+        return 1;
     }
     try {
         engine::LoadGameData(*rt, rt->options().dataDir);
@@ -278,6 +283,8 @@ int main(int argc, char** argv) {
                          why.c_str());
             return 2;
         }
+    // From here a quit signal ends the loop with the quit-time save; before, it ends the start at once.
+    app::SetFrameLoopRunning(true);
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested() && !app::QuitSignalled()) {
@@ -316,6 +323,7 @@ int main(int argc, char** argv) {
     }
 
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
+    o.checks.BeforeQuitSave(*rt);
     rt->prefs().Save();
     if (windowed) app::SaveWindowPlace(o.saveDir, platform->Place(), rt->log());
 

@@ -72,7 +72,10 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     ro.saveDir = options.saveDir;
     std::unique_ptr<Runtime> rt(new Runtime(ro, HeadlessBackends()));
     rt->log().SetEcho(options.echoLog);
+    rt->log().SetEchoLevel(options.echoFrom);
     rt->log().SetCapture(options.captureLog);
+    // The log file is open before the store: what the store finds on opening (a damaged file) is in it too.
+    if (!options.logFile.empty() && !rt->log().OpenFile(options.logFile)) return nullptr;
     rt->_prefs = std::make_shared<Prefs>(rt->log(), options.saveDir,
                                          options.rollbackJournal ? Prefs::Journal::Rollback : Prefs::Journal::WriteAhead);
     if (options.memoryAnalytics || options.saveDir.empty()) {
