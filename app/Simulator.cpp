@@ -20,6 +20,7 @@
 
 #include "Scripts/Registry.h"
 #include "app/BalanceReport.h"
+#include "app/Manual.h"
 #include "app/StartOptions.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
@@ -32,21 +33,6 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* kUsage =
-    "  --simulate             the balance simulator: seeded headless battles, one process each, then a table\n"
-    "    --levels A-B         every level from index A to B (or one level A) with fixed cards\n"
-    "    --campaign           fresh saves climbed through every level by the climb player, who shops between\n"
-    "                         battles; a save stops once it has won the last level, or at the battle cap\n"
-    "    --runs N             battles per level, or saves climbed (default 20); run i is seeded S + i\n"
-    "    --seed S             the first seed (default 0)\n"
-    "    --policy first|random  the offer slot the player takes (--levels; default first)\n"
-    "    --cards LIST         the cards a run starts with (default: a first-run save)\n"
-    "    --max-battles M      a climbed save stops after M battles (--campaign; default 1000)\n"
-    "    --jobs J             battles played at once (default: the number of cores)\n"
-    "    --out FILE           also write the table as CSV\n"
-    "    --chart FILE         also write an SVG chart\n"
-    "    --data-dir DIR       the game's data folder, for the simulator and every battle\n";
 
 /// A battle still going after this long is given up as a loss (the battle log's own limit).
 constexpr int kGiveUpMinutes = 20;
@@ -80,8 +66,7 @@ bool ReadCount(const std::string& s, long long lo, long long& out) {
 /// Parses the simulator's command line; an exit code when it cannot run.
 std::optional<int> Parse(int argc, char** argv, Options& o) {
     auto bad = [](const std::string& why) {
-        std::fprintf(stderr, "deckguard: simulate: %s\nusage: deckguard --simulate (--levels A-B | --campaign) "
-                             "[options]\n%s", why.c_str(), kUsage);
+        std::fprintf(stderr, "deckguard: simulate: %s\n%s\n", why.c_str(), kTryHelp);
         return std::optional<int>(2);
     };
     for (int i = 1; i < argc; ++i) {
@@ -104,7 +89,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             continue;
         }
         if (a == "--help" || a == "-h") {
-            std::printf("usage: deckguard --simulate (--levels A-B | --campaign) [options]\n%s", kUsage);
+            std::fputs(SimulatorHelpText().c_str(), stdout);
             return 0;
         }
         std::optional<std::string> v = next();
@@ -388,7 +373,6 @@ bool Simulator::Asked(int argc, char** argv) {
     return false;
 }
 
-const char* Simulator::Usage() { return kUsage; }
 
 int Simulator::Main(int argc, char** argv) {
     Options o;

@@ -9,8 +9,6 @@ namespace app {
 struct Simulator {
     /// True when the command line asks for a simulation.
     static bool Asked(int argc, char** argv);
-    /// Usage lines of the simulator's options.
-    static const char* Usage();
     /// Runs the simulation the command line asks for; the process's exit code.
     static int Main(int argc, char** argv);
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "app/Manual.h"
 #include "app/Quitting.h"
 #include "app/FrameReport.h"
 #include "app/RunChecks.h"
@@ -29,34 +30,6 @@
 #include "engine/sdl/TextRenderer.h"
 
 namespace {
-
-const char* kUsage =
-    "usage: deckguard [options]\n"
-    "  --scene NAME           first scene (default Loading)\n"
-    "  --headless             no window and no sound device; fixed 1/60 s frames as fast as the machine runs\n"
-    "  --frames N             quit after N frames\n"
-    "  --seed N               seed of the random streams\n"
-    "  --save-dir DIR         where progress is saved (default $XDG_DATA_HOME/deckguard or ~/.local/share/deckguard)\n"
-    "  --data-dir DIR         the game's data folder (default: the one installed with it; in a build tree the\n"
-    "                         source tree's data/)\n"
-    "  --autoplay[=first|random|climb]  a built-in player taps through every board (climb: shops in the lobby\n"
-    "                         after every win instead of pressing next level)\n"
-    "  --screenshot FILE      write a PNG of the last frame on exit\n"
-    "  --font FILE            TrueType font for every text\n"
-    "  --log FILE             append the whole log to FILE\n"
-    "  --frame-report FILE    write a CSV line per frame: frame,scene,logic_ms,draw_ms,present_ms\n"
-    "  --verbose              every log line on the terminal (default: warnings and errors only)\n";
-const char* kUsageEnd =
-    "  --help                 this text\n"
-    "  --version              the version\n";
-
-void PrintUsage(FILE* to) {
-    std::fputs(kUsage, to);
-    std::fputs(app::RunChecks::Usage(), to);
-    std::fputs(app::StartOptions::Usage(), to);
-    std::fputs(app::Simulator::Usage(), to);
-    std::fputs(kUsageEnd, to);
-}
 
 struct Options {
     std::string scene = "Loading";
@@ -94,8 +67,7 @@ bool ParseNumber(const std::string& s, long long& out) {
 /// Parses argv; returns an exit code when the program should stop at once.
 std::optional<int> Parse(int argc, char** argv, Options& o) {
     auto bad = [](const std::string& why) {
-        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
-        PrintUsage(stderr);
+        std::fprintf(stderr, "deckguard: %s\n%s\n", why.c_str(), app::kTryHelp);
         return std::optional<int>(2);
     };
     for (int i = 1; i < argc; ++i) {
@@ -116,10 +88,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             out = argv[++i];
             return true;
         };
-        if (a == "--help") {
-            PrintUsage(stdout);
+        if ((a == "--help" && !hasInline) || a == "-h") {
+            std::fputs(app::HelpText().c_str(), stdout);
             return 0;
-        } else if (a == "--version") {
+        } else if ((a == "--version" && !hasInline) || a == "-V") {
             std::printf("deckguard %s\n", DECKGUARD_VERSION);
             return 0;
         } else if (a == "--headless" && !hasInline) {

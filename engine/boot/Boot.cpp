@@ -24,10 +24,14 @@
 
 namespace engine {
 
-// An installed program plays the data installed beside it; one in a build tree plays the source tree's data/.
+// An installed program plays the data installed beside it; one in a build tree plays the source tree's data/,
+// linked beside it. The browser's data is packed at one place of its file system.
 std::string DefaultDataDir() {
-    if (std::string installed = InstalledDataDir(ProgramFile()); !installed.empty()) return installed;
-    return DECKGUARD_DATA_DIR;
+#ifdef __EMSCRIPTEN__
+    return "/data";
+#else
+    return FindDataDir(ProgramFile());
+#endif
 }
 
 void RegisterEngineTypes(TypeRegistry& r) {

@@ -172,7 +172,7 @@ TEST(CommandLine, HeadlessFramesUnknownFlagAndBrokenData) {
     std::string out;
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --headless --frames 120 --save-dir " + save, &out), 0) << out;
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --no-such-flag", &out), 2);
-    EXPECT_NE(out.find("usage"), std::string::npos);
+    EXPECT_NE(out.find("Try 'deckguard --help'."), std::string::npos) << out;
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --frames many", &out), 2);
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --autoplay=sometimes", &out), 2);
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --headless --frames 5 --autoplay=climb --save-dir " + save, &out), 0)
