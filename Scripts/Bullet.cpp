@@ -6,6 +6,7 @@
 
 #include "Scripts/AttackShapes.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/SoundManager.h"
 #include "engine/core/SpatialIndex.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -89,6 +90,8 @@ void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     // Up to the volley's cap a level adds projectiles; past it, damage.
     b->chainCount = ChainCountForLevel(card.VolleyLevel(card.sessionLevel));
     b->Initialize(aim, card.DamageAtLevel(card.sessionLevel), 3.f);
+    // The deck's throw whooshes; the attack itself leaves with a shot.
+    SoundManager::PlayThrough(scene.runtime(), SoundType::Shoot);
 }
 
 void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {

@@ -34,8 +34,6 @@ public:
     /// of its hero (four), and a level order that runs out before the arenas' last match.
     void Check(engine::ReadContext& ctx) const;
 
-    static constexpr const char* PrefGems = "gems";
-
     // Pages and labels (scene).
     std::vector<engine::Ref<engine::GameObject>> arenaBoards;  // one board per arena, at the arena's position
     engine::Ref<engine::GameObject> rankingBoard;
