@@ -126,7 +126,8 @@ const std::vector<Section>& Sections() {
              "a failure at run time: no display, no window, a screenshot that cannot be written, a replay that "
              "ended elsewhere, a simulator battle that failed"},
             {"2", "",
-             "bad arguments or bad data, with one line saying what is wrong (for data: the file and the place)"},
+             "bad arguments, bad data or no place for the save folders (no HOME), with one line saying what is "
+             "wrong (for data: the file and the place)"},
         }, false},
         {"Examples:", "EXAMPLES", {
             {"deckguard --level 5 --cards all=3", "", "a battle at level index 5 with every card at level 3"},
