@@ -80,7 +80,8 @@ const std::vector<Section>& Sections() {
         }, true},
         {"Balance simulator (deckguard --simulate ...):", "BALANCE SIMULATOR", {
             {"--simulate", "",
-             "play many seeded headless battles, each in a process of its own, and print a table per level"},
+             "play many seeded headless battles in worker processes (one per job), each battle in a fresh runtime, and "
+             "print a table per level"},
             {"--levels", "A-B", "every level from index A to B (or one level, A) with fixed cards"},
             {"--campaign", "",
              "fresh saves climbed through every level by the climb player, shopping between battles; a save stops "
@@ -128,7 +129,8 @@ const std::vector<Section>& Sections() {
              "a failure at run time: no display, no window, a screenshot that cannot be written, a replay that "
              "ended elsewhere, a simulator battle that failed"},
             {"2", "",
-             "bad arguments or bad data, with one line saying what is wrong (for data: the file and the place)"},
+             "bad arguments, bad data or no place for the save folders (no HOME), with one line saying what is "
+             "wrong (for data: the file and the place)"},
         }, false},
         {"Examples:", "EXAMPLES", {
             {"deckguard --level 5 --cards all=3", "", "a battle at level index 5 with every card at level 3"},

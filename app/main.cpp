@@ -13,6 +13,7 @@
 #include "app/Quitting.h"
 #include "app/FrameReport.h"
 #include "app/RunChecks.h"
+#include "app/SaveFolders.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
 #include "app/WindowSettings.h"
@@ -49,12 +50,6 @@ struct Options {
     app::RunChecks checks;
     app::StartOptions start;
 };
-
-std::string DefaultSaveDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/deckguard";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/deckguard";
-    return "deckguard-save";
-}
 
 bool ParseNumber(const std::string& s, long long& out) {
     if (s.empty()) return false;
@@ -153,19 +148,26 @@ std::optional<int> CheckLateFiles(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
+/// One run of the game from a command line: the program itself, and each battle of a simulator worker.
+static int Play(int argc, char** argv) {
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
     if (auto code = CheckLateFiles(o)) return *code;
     app::CatchQuitSignals();
     const bool saveDirGiven = !o.saveDir.empty();
-    if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
+    std::string noFolder;
+    const std::optional<app::SaveFolders> folders = app::ChooseSaveFolders(o.saveDir, std::getenv, noFolder);
+    if (!folders) {
+        std::fprintf(stderr, "deckguard: %s\n", noFolder.c_str());
+        return 2;
+    }
+    o.saveDir = folders->progress;
 
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
+    boot.stateDir = folders->state;
     if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
     // The game's info lines are its developers' trace: a player's terminal shows what went wrong, the --log file
     // and --verbose show everything.
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "deckguard: another copy of the game is using the save folder %s\n", o.saveDir.c_str());
         return 1;
     }
+    app::MoveOldStateFiles(*folders, rt->log());
     try {
         engine::LoadGameData(*rt, rt->options().dataDir);
     } catch (const engine::DataError& e) {
@@ -227,7 +230,7 @@ int main(int argc, char** argv) {
         po.fontPath = o.font;
         po.audio = windowed;
         if (windowed) {
-            po.place = app::LoadWindowPlace(o.saveDir, rt->log());
+            po.place = app::LoadWindowPlace(folders->state, rt->log());
             po.fitDisplay = !po.place;
         }
         platform = engine::Platform::Create(po, rt->log());
@@ -297,7 +300,7 @@ int main(int argc, char** argv) {
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
     o.checks.BeforeQuitSave(*rt);
     rt->prefs().Save();
-    if (windowed) app::SaveWindowPlace(o.saveDir, platform->Place(), rt->log());
+    if (windowed) app::SaveWindowPlace(folders->state, platform->Place(), rt->log());
 
     int code = o.checks.AtExit(*rt);
     if (report.IsOpen() && !report.Close()) {
@@ -310,4 +313,10 @@ int main(int argc, char** argv) {
     }
     rt->onQuit.Invoke();
     return code;
+}
+
+int main(int argc, char** argv) {
+    if (app::Simulator::IsWorker(argc, argv)) return app::Simulator::Worker(Play);
+    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
+    return Play(argc, argv);
 }

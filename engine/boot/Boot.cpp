@@ -85,7 +85,8 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     if (options.memoryAnalytics || options.saveDir.empty()) {
         rt->_analytics = std::make_shared<MemoryAnalytics>();
     } else {
-        auto path = (std::filesystem::path(options.saveDir) / "analytics.jsonl").string();
+        const std::string& folder = options.stateDir.empty() ? options.saveDir : options.stateDir;
+        auto path = (std::filesystem::path(folder) / "analytics.jsonl").string();
         rt->_analytics = std::make_shared<JsonLinesAnalytics>(rt->log(), path);
     }
     rt->_engineListeners.push_back(rt->onSceneChange.Subscribe([p = rt->_prefs.get()] { p->Checkpoint(); }));

@@ -12,6 +12,7 @@ struct BootOptions {
     uint64_t seed = 0;
     std::string dataDir;  // empty: DefaultDataDir()
     std::string saveDir;  // empty: progress in memory only
+    std::string stateDir;  // where analytics.jsonl goes; empty: the save folder
     bool echoLog = true;
     LogLevel echoFrom = LogLevel::Info;  // the lowest level echoed to the terminal
     std::string logFile;  // appended to from the first line on (the store's opening included); empty: none
