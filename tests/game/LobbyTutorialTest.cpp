@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/game/LobbyFixture.h"
 
 using lobby_test::Lobby;
@@ -223,6 +224,32 @@ TEST(LobbyTutorial, ASamuraiPopupLeftOpenWhenThePlayerQuitsShowsAgainAtTheNextSt
     again.Tap("popupCanvas/samuraiClose");
     EXPECT_EQ(again.prefs().GetInt("SamuraiOpenLevel", 0), 1);
     EXPECT_EQ(again.prefs().PendingCount(), 0) << "saved when it closes";
+}
+
+TEST(LobbyTutorial, TheSettingsStayReachableAboveTheBackdropOfTheTourAndOfThePopup) {
+    for (int level : {1, 7}) {
+        SCOPED_TRACE(level == 1 ? "the tour" : "the Samurai popup");
+        Lobby l([&](engine::Prefs& p) { p.SetInt("NextLevelIndex", level); });
+        ASSERT_TRUE(l.Id("backdrop").activeSelf());
+        const Steps before = Read(l);
+        l.Seconds(1.05f);
+        ASSERT_TRUE(l.Tap("settingsButton"));
+        l.Seconds(0.3f);
+        ASSERT_TRUE(l.Id("settingsPanel/settingsBoard").activeSelf()) << "the gear is above the backdrop";
+        ASSERT_TRUE(l.Tap("settingsPanel/musicSwitch"));
+        EXPECT_EQ(l.prefs().GetInt("musicOn", -1), 0);
+        ASSERT_TRUE(l.Tap("settingsPanel/soundSwitch"));
+        EXPECT_EQ(l.prefs().GetInt("soundOn", -1), 0);
+        // Back (Escape) reaches the panel's close button over the backdrop.
+        auto at = l.rt->ui().BackKeyPoint();
+        ASSERT_TRUE(at.has_value());
+        testing_support::TapAt(*l.rt, *at);
+        l.Seconds(0.5f);
+        EXPECT_FALSE(l.Id("settingsPanel/settingsBoard").activeSelf());
+        EXPECT_TRUE(l.Id("backdrop").activeSelf()) << "and the tutorial waits where it was";
+        EXPECT_EQ(Read(l), before);
+        EXPECT_TRUE(l.tutorial()->IsGuiding());
+    }
 }
 
 TEST(LobbyTutorial, TheLastStepMarksTheBattleButtonOfTheArenaOnShow) {
