@@ -56,8 +56,18 @@ int Bullet::VolleySize(AttackType type, int chainCount) {
 int Bullet::StingsPerDrone(int chainCount) { return std::clamp(chainCount + 1, 2, 6); }
 
 bool Bullet::IsSteeringType(AttackType type) {
-    int v = static_cast<int>(type);
-    return v < 6 || v > 11;
+    // The Wizard's four attacks, the fire bomb and the cogs steer toward the nearest enemy; the other six fly paths
+    // of their own. A number that names none of the twelve (data can only name the twelve) steers no more than it
+    // fires.
+    switch (type) {
+        case AttackType::Wizard_MagicBall:
+        case AttackType::Wizard_WizStone:
+        case AttackType::Wizard_Dagger:
+        case AttackType::Wizard_WindPush:
+        case AttackType::Inventor_FireBomb:
+        case AttackType::Inventor_Piercing_Cogs: return true;
+        default: return false;
+    }
 }
 
 // Firing and dispatch ------------------------------------------------------------------------------------------
@@ -102,7 +112,7 @@ void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {
         case AttackType::Samurai_Blades: engine::StartRoutine(BladesRoutine()); break;
         case AttackType::Samurai_ArrowRain: engine::StartRoutine(ArrowRainRoutine()); break;
         case AttackType::Samurai_Shiruken_Spinning: engine::StartRoutine(ShirukenRoutine()); break;
-        default: break;  // an unknown type starts nothing (it still steers)
+        default: break;  // a number that names no attack starts nothing
     }
 }
 

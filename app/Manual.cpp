@@ -78,7 +78,8 @@ const std::vector<Section>& Sections() {
         }, true},
         {"Balance simulator (deckguard --simulate ...):", "BALANCE SIMULATOR", {
             {"--simulate", "",
-             "play many seeded headless battles, each in a process of its own, and print a table per level"},
+             "play many seeded headless battles in worker processes (one per job), each battle in a fresh runtime, and "
+             "print a table per level"},
             {"--levels", "A-B", "every level from index A to B (or one level, A) with fixed cards"},
             {"--campaign", "",
              "fresh saves climbed through every level by the climb player, shopping between battles; a save stops "

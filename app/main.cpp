@@ -148,8 +148,8 @@ std::optional<int> CheckLateFiles(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
+/// One run of the game from a command line: the program itself, and each battle of a simulator worker.
+static int Play(int argc, char** argv) {
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
     if (auto code = CheckLateFiles(o)) return *code;
@@ -313,4 +313,10 @@ int main(int argc, char** argv) {
     }
     rt->onQuit.Invoke();
     return code;
+}
+
+int main(int argc, char** argv) {
+    if (app::Simulator::IsWorker(argc, argv)) return app::Simulator::Worker(Play);
+    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
+    return Play(argc, argv);
 }
