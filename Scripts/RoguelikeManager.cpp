@@ -303,8 +303,14 @@ void RoguelikeManager::AssignCooldown(RoguelikeOption& option, BoardState& s) {
     option.type = OptionType::ReduceCooldown;
     option.deckName = hero;
     option.targetDeckName = hero;
-    const auto* cards = GetCardsForDeck(hero);
-    option.targetCard = cards && !cards->empty() ? cards->back() : Asset<CardSO>();
+    // The offer speeds up the deck, not one of its cards: it shows the deck's own card back (the hero's card when
+    // the deck has none), never a card the player may not own.
+    option.targetCard = Asset<CardSO>();
+    option.targetHero = HeroRecord(hero);
+    const int p = HeroPosition(hero);
+    if (!option.overrideArtwork && p >= 0 && p < static_cast<int>(cardDeckAnimators.size()))
+        if (CardDeckAnimator* deck = cardDeckAnimators[p].get()) option.overrideArtwork = deck->defaultBackSprite;
+    if (!option.overrideArtwork && option.targetHero) option.overrideArtwork = option.targetHero->cardImg;
 }
 
 bool RoguelikeManager::TryAssignHealthUp(RoguelikeOption& option, BoardState& s) {

@@ -326,8 +326,10 @@ void UIManager::SetRougelikeBoardActive(bool active) {
 void UIManager::DismissRoguelikeBoard() {
     GameObject* board = roguelikeBoard.get();
     if (!board || !board->activeSelf()) return;
+    // A choice the player has tapped (the board is already hiding) is kept and applied as the board goes; one not
+    // made yet is no longer taken.
+    if (!_offerTapTaken) _selectedOfferedIndex = -1;
     _offerTapTaken = true;
-    _selectedOfferedIndex = -1;
     AnimatePanel(board, false);
 }
 

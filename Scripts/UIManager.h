@@ -123,8 +123,8 @@ public:
     void SetPauseBoardActive(bool a);
     /// Shows or hides the offer board; showing forgets the last tapped slot.
     void SetRougelikeBoardActive(bool active);
-    /// Closes the offer board for the end of the battle: a choice not yet applied is forgotten and further taps are
-    /// ignored. Nothing happens while the board is hidden.
+    /// Closes the offer board for the end of the battle: further taps are ignored; a choice already tapped is still
+    /// applied as the board goes, none is made for an untapped board. Nothing happens while the board is hidden.
     void DismissRoguelikeBoard();
     /// Fills the offer slots from the roguelike manager's current options; surplus slots are hidden.
     void ShowRoguelikeOptions();
