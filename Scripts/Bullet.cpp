@@ -6,6 +6,8 @@
 
 #include "Scripts/AttackShapes.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/HeroPowerSO.h"
+#include "Scripts/SoundManager.h"
 #include "engine/core/SpatialIndex.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -48,6 +50,7 @@ int Bullet::VolleySize(AttackType type, int chainCount) {
         case AttackType::Samurai_Blades: return std::max(std::min(c + 3, 6), 3);
         case AttackType::Samurai_ArrowRain: return std::clamp(c + 2, 3, 8);
         case AttackType::Samurai_Shiruken_Spinning: return std::clamp(4 * std::max(c, 1), 4, 24);
+        case AttackType::Wizard_Freeze: return 0;
     }
     return 0;
 }
@@ -55,8 +58,18 @@ int Bullet::VolleySize(AttackType type, int chainCount) {
 int Bullet::StingsPerDrone(int chainCount) { return std::clamp(chainCount + 1, 2, 6); }
 
 bool Bullet::IsSteeringType(AttackType type) {
-    int v = static_cast<int>(type);
-    return v < 6 || v > 11;
+    // The Wizard's four attacks, the fire bomb and the cogs steer toward the nearest enemy; the other six fly paths
+    // of their own. A number that names none of the twelve (data can only name the twelve) steers no more than it
+    // fires.
+    switch (type) {
+        case AttackType::Wizard_MagicBall:
+        case AttackType::Wizard_WizStone:
+        case AttackType::Wizard_Dagger:
+        case AttackType::Wizard_WindPush:
+        case AttackType::Inventor_FireBomb:
+        case AttackType::Inventor_Piercing_Cogs: return true;
+        default: return false;
+    }
 }
 
 // Firing and dispatch ------------------------------------------------------------------------------------------
@@ -76,8 +89,28 @@ void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     GameObject* go = scene.Instantiate(*source, origin, 0.f);
     Bullet* b = go->GetComponent<Bullet>();
     b->attackType = card.attackType;
-    b->chainCount = ChainCountForLevel(card.sessionLevel);
-    b->Initialize(aim, card.baseDmg, 3.f);
+    // Up to the volley's cap a level adds projectiles; past it, damage.
+    b->chainCount = ChainCountForLevel(card.VolleyLevel(card.sessionLevel));
+    b->Initialize(aim, card.DamageAtLevel(card.sessionLevel), 3.f);
+    // The deck's throw whooshes; the attack itself leaves with a shot.
+    SoundManager::PlayThrough(scene.runtime(), SoundType::Shoot);
+}
+
+bool Bullet::FirePower(engine::Scene& scene, const HeroPowerSO& power, Vec3 origin) {
+    GameObject* source = power.fireObject.root;
+    if (!source || !source->GetComponent<Bullet>()) {
+        scene.runtime().log().Error("[Bullet] Power '" + power.powerName + "' has no attack template with a Bullet; "
+                                    "nothing fired");
+        return false;
+    }
+    const Vec3 aim = FindDirectionToClosestEnemy(scene, origin);
+    GameObject* go = scene.Instantiate(*source, origin, 0.f);
+    Bullet* b = go->GetComponent<Bullet>();
+    b->attackType = power.attackType;
+    b->chainCount = ChainCountForLevel(power.level);
+    b->_effectSeconds = power.effectSeconds;
+    b->Initialize(aim, power.damage, 3.f);
+    return true;
 }
 
 void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {
@@ -98,7 +131,8 @@ void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {
         case AttackType::Samurai_Blades: engine::StartRoutine(BladesRoutine()); break;
         case AttackType::Samurai_ArrowRain: engine::StartRoutine(ArrowRainRoutine()); break;
         case AttackType::Samurai_Shiruken_Spinning: engine::StartRoutine(ShirukenRoutine()); break;
-        default: break;  // an unknown type starts nothing (it still steers)
+        case AttackType::Wizard_Freeze: engine::StartRoutine(FreezeRoutine()); break;
+        default: break;  // a number that names no attack starts nothing
     }
 }
 

@@ -30,13 +30,16 @@ void CardDetails::Show(const CardSO& card, int level, long long nextPrice) {
     const int now = locked ? 1 : level;  // a locked card is told as it will play once unlocked
     Say(nameTxt, card.cardName);
     if (engine::Image* picture = art.get()) picture->sprite = card.artwork;
-    Say(damageTxt, CardInfo::DamageText(card));
+    Say(damageTxt, CardInfo::DamageText(card, now));
     Say(volleyTxt, (locked ? "Once unlocked: " : "Level " + std::to_string(now) + ": ") + CardInfo::VolleyText(card, now));
-    Say(nextVolleyTxt, "Level " + std::to_string(now + 1) + ": " + CardInfo::VolleyText(card, now + 1) + " (" +
-                           CardInfo::NextLevelText(card, now) + ")");
+    const bool maxed = !locked && card.IsMaxed(now);
+    Say(nextVolleyTxt, maxed ? std::string("Level ") + std::to_string(now) + " is the card's " + CardInfo::MaxText
+                             : "Level " + std::to_string(now + 1) + ": " + CardInfo::VolleyText(card, now + 1) + " (" +
+                                   CardInfo::NextLevelText(card, now) + ")");
     const std::string price = std::to_string(nextPrice);
-    Say(priceTxt, locked ? (nextPrice > 0 ? "Unlock for " + price + " gold" : "Free to unlock")
-                         : "Level " + std::to_string(level + 1) + " costs " + price + " gold");
+    Say(priceTxt, locked  ? (nextPrice > 0 ? "Unlock for " + price + " gold" : "Free to unlock")
+                  : maxed ? std::string(CardInfo::MaxText)
+                          : "Level " + std::to_string(level + 1) + " costs " + price + " gold");
 
     PopPanel::Show(*this, board.get());
 }

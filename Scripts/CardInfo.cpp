@@ -1,5 +1,8 @@
 #include "Scripts/CardInfo.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Scripts/Bullet.h"
 
 namespace game {
@@ -11,11 +14,22 @@ struct Volley {
     int stings = 0;  // per drone; 0 for every other attack
 };
 
-Volley VolleyAt(AttackType type, int level) {
-    const int chain = Bullet::ChainCountForLevel(level);
+Volley VolleyAt(const CardSO& card, int level) {
+    const AttackType type = card.attackType;
+    const int chain = Bullet::ChainCountForLevel(card.VolleyLevel(level));
     Volley v{Bullet::VolleySize(type, chain), 0};
     if (type == AttackType::Inventor_Drone) v.stings = Bullet::StingsPerDrone(chain);
     return v;
+}
+
+/// "+12 % damage": what the next level adds to the damage, in whole percent of the damage now.
+std::string DamageGainText(const CardSO& card, int level) {
+    const int now = card.DamageAtLevel(level);
+    const int next = card.DamageAtLevel(level + 1);
+    if (now <= 0) return "+" + std::to_string(next - now) + " damage";
+    const long long percent =
+        std::max(1LL, std::llround(100.0 * (static_cast<double>(next) - now) / static_cast<double>(now)));
+    return "+" + std::to_string(percent) + " % damage";
 }
 
 std::string Counted(int n, const std::string& singular, const std::string& plural) {
@@ -38,22 +52,25 @@ std::string CardInfo::Noun(AttackType type, int count) {
         case AttackType::Samurai_Blades: return one ? "blade" : "blades";
         case AttackType::Samurai_ArrowRain: return one ? "arrow" : "arrows";
         case AttackType::Samurai_Shiruken_Spinning: return "shuriken";
+        case AttackType::Wizard_Freeze: return one ? "frost" : "frosts";
     }
     return one ? "projectile" : "projectiles";
 }
 
 std::string CardInfo::VolleyText(const CardSO& card, int level) {
     if (card.attackType == AttackType::Wizard_WindPush) return "Blows every enemy back";
-    const Volley v = VolleyAt(card.attackType, level);
+    const Volley v = VolleyAt(card, level);
     std::string text = std::to_string(v.projectiles) + " " + Noun(card.attackType, v.projectiles) + " a volley";
     if (v.stings > 0) text += ", " + Counted(v.stings, "sting", "stings") + " each";
     return text;
 }
 
 std::string CardInfo::NextLevelText(const CardSO& card, int level) {
-    if (card.attackType == AttackType::Wizard_WindPush) return "Same gust at every level";
-    const Volley now = VolleyAt(card.attackType, level);
-    const Volley next = VolleyAt(card.attackType, level + 1);
+    level = std::max(level, 1);
+    if (card.IsMaxed(level)) return MaxText;
+    if (level >= card.VolleyCapLevel()) return DamageGainText(card, level);
+    const Volley now = VolleyAt(card, level);
+    const Volley next = VolleyAt(card, level + 1);
     std::string text;
     auto add = [&text](int gain, const std::string& what) {
         if (gain <= 0) return;
@@ -66,14 +83,15 @@ std::string CardInfo::NextLevelText(const CardSO& card, int level) {
     const int more = next.projectiles - now.projectiles;
     add(more, Noun(card.attackType, more));
     add(next.stings - now.stings, next.stings - now.stings == 1 ? "sting" : "stings");
-    if (text.empty()) return "Max: " + std::to_string(now.projectiles) + " " + Noun(card.attackType, now.projectiles);
-    return text;
+    return text.empty() ? DamageGainText(card, level) : text;
 }
 
-std::string CardInfo::DamageText(const CardSO& card) {
-    if (card.attackType == AttackType::Wizard_WindPush) return "No damage: pushes back";
+std::string CardInfo::DamageText(const CardSO& card, int level) {
+    const int damage = card.DamageAtLevel(std::max(level, 1));
+    if (card.attackType == AttackType::Wizard_WindPush)
+        return damage > 0 ? "Damage per gust: " + std::to_string(damage) : "No damage: pushes back";
     const char* per = card.attackType == AttackType::Inventor_Drone ? "Damage per sting: " : "Damage per hit: ";
-    return per + std::to_string(card.baseDmg);
+    return per + std::to_string(damage);
 }
 
 }  // namespace game

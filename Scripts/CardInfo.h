@@ -11,11 +11,13 @@ public:
     /// "4 daggers a volley" (a drone swarm also tells its stings); the wind push, which releases nothing, tells
     /// what it does instead.
     static std::string VolleyText(const CardSO& card, int level);
-    /// What one more level adds to the card at this level: "+1 dagger", "+1 drone, +1 sting"; "Max: 6 daggers"
-    /// once the volley is as large as it gets.
+    /// What one more level adds to the card at this level: "+1 dagger", "+1 drone, +1 sting" while the volley
+    /// grows, "+12 % damage" past its cap; MaxText once the card is at its maximum.
     static std::string NextLevelText(const CardSO& card, int level);
-    /// "Damage per hit: 15" ("per sting" for drones; the wind push deals none).
-    static std::string DamageText(const CardSO& card);
+    /// "Damage per hit: 15" at a level ("per sting" for drones, "per gust" for the wind push).
+    static std::string DamageText(const CardSO& card, int level = 1);
+    /// What a card at its maximum shows where the next level would be.
+    static constexpr const char* MaxText = "MAX";
     /// The projectile's name, singular or plural: "dagger", "magic balls".
     static std::string Noun(AttackType type, int count);
 };

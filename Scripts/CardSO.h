@@ -1,5 +1,6 @@
 #pragma once
-// A card of a hero's deck: its picture, its attack and its damage, with the level it has in the running battle.
+// A card of a hero's deck: its picture, its attack and its damage, with the level it has in the running battle, and
+// the level rule: a level adds to the volley up to the volley's cap, and past it raises the damage.
 #include <string>
 
 #include "engine/core/Fields.h"
@@ -8,7 +9,7 @@
 
 namespace game {
 
-/// The twelve attacks a card can fire; the numbers are fixed.
+/// The twelve attacks a card can fire, and the Wizard's power (a freeze, fired by no card); the numbers are fixed.
 enum class AttackType {
     Wizard_MagicBall = 0,
     Wizard_WizStone = 1,
@@ -22,7 +23,10 @@ enum class AttackType {
     Samurai_Blades = 9,
     Samurai_ArrowRain = 10,
     Samurai_Shiruken_Spinning = 11,
+    Wizard_Freeze = 12,
 };
+/// The number of attack types (one past the last value).
+inline constexpr int kAttackTypeCount = 13;
 
 class CardSO {
 public:
@@ -35,6 +39,22 @@ public:
     AttackType attackType = AttackType::Wizard_MagicBall;
     int sessionLevel = 1;  // the card's level in the running battle (run-time state, never saved by the asset)
     int defaultBaseDmg = 0;
+    int volleyMaxLevel = 0;      // the last level that adds to the volley (0: as far as the attack's volley grows)
+    float damageGrowth = 0.12f;  // share each level past the volley's cap adds to the damage (compounding; 0: none)
+    int maxLevel = 0;            // the highest level the card reaches (0: no maximum)
+
+    /// The last level that adds to the volley: volleyMaxLevel, held to where the attack's volley stops growing.
+    int VolleyCapLevel() const;
+    /// The level the volley is drawn at: the card level (at least 1) held at VolleyCapLevel.
+    int VolleyLevel(int level) const;
+    /// Damage per hit at a card level: baseDmg, raised by damageGrowth for each level past the volley's cap,
+    /// rounded and held to the damage range.
+    int DamageAtLevel(int level) const;
+    /// True when the level is the card's true maximum: maxLevel reached, or a volley past its cap whose damage has
+    /// reached the top of the damage range. Nothing more is sold or offered.
+    bool IsMaxed(int level) const;
+    /// The last level at which this attack type's volley (or a drone's stings) still grows; 1 for the wind push.
+    static int NaturalVolleyCapLevel(AttackType type);
 
     /// Runs when the asset is loaded: the run-time values start fresh.
     void OnLoaded() { ResetRuntime(); }

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "Scripts/CardDetails.h"
+#include "Scripts/CardInfo.h"
+#include "Scripts/CardSO.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/TutorialManager.h"
 #include "engine/analytics/Analytics.h"
@@ -83,6 +85,23 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("cardDetails", &LobbyManager::cardDetails);
 }
 
+void LobbyManager::Check(engine::ReadContext& ctx) const {
+    const std::pair<const char*, const std::vector<int>*> lists[] = {{"inventorUnlockPrices", &inventorUnlockPrices},
+                                                                    {"wizardUnlockPrices", &wizardUnlockPrices},
+                                                                    {"samuraiUnlockPrices", &samuraiUnlockPrices}};
+    for (const auto& [name, list] : lists)
+        if (list->size() != 4)
+            ctx.FailAt(name, "4 unlock prices, one per card of the hero (the first is free), not " +
+                                 std::to_string(list->size()));
+    // Every match the arenas hold is announced from this list; an empty list announces the match index itself.
+    long long matches = 0;
+    for (int m : matchesPerArena) matches += std::max(0, m);
+    if (!levelOrderByGlobalMatch.empty() && static_cast<long long>(levelOrderByGlobalMatch.size()) < matches)
+        ctx.FailAt("levelOrderByGlobalMatch", "a level for each of the arenas' " + std::to_string(matches) +
+                                                  " matches (matchesPerArena), not " +
+                                                  std::to_string(levelOrderByGlobalMatch.size()));
+}
+
 // ---- Scene start -----------------------------------------------------------------------------------------------
 
 void LobbyManager::Awake() {
@@ -98,8 +117,12 @@ void LobbyManager::Start() {
     UpdateCurrencyBars();
     ShowBattle();  // draws the arena progress text too
     ApplySamuraiLock();
-    // A save folder the game cannot write to: the player hears it once per run, not at every lobby visit.
-    if (runtime().prefs().TakeUnsavedNotice()) ShowMessage(kUnsavedMessage, redWarn);
+    // A damaged save, or a save folder the game cannot write to: the player hears it once per run, not at every
+    // lobby visit (the damage first: it says what was lost).
+    const std::string damage = runtime().prefs().TakeDamageNotice();
+    const bool unsaved = runtime().prefs().TakeUnsavedNotice();
+    if (!damage.empty()) ShowMessage(damage, redWarn);
+    else if (unsaved) ShowMessage(kUnsavedMessage, redWarn);
 }
 
 void LobbyManager::EnsureDefaults_OnlyFirstUnlocked() {
@@ -378,7 +401,12 @@ const std::vector<int>* LobbyManager::UnlockPricesOf(const std::string& hero) co
 
 void LobbyManager::EnsurePriceArrays() {
     for (auto* list : {&inventorUnlockPrices, &wizardUnlockPrices, &samuraiUnlockPrices}) {
-        if (list->size() != 4) *list = {0, 0, 0, 0};
+        // Data with another length is refused at start-up; only a lobby put together in code gets here.
+        if (list->size() != 4) {
+            runtime().log().Error("[LobbyManager] An unlock price list of " + std::to_string(list->size()) +
+                                  " entries instead of 4: every card of that hero is free");
+            *list = {0, 0, 0, 0};
+        }
         (*list)[0] = 0;
         for (int& p : *list) p = std::max(0, p);
     }
@@ -501,6 +529,14 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
             button->RemoveAllListeners();
 
             const int index = static_cast<int>(i);
+            // A card at its maximum sells nothing: its button says MAX and does nothing.
+            if (usable && IsMaxedCard(key, level)) {
+                priceLabel->text = CardInfo::MaxText;
+                if (GameObject* icon = GetFirstImmediateImageChild(buttonObject)) icon->SetActive(false);
+                button->interactable = false;
+                SetButtonAffordabilityVisual(buttonObject, false);
+                continue;
+            }
             // A price past the int range shows as the largest int and can never be paid.
             const long long price = usable ? UpgradeCost(level) : GetUnlockPrice(hero, index);
             const bool affordable = HasEnough(price);
@@ -550,11 +586,17 @@ void LobbyManager::BuyUpgrade(const std::string& hero, int index, long long pric
                               Ref<GameObject> button) {
     SoundManager::PlayThrough(runtime(), SoundType::Upgrade);
     runtime().log().Info("Dont Upgrade");
-    if (!CheckCoins(price, button.get())) return;
     const std::string* key = CardKeyAt(hero, index);
+    if (key && IsMaxedCard(*key, level)) return;
+    if (!CheckCoins(price, button.get())) return;
     if (!key) return;
     // Only a price the gold covers gets here, so it fits an int.
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), std::max(0, engine::SaturatingAdd(level, 1)));
+}
+
+bool LobbyManager::IsMaxedCard(const std::string& key, int level) const {
+    const CardSO* card = runtime().assets().Find<CardSO>("card", key);
+    return card && card->IsMaxed(level);
 }
 
 const std::string* LobbyManager::CardKeyAt(const std::string& hero, int index) const {
@@ -608,6 +650,7 @@ void LobbyManager::UpgradeCard(const std::string& hero, int index) {
     if (!key) return;
     if (runtime().prefs().GetInt(UnlockKey(*key), 0) != 1) return;
     const int level = runtime().prefs().GetInt(LevelKey(*key), 1);
+    if (IsMaxedCard(*key, std::max(1, level))) return;
     const long long price = UpgradeCost(level);
     if (!CheckCoins(price, nullptr)) return;
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), engine::SaturatingAdd(std::max(1, level), 1));

@@ -23,7 +23,9 @@ const std::vector<std::pair<std::string, SoundType>>& SoundTypeNames() {
         {"Heal", SoundType::Heal},       {"Win", SoundType::Win},         {"Reward", SoundType::Reward},
         {"Click", SoundType::Click},     {"Upgrade", SoundType::Upgrade}, {"NewCard", SoundType::NewCard},
         {"StartBattle", SoundType::StartBattle}, {"EnemyKill", SoundType::EnemyKill},
-        {"EnemyDamage", SoundType::EnemyDamage}};
+        {"EnemyDamage", SoundType::EnemyDamage}, {"Defeat", SoundType::Defeat}, {"Coin", SoundType::Coin},
+        {"FortressHit", SoundType::FortressHit}, {"BossEnter", SoundType::BossEnter},
+        {"ChestOpen", SoundType::ChestOpen},     {"Star", SoundType::Star}};
     return kNames;
 }
 
@@ -81,6 +83,11 @@ void SoundManager::ApplyMusic() {
 void SoundManager::OnDestroy() {
     auto& slot = Slot(runtime());
     if (slot.manager.get() == this) slot.manager.Reset();
+}
+
+void SoundManager::PlayClip(const engine::AudioClip* clip) {
+    if (!clip || !SettingOn(runtime(), PrefSoundOn)) return;
+    if (auto* src = sfxSource.get()) src->PlayOneShot(clip);
 }
 
 void SoundManager::PlaySound(SoundType type) {

@@ -25,6 +25,12 @@ enum class SoundType {
     StartBattle = 9,
     EnemyKill = 10,
     EnemyDamage = 11,
+    Defeat = 12,       // the lose board's jingle (the win board plays Win)
+    Coin = 13,         // a coin landing in the coin bar
+    FortressHit = 14,  // a unit's strike on the fortress
+    BossEnter = 15,    // a boss walking onto the field
+    ChestOpen = 16,    // a chest's lid flying open
+    Star = 17,         // one star of a win landing on the win board
 };
 
 /// Every kind with its name as written in data, in number order.
@@ -68,6 +74,8 @@ public:
     /// Plays the kind's clip once, unless the effects are switched off; a kind without a clip logs
     /// "Sound not found: <kind>" either way.
     void PlaySound(SoundType type);
+    /// Plays a clip of its own once (a hero's power), unless the effects are switched off; nothing for none.
+    void PlayClip(const engine::AudioClip* clip);
     void PlayCard() { PlaySound(SoundType::Card); }
     void PlayFire() { PlaySound(SoundType::Fire); }
     void PlayUpgrade() { PlaySound(SoundType::Upgrade); }

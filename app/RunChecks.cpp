@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Scripts/BattleState.h"
+#include "Scripts/Calendar.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Runtime.h"
 #include "engine/boot/RunStateHash.h"
@@ -55,18 +56,17 @@ uint64_t HashOf(engine::Runtime& rt) { return engine::StateHash(rt, game::Battle
 RunChecks::RunChecks() = default;
 RunChecks::~RunChecks() = default;
 
-const char* RunChecks::Usage() {
-    return "  --print-state-hash     print \"state-hash\" and a hash of the game's state at exit\n"
-           "  --record FILE          write the run's taps (and in a window each frame's time) to FILE\n"
-           "  --replay FILE          play a recorded run again from its saved progress (laid into --save-dir DIR,\n"
-           "                         which must hold no saved game) and print its state hash\n";
-}
-
 bool RunChecks::Parse(const std::string& option, bool hasInline, const std::function<bool(std::string&)>& next,
                       std::string& error) {
     if (option == "--print-state-hash") {
         if (hasInline) error = "--print-state-hash takes no value";
         _printStateHash = true;
+        return true;
+    }
+    if (option == "--quit-probe") {
+        std::string v;
+        if (!next(v) || v.empty()) error = option + " needs a value";
+        _quitProbe = v;
         return true;
     }
     if (option == "--record" || option == "--replay") {
@@ -122,6 +122,8 @@ std::optional<int> RunChecks::Start(engine::Runtime& rt, engine::InputQueue& inp
             else prefs.SetInt(row.key, row.intValue);
         }
         prefs.Save();
+        // The day the recording counted, not today: a daily reward claimed then is claimed again now.
+        if (!_replay->day.empty()) rt.Provide(std::make_shared<game::Calendar>(_replay->day));
         if (_replay->deltas.empty()) rt.SwapClock(std::make_shared<engine::FixedClock>());
         else rt.SwapClock(std::make_shared<ReplayClock>(_replay->deltas));
         if (!_replay->endFrame)
@@ -137,6 +139,9 @@ std::optional<int> RunChecks::Start(engine::Runtime& rt, engine::InputQueue& inp
     header.dataDigest = engine::DataDigest(rt.options().dataDir, &error);
     if (header.dataDigest.empty()) return Refuse(error);
     header.store = rt.prefs().Rows();
+    // The run counts one day from start to end (a recording over midnight replays as it played).
+    header.day = game::Calendar::Today(rt);
+    rt.Provide(std::make_shared<game::Calendar>(header.day));
     _writer = std::make_unique<engine::ReplayWriter>();
     if (!_writer->Open(_recordPath, header, windowed, error)) return Refuse(error);
     input.onDrain = [&rt, w = _writer.get()](const std::vector<engine::PointerEvent>& events) {
@@ -156,6 +161,10 @@ void RunChecks::BeforeStep(engine::Runtime& rt, engine::InputQueue& input) {
     const int64_t frame = rt.time().frameCount + 1;
     const auto& inputs = _replay->inputs;
     while (_nextInput < inputs.size() && inputs[_nextInput].frame <= frame) input.Push(inputs[_nextInput++].event);
+}
+
+void RunChecks::BeforeQuitSave(engine::Runtime& rt) {
+    if (!_quitProbe.empty()) rt.prefs().SetInt(_quitProbe, 1);
 }
 
 int RunChecks::AtExit(engine::Runtime& rt) {

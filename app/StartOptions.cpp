@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Scripts/BattleLog.h"
+#include "Scripts/Calendar.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/ProgressKeys.h"
@@ -86,20 +87,11 @@ int CampaignLevelCount(engine::Runtime& rt) {
     return set ? static_cast<int>(set->levels.size()) : 0;
 }
 
-const char* StartOptions::Usage() {
-    return "  --level N              start in a battle at level index N (0 is the first level)\n"
-           "  --cards LIST           unlock cards at these levels first: all=5, or inv_bee=3,wiz_dagger=2\n"
-           "  --battles N            quit once N battles have ended\n"
-           "  --until-level N        quit once level index N has been won\n"
-           "  --battle-log FILE      append one JSON line per battle played (level, won, health, seconds, kills,\n"
-           "                         gold, cards); a battle still going after 20 minutes is given up as a loss\n";
-}
-
 bool StartOptions::Parse(const std::string& option, bool hasInline, const std::function<bool(std::string&)>& next,
                          std::string& error) {
     (void)hasInline;
     if (option != "--level" && option != "--cards" && option != "--battles" && option != "--until-level" &&
-        option != "--battle-log")
+        option != "--battle-log" && option != "--date")
         return false;
     std::string v;
     if (!next(v) || v.empty()) {
@@ -112,6 +104,9 @@ bool StartOptions::Parse(const std::string& option, bool hasInline, const std::f
         if (ParseCardList(v, cards, error)) _cards = std::move(cards);
     } else if (option == "--battle-log") {
         _battleLog = v;
+    } else if (option == "--date") {
+        if (game::Calendar::IsDay(v)) _date = v;
+        else error = "--date needs a day written YYYY-MM-DD, such as 2027-03-01 (got " + v + ")";
     } else if (!ReadInt(v, option == "--battles" ? 1 : 0, 1000000000, n)) {
         error = option + (option == "--battles" ? " needs a whole number of at least 1"
                                                 : " needs a level index: a whole number of at least 0");
@@ -145,6 +140,8 @@ std::string StartOptions::Apply(engine::Runtime& rt) const {
         }
         prefs.Save();
     }
+    // The daily reward counts this day for the whole run, whatever the clock says.
+    if (!_date.empty()) rt.Provide(std::make_shared<game::Calendar>(_date));
     if (!_battleLog.empty() && !std::ofstream(_battleLog, std::ios::app))
         return "--battle-log: cannot write " + _battleLog;
     if (!_battleLog.empty() || _battles > 0 || _untilLevel >= 0) {

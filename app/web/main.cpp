@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         if (!platform->PollEvents(rt.input()) || rt.QuitRequested()) {
             // Whatever the last scene wrote but did not save yet is kept on the way out.
             rt.prefs().Save();
-            if (rt.onQuit) rt.onQuit();
+            rt.onQuit.Invoke();
             return false;
         }
         if (platform->IsSuspended()) {

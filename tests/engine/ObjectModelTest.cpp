@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "engine/audio/AudioOut.h"
 #include "engine/core/Event.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
+#include "engine/prefs/Prefs.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TracedTest.h"
 
@@ -263,6 +267,38 @@ TEST(Event, ClassEventsBelongToTheirRuntime) {
     EXPECT_EQ(heard, 1);
     rt1.reset();
     sub.Reset();  // outliving the runtime is safe
+}
+
+// The runtime's scene-change and quit events take any number of listeners: one more never replaces the store's
+// checkpoint, and a listener that throws is skipped.
+TEST(Event, SceneChangeAndQuitHearEveryListenerBesideTheStoresCheckpoint) {
+    const std::string dir = testing_support::TempDir("save");
+    auto rt = testing_support::MakeGameRuntime(1, dir);
+    int changes = 0, quits = 0;
+    auto a = rt->onSceneChange.Subscribe([&] { ++changes; });
+    auto b = rt->onSceneChange.Subscribe([] { throw std::runtime_error("listener fault"); });
+    auto c = rt->onQuit.Subscribe([&] { ++quits; });
+    rt->prefs().SetInt("gold", 41);
+    rt->prefs().Save();
+    LoadFixtureScene(*rt, R"({"objects": []})");
+    EXPECT_EQ(changes, 1);
+    // The store's own listener checkpointed: progress.db alone, without its journal, holds the save.
+    const std::string copy = testing_support::TempDir("copy");
+    std::filesystem::copy_file(dir + "/progress.db", copy + "/progress.db");
+    {
+        engine::Log log;
+        engine::Prefs copied(log, copy);
+        EXPECT_EQ(copied.GetInt("gold"), 41);
+    }
+    rt->prefs().SetInt("gold", 42);
+    rt->prefs().Save();
+    rt->onQuit.Invoke();
+    EXPECT_EQ(quits, 1);
+    const std::string copy2 = testing_support::TempDir("copy2");
+    std::filesystem::copy_file(dir + "/progress.db", copy2 + "/progress.db");
+    engine::Log log;
+    engine::Prefs copied(log, copy2);
+    EXPECT_EQ(copied.GetInt("gold"), 42);
 }
 
 TEST(Random, RangesAndSeeding) {

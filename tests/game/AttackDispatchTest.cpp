@@ -49,8 +49,10 @@ TEST(AttackDispatch, FireUsesTheCardsLevelTypeAndDamage) {
     auto live = LiveBullets(*rt);
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0]->attackType, AttackType::Wizard_WindPush);
-    EXPECT_EQ(live[0]->chainCount, 4);
-    EXPECT_EQ(live[0]->damage(), 77);
+    // The gust has no volley to grow: its level raises the damage.
+    EXPECT_EQ(live[0]->chainCount, 1);
+    EXPECT_EQ(live[0]->damage(), card.DamageAtLevel(4));
+    EXPECT_GT(live[0]->damage(), 77);
     EXPECT_FLOAT_EQ(live[0]->speed(), 3.f);
     EXPECT_NEAR(live[0]->direction().y, 1.f, 1e-5f);  // the enemy is straight above the deck
     EXPECT_NEAR(live[0]->gameObject().rotation(), 0.f, 1e-3f);
@@ -104,6 +106,12 @@ TEST(AttackDispatch, EnemyQueriesKeepTheNearestFirstAndTheFirstExaminedOnTies) {
     Unit(*rt2, "left")->SetActive(false);
     EXPECT_EQ(probe2->FindClosestEnemyTransform()->name(), "body_right");
     EXPECT_NEAR(Bullet::FindDirectionToClosestEnemy(*rt2->activeScene(), {0, 0, 0}).x, 1.f, 1e-6f);
+}
+
+TEST(AttackDispatch, TheFirstSixTypesSteerAndANumberNamingNoAttackNeitherSteersNorFires) {
+    for (int v = -1; v <= 13; ++v)
+        EXPECT_EQ(Bullet::IsSteeringType(static_cast<game::AttackType>(v)), v >= 0 && v < 6) << v;
+    EXPECT_FALSE(Bullet::IsSteeringType(static_cast<game::AttackType>(99)));
 }
 
 TEST(AttackDispatch, SteeringTurnsTowardAnEnemyBelowOnlyUpToTheRightHandLimit) {

@@ -28,7 +28,7 @@ TEST(AttackFlight, EveryAttackReachesALoneEnemyAndDealsItsHits) {
         int hits;
     };
     // Level 1 everywhere; one enemy 6 units above the deck, so every clone goes for it.
-    const Case cases[] = {{"wiz_ring", 3},  {"wiz_stone", 1},  {"wiz_dagger", 3}, {"wiz_feather", 0},
+    const Case cases[] = {{"wiz_ring", 3},  {"wiz_stone", 1},  {"wiz_dagger", 3}, {"wiz_feather", 1},
                           {"inv_bomb", 1},  {"inv_sword", 3},  {"inv_bee", 8},    {"sam_hammer", 4},
                           {"sam_knife", 4}, {"sam_arrow", 3},  {"sam_shuriken", 4}};
     // Also with the longest frame a window gives (0.1 s): no projectile steps past its target.
@@ -181,7 +181,7 @@ TEST(AttackFlight, WindPushLiftsActiveEnemiesOneUnitOverTwoSeconds) {
     EXPECT_NEAR(Unit(*rt, "b")->position().y, 3.f, 1e-4f);
     EXPECT_NEAR(Unit(*rt, "b")->position().x, 1.5f, 1e-4f);
     EXPECT_NEAR(Unit(*rt, "off")->position().y, 2.f, 1e-4f);
-    EXPECT_EQ(Health(*rt, "a"), kHealth);
+    EXPECT_EQ(Health(*rt, "a"), kHealth - Card(*rt, "wiz_feather").baseDmg) << "one sting of the gust";
     testing_support::Step(*rt, 2);
     EXPECT_TRUE(LiveBullets(*rt).empty()) << "the push ends after its two seconds";
 }

@@ -32,33 +32,133 @@ TEST(CardDetails, TheWordsFollowWhatTheVolleysFire) {
         const char* volley;
         const char* next;
     };
+    // Levels below every shipped card's volley cap: the words follow the volleys.
     const Case cases[] = {
         {"wiz_dagger", 1, "3 daggers a volley", "+1 dagger"},
         {"wiz_dagger", 2, "4 daggers a volley", "+1 dagger"},
-        {"wiz_dagger", 4, "6 daggers a volley", "Max: 6 daggers"},
-        {"wiz_ring", 6, "8 magic balls a volley", "Max: 8 magic balls"},
         {"wiz_stone", 1, "2 stones a volley", "+1 stone"},
         {"inv_cog", 1, "6 cogs a volley", "+2 cogs"},
         {"inv_bee", 1, "4 drones a volley, 2 stings each", "+1 drone, +1 sting"},
-        {"inv_bee", 5, "8 drones a volley, 6 stings each", "+1 drone"},
         {"sam_shuriken", 1, "4 shuriken a volley", "+4 shuriken"},
-        {"sam_knife", 3, "6 blades a volley", "Max: 6 blades"},
-        {"wiz_feather", 3, "Blows every enemy back", "Same gust at every level"},
+        {"wiz_feather", 3, "Blows every enemy back", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.card) + " at level " + std::to_string(c.level));
         const game::CardSO& card = Card(*rt, c.card);
         EXPECT_EQ(CardInfo::VolleyText(card, c.level), c.volley);
-        EXPECT_EQ(CardInfo::NextLevelText(card, c.level), c.next);
+        if (c.next) EXPECT_EQ(CardInfo::NextLevelText(card, c.level), c.next);
     }
-    // The damage is the card's own, as data/cards.json tunes it.
-    EXPECT_EQ(CardInfo::DamageText(Card(*rt, "wiz_dagger")),
-              "Damage per hit: " + std::to_string(Card(*rt, "wiz_dagger").baseDmg));
+    // The damage is the card's own at its level, as data/cards.json tunes it.
+    const game::CardSO& dagger = Card(*rt, "wiz_dagger");
+    EXPECT_EQ(CardInfo::DamageText(dagger), "Damage per hit: " + std::to_string(dagger.baseDmg));
+    EXPECT_EQ(CardInfo::DamageText(dagger, 12), "Damage per hit: " + std::to_string(dagger.DamageAtLevel(12)));
     EXPECT_EQ(CardInfo::DamageText(Card(*rt, "inv_bee")),
               "Damage per sting: " + std::to_string(Card(*rt, "inv_bee").baseDmg));
     // A level of 0 or 1 fires the same volley.
     EXPECT_EQ(game::Bullet::VolleySize(game::AttackType::Samurai_Hammer, game::Bullet::ChainCountForLevel(0)),
               game::Bullet::VolleySize(game::AttackType::Samurai_Hammer, game::Bullet::ChainCountForLevel(1)));
+}
+
+// The level rule: up to the volley's cap a level adds projectiles, past it damage; no level adds nothing.
+TEST(CardLevels, EveryShippedCardGainsAtEveryLevelAndSaysWhat) {
+    auto rt = testing_support::MakeGameRuntime();
+    for (const char* key : {"inv_bee", "inv_cog", "inv_sword", "inv_bomb", "wiz_dagger", "wiz_stone", "wiz_ring",
+                            "wiz_feather", "sam_knife", "sam_hammer", "sam_arrow", "sam_shuriken"}) {
+        const game::CardSO& card = Card(*rt, key);
+        int top = 1;
+        while (!card.IsMaxed(top) && top < 1000) ++top;
+        EXPECT_GE(top, 40) << key << ": no card stops early";
+        EXPECT_TRUE(card.IsMaxed(top));
+        EXPECT_EQ(CardInfo::NextLevelText(card, top), CardInfo::MaxText);
+        for (int level = 1; level < top; ++level) {
+            SCOPED_TRACE(std::string(key) + " from level " + std::to_string(level));
+            const bool volleyGrows = level < card.VolleyCapLevel();
+            const std::string next = CardInfo::NextLevelText(card, level);
+            if (volleyGrows) {
+                EXPECT_NE(CardInfo::VolleyText(card, level), CardInfo::VolleyText(card, level + 1));
+                EXPECT_EQ(card.DamageAtLevel(level + 1), card.DamageAtLevel(level));
+                EXPECT_EQ(next.find("damage"), std::string::npos) << next;
+            } else {
+                EXPECT_EQ(CardInfo::VolleyText(card, level), CardInfo::VolleyText(card, level + 1));
+                EXPECT_GT(card.DamageAtLevel(level + 1), card.DamageAtLevel(level));
+                EXPECT_NE(next.find("% damage"), std::string::npos) << next;
+            }
+            EXPECT_NE(next, CardInfo::MaxText);
+        }
+    }
+}
+
+TEST(CardLevels, PastTheVolleyCapDamageCompoundsAndNeverStandsStill) {
+    game::CardSO card;
+    card.attackType = game::AttackType::Wizard_Dagger;  // its volley grows to level 4
+    card.baseDmg = 100;
+    card.damageGrowth = 0.1f;
+    struct Case {
+        int volleyMaxLevel, level, volleyLevel, damage;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 100}, {0, 4, 4, 100}, {0, 5, 4, 110}, {0, 6, 4, 121}, {0, 0, 1, 100},
+        {2, 2, 2, 100}, {2, 3, 2, 110}, {9, 5, 4, 110},  // a data cap above the volley's own is the volley's own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cap " + std::to_string(c.volleyMaxLevel) + ", level " + std::to_string(c.level));
+        card.volleyMaxLevel = c.volleyMaxLevel;
+        EXPECT_EQ(card.VolleyLevel(c.level), c.volleyLevel);
+        EXPECT_EQ(card.DamageAtLevel(c.level), c.damage);
+    }
+    card.volleyMaxLevel = 0;
+    EXPECT_EQ(CardInfo::NextLevelText(card, 4), "+10 % damage");
+    // A small damage still rises by at least 1 a level, and a huge level stays in the damage range.
+    card.baseDmg = 1;
+    for (int level = 4; level < 30; ++level) EXPECT_GT(card.DamageAtLevel(level + 1), card.DamageAtLevel(level));
+    card.baseDmg = 900000;
+    EXPECT_EQ(card.DamageAtLevel(100000), 1000000);
+    EXPECT_FALSE(card.IsMaxed(4));
+    EXPECT_TRUE(card.IsMaxed(6)) << "the top of the damage range is a true maximum";
+    // The wind push's gust grows from level 1 on; the drone's volley stops where the data caps it.
+    EXPECT_EQ(game::CardSO::NaturalVolleyCapLevel(game::AttackType::Wizard_WindPush), 1);
+    EXPECT_EQ(game::CardSO::NaturalVolleyCapLevel(game::AttackType::Wizard_Dagger), 4);
+}
+
+TEST(CardLevels, ACardAtItsMaximumShowsMaxAndIsNeitherSoldNorOffered) {
+    lobby_test::Lobby l([](engine::Prefs& p) {
+        p.SetInt("gold", 100000);
+        p.SetInt("wiz_dagger", 1);
+        p.SetInt("wiz_dagger_level", 3);
+    });
+    game::CardSO& dagger = Card(*l.rt, "wiz_dagger");
+    dagger.maxLevel = 3;
+    ASSERT_TRUE(l.Tap("tabHeroes"));
+    ASSERT_TRUE(l.Tap("heroesBoard/heroBtnWizard"));
+    l.Seconds(0.5f);
+    auto* label = game::LobbyManager::FindLabelOnButton(&l.Id("pageWizard/card0/btn"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "MAX");
+    l.Tap("pageWizard/card0/btn");
+    l.lobby().UpgradeCard("Wizard", 0);
+    EXPECT_EQ(l.prefs().GetInt("wiz_dagger_level", 0), 3) << "a card at its maximum is not sold";
+    EXPECT_EQ(l.Gold(), 100000);
+    ASSERT_TRUE(l.Tap("pageWizard/card0/art"));
+    auto* details = l.rt->activeScene()->FindObjectOfType<game::CardDetails>(true);
+    EXPECT_EQ(details->priceTxt->text, "MAX");
+    EXPECT_EQ(CardInfo::NextLevelText(dagger, 3), "MAX");
+    EXPECT_NE(CardInfo::NextLevelText(dagger, 2), "MAX");
+
+    // In a battle the offer boards skip it: the Wizard's only card is at its maximum.
+    using namespace battle_test;
+    auto rt = MakeBattleRuntime();
+    Card(*rt, "wiz_dagger").maxLevel = 1;
+    Battle b = LoadBattle(*rt, "[{\"waves\": [" +
+                                   WaveJson(1, true, R"([{"type": "UpgradeCard"}, {"type": "UpgradeCard"}])") +
+                                   ", " + WaveJson(1) + "]}]");
+    PickHero(b, "Wizard");
+    Kill(b, 1);
+    ASSERT_TRUE(StepUntil(*rt, [&] { return b.board.activeSelf(); }, 120));
+    testing_support::Step(*rt, 40);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(b.caption(i), "1->2") << "slot " << i;
+        EXPECT_EQ(b.info(i), "") << "slot " << i;
+    }
 }
 
 TEST(CardDetails, TappingACardOnAHeroPageOpensItsDetails) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "Scripts/CardSO.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
@@ -305,6 +306,8 @@ TEST(LobbyCardPrices, AtTheEdgeOfTheIntRangePricesStayPositiveAndLevelsNeverDrop
             p.SetInt("gold", c.gold);
         });
         l.lobby().upgradePriceBase = c.base;
+        // The price arithmetic alone: a card whose damage never grows never reaches a maximum.
+        l.rt->assets().Find<game::CardSO>("card", "inv_bee")->damageGrowth = 0;
         l.lobby().ShowHeroPage("Inventor");
         CardView v = View(l, "inv_bee");
         EXPECT_FALSE(v.lockShown);
