@@ -67,6 +67,7 @@ void SwitchDeckOff(CardDeckAnimator& deck) {
 // ---- Set-up, hero pick, pause ----------------------------------------------------------------------------------
 
 void GameManager::Awake() {
+    ReadNegativeCountersAsZero(runtime());
     _currentLevelIndex = ResolveCurrentLevelIndex();
     _battleSpeed = StoredBattleSpeed(runtime().prefs());
 }
