@@ -85,6 +85,22 @@ int64_t WholeNumber(const json& j, const char* key, int64_t least) {
     return n;
 }
 
+/// A reason as one line: a key or a text quoted from the file may hold line breaks and other control characters.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 /// The next line (without its newline) of at most kMaxReplayLineBytes; false at the end of the stream. A longer
 /// line is refused once its bound is passed, without reading the rest of it.
 bool NextLine(std::istream& in, std::string& line) {
@@ -270,10 +286,10 @@ bool ReadReplayStream(std::istream& in, const std::string& path, Replay& out, st
             return false;
         }
     } catch (const Damage& d) {
-        error = path + ": line " + std::to_string(number) + ": " + d.what;
+        error = path + ": line " + std::to_string(number) + ": " + OneLine(d.what);
         return false;
     } catch (const json::exception& e) {
-        error = path + ": line " + std::to_string(number) + ": " + e.what();
+        error = path + ": line " + std::to_string(number) + ": " + OneLine(e.what());
         return false;
     }
     out = std::move(r);
