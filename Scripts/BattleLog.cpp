@@ -44,6 +44,8 @@ void BattleLog::OnFrameEnd() {
         _battle.goldAtStart = Gold(_rt);
     }
     _battle.kills = gm->totalKills();
+    // A loss taken back with gems: the battle goes on.
+    if (_battle.ended && !_battle.won && !gm->loseStarted() && gm->health > 0) _battle.ended = false;
     if (!_battle.ended) {
         _battle.health = gm->health;
         _battle.seconds = now - _battle.startedAt;
@@ -53,6 +55,7 @@ void BattleLog::OnFrameEnd() {
             if (won || Showing(ui->loseBoard)) {
                 _battle.ended = true;
                 _battle.won = won;
+                _battle.stars = gm->stars();
             }
         }
     }
@@ -72,6 +75,7 @@ void BattleLog::Record(bool givenUp) {
     line["level"] = _battle.level;
     line["won"] = _battle.ended && _battle.won;
     line["ended"] = _battle.ended;
+    line["stars"] = _battle.ended && _battle.won ? _battle.stars : 0;
     line["health"] = _battle.health;
     line["seconds"] = Millis(_battle.seconds);
     line["frames"] = _battle.frames;

@@ -412,13 +412,15 @@ struct EnemyBehaviour::CoinFlight {
         if (EnemyBehaviour* u = unit.get()) u->_trackedRemainingCoins = remaining;
     }
 
-    void Land(size_t i) {
+    /// A coin reaches the bar (audible: it clinks, as it does when it flew there itself).
+    void Land(size_t i, bool audible = true) {
         if (done[i]) return;
         engine::Prefs& prefs = runtime->prefs();
         const int gold = engine::SaturatingAdd(prefs.GetInt(PrefGold, 0), 1);
         prefs.SetInt(PrefGold, gold);
         prefs.Save();
         if (UIManager* ui = hud.get()) ui->SetCoins(gold);
+        if (audible) SoundManager::PlayThrough(*runtime, SoundType::Coin);
         CoinDone(i);
         if (engine::RectTransform* rect = coins[i].get())
             if (!rect->gameObject().IsDestroying()) rect->gameObject().scene().Destroy(rect->gameObject());
@@ -427,7 +429,7 @@ struct EnemyBehaviour::CoinFlight {
     void LandAll() {
         for (size_t i = 0; i < coins.size(); ++i) {
             if (done[i]) continue;
-            if (coins[i]) Land(i);
+            if (coins[i]) Land(i, false);
             else CoinDone(i);
         }
     }

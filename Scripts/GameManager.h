@@ -52,6 +52,13 @@ public:
     int health = 100;                 // fortress health
     float spawnZStart = 0.84f;        // Z of the battle's first unit
     float spawnZStep = 0.01f;         // Z added per spawned unit
+    /// Percent of the starting health the fortress must have left for a second and a third star (a win earns one).
+    std::vector<int> starThresholds{50, 85};
+    int cupsPerStar = 8;         // cups a win adds per star
+    int cupsPerLoss = 5;         // cups a lost battle takes (never below 0)
+    int gemsForThreeStars = 3;   // gems the first 3-star win of a level pays
+    int continueGemPrice = 10;   // gems the lose board's continue costs (once a battle)
+    int continueHealth = 0;      // fortress health after a continue; 0 or less: the starting health
     std::vector<engine::Asset<engine::Sprite>> _areaSprites;  // battle-field background per arena
     engine::Ref<engine::SpriteRenderer> AreaImage;
     engine::Ref<engine::Camera> mainCam;
@@ -113,6 +120,12 @@ public:
     /// Restarts the battle scene for the next level (the HUD's next-level button); the level counter is raised here
     /// only when this battle's win has not already raised it.
     void NextLevel();
+    /// True when the lose board may offer a continue: the fortress fell (not given up), no continue yet this
+    /// battle.
+    bool CanContinueWithGems() const;
+    /// The lose board's gem continue: pays continueGemPrice gems, heals the fortress, gives back the cups the loss
+    /// took, closes the lose board and lets the battle go on. False (nothing changes) when it cannot be paid.
+    bool ContinueWithGems();
     /// Pays what the battle still owes before its scene goes: the kill reward of every unit still dying and every
     /// coin still on its way to the coin bar.
     void SettleBattleRewards();
@@ -140,6 +153,13 @@ public:
 
     // Read-only views of the battle state.
     int currentLevelIndex() const { return _currentLevelIndex; }
+    /// Stars this battle's win earned (0 until it is won) and whether they beat the level's best.
+    int stars() const { return _stars; }
+    bool newBestStars() const { return _newBestStars; }
+    /// True when this battle replays a level won before (from the arena road): its win moves no progress.
+    bool isReplay() const { return _replayLevel >= 0; }
+    /// The fortress's health when the battle began.
+    int startHealth() const { return _startHealth; }
     /// Factor on the health and attack of this battle's enemies (above 1 in the repeat past the last level).
     float strength() const { return _strength; }
     int pauseDepth() const { return _pauseDepth; }
@@ -181,7 +201,17 @@ private:
     /// Waits until the HUD's roguelike board is closed, or there is no HUD or no board to wait for.
     engine::Wait WaitForRoguelikeBoardClosed();
 
+    /// Stars, cups and gems of a win.
+    void RecordWinRewards();
+
     int _currentLevelIndex = 0;
+    int _replayLevel = -1;  // the level index replayed from the arena road, -1 for the next level
+    int _startHealth = 100;
+    int _stars = 0;
+    bool _newBestStars = false;
+    bool _gaveUp = false;
+    bool _continued = false;    // the gem continue has been used this battle
+    int _lossCupsTaken = 0;     // cups the current loss took (given back by a continue)
     float _strength = 1.f;
     int _pauseDepth = 0;
     bool _loseStarted = false;

@@ -12,13 +12,14 @@ namespace {
 
 bool IsCounter(std::string_view key) {
     static constexpr std::string_view kCounters[] = {ProgressKeys::PrefGold,
-                                                     "gems",
+                                                     ProgressKeys::PrefGems,
                                                      ProgressKeys::PrefNextLevelIndex,
                                                      ProgressKeys::PrefArenaIndex,
                                                      ProgressKeys::PrefMatchIndex,
                                                      ProgressKeys::PrefBattlesCompleted,
                                                      ProgressKeys::PrefBattlesTotal,
-                                                     "youCups"};
+                                                     ProgressKeys::PrefYouCups,
+                                                     ProgressKeys::PrefReplayLevel};
     for (std::string_view c : kCounters)
         if (key == c) return true;
     constexpr std::string_view kLevelSuffix = "_level";  // a card's level key

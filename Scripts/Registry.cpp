@@ -101,6 +101,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<HeroSpriteUpdater>("HeroSpriteUpdater");
     engine::ButtonMethods::Register<UIManager>("RestartGame", &UIManager::RestartGame);
     engine::ButtonMethods::Register<UIManager>("OnClickContinue", &UIManager::OnClickContinue);
+    engine::ButtonMethods::Register<UIManager>("OnClickGemContinue", &UIManager::OnClickGemContinue);
     engine::ButtonMethods::Register<GameManager>("PauseBattle", &GameManager::PauseBattle);
     engine::ButtonMethods::Register<GameManager>("ResumeBattle", &GameManager::ResumeBattle);
     engine::ButtonMethods::Register<GameManager>("GiveUpBattle", &GameManager::GiveUpBattle);

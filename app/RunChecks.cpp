@@ -55,15 +55,6 @@ uint64_t HashOf(engine::Runtime& rt) { return engine::StateHash(rt, game::Battle
 RunChecks::RunChecks() = default;
 RunChecks::~RunChecks() = default;
 
-const char* RunChecks::Usage() {
-    return "  --print-state-hash     print \"state-hash\" and a hash of the game's state at exit\n"
-           "  --record FILE          write the run's taps (and in a window each frame's time) to FILE\n"
-           "  --replay FILE          play a recorded run again from its saved progress (laid into --save-dir DIR,\n"
-           "                         which must hold no saved game) and print its state hash\n"
-           "  --quit-probe KEY       write KEY = 1 into the store only in the quit-time save (shows that a quit,\n"
-           "                         a closed terminal or a signal saved the progress on the way out)\n";
-}
-
 bool RunChecks::Parse(const std::string& option, bool hasInline, const std::function<bool(std::string&)>& next,
                       std::string& error) {
     if (option == "--print-state-hash") {

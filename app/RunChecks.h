@@ -23,8 +23,6 @@ public:
     RunChecks();
     ~RunChecks();
 
-    /// Usage lines of the options handled here.
-    static const char* Usage();
 
     /// Takes an option it knows: returns false when the option is not one of its own. next() reads the option's
     /// value; error receives why a value is refused (the option was its own).

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "app/Manual.h"
 #include "app/Quitting.h"
 #include "app/FrameReport.h"
 #include "app/RunChecks.h"
+#include "app/SaveFolders.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
 #include "app/WindowSettings.h"
@@ -29,34 +31,6 @@
 #include "engine/sdl/TextRenderer.h"
 
 namespace {
-
-const char* kUsage =
-    "usage: deckguard [options]\n"
-    "  --scene NAME           first scene (default Loading)\n"
-    "  --headless             no window and no sound device; fixed 1/60 s frames as fast as the machine runs\n"
-    "  --frames N             quit after N frames\n"
-    "  --seed N               seed of the random streams\n"
-    "  --save-dir DIR         where progress is saved (default $XDG_DATA_HOME/deckguard or ~/.local/share/deckguard)\n"
-    "  --data-dir DIR         the game's data folder (default: the one installed with it; in a build tree the\n"
-    "                         source tree's data/)\n"
-    "  --autoplay[=first|random|climb]  a built-in player taps through every board (climb: shops in the lobby\n"
-    "                         after every win instead of pressing next level)\n"
-    "  --screenshot FILE      write a PNG of the last frame on exit\n"
-    "  --font FILE            TrueType font for every text\n"
-    "  --log FILE             append the whole log to FILE\n"
-    "  --frame-report FILE    write a CSV line per frame: frame,scene,logic_ms,draw_ms,present_ms\n"
-    "  --verbose              every log line on the terminal (default: warnings and errors only)\n";
-const char* kUsageEnd =
-    "  --help                 this text\n"
-    "  --version              the version\n";
-
-void PrintUsage(FILE* to) {
-    std::fputs(kUsage, to);
-    std::fputs(app::RunChecks::Usage(), to);
-    std::fputs(app::StartOptions::Usage(), to);
-    std::fputs(app::Simulator::Usage(), to);
-    std::fputs(kUsageEnd, to);
-}
 
 struct Options {
     std::string scene = "Loading";
@@ -77,12 +51,6 @@ struct Options {
     app::StartOptions start;
 };
 
-std::string DefaultSaveDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/deckguard";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/deckguard";
-    return "deckguard-save";
-}
-
 bool ParseNumber(const std::string& s, long long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -94,8 +62,7 @@ bool ParseNumber(const std::string& s, long long& out) {
 /// Parses argv; returns an exit code when the program should stop at once.
 std::optional<int> Parse(int argc, char** argv, Options& o) {
     auto bad = [](const std::string& why) {
-        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
-        PrintUsage(stderr);
+        std::fprintf(stderr, "deckguard: %s\n%s\n", why.c_str(), app::kTryHelp);
         return std::optional<int>(2);
     };
     for (int i = 1; i < argc; ++i) {
@@ -116,10 +83,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             out = argv[++i];
             return true;
         };
-        if (a == "--help") {
-            PrintUsage(stdout);
+        if ((a == "--help" && !hasInline) || a == "-h") {
+            std::fputs(app::HelpText().c_str(), stdout);
             return 0;
-        } else if (a == "--version") {
+        } else if ((a == "--version" && !hasInline) || a == "-V") {
             std::printf("deckguard %s\n", DECKGUARD_VERSION);
             return 0;
         } else if (a == "--headless" && !hasInline) {
@@ -181,19 +148,26 @@ std::optional<int> CheckLateFiles(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
+/// One run of the game from a command line: the program itself, and each battle of a simulator worker.
+static int Play(int argc, char** argv) {
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
     if (auto code = CheckLateFiles(o)) return *code;
     app::CatchQuitSignals();
     const bool saveDirGiven = !o.saveDir.empty();
-    if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
+    std::string noFolder;
+    const std::optional<app::SaveFolders> folders = app::ChooseSaveFolders(o.saveDir, std::getenv, noFolder);
+    if (!folders) {
+        std::fprintf(stderr, "deckguard: %s\n", noFolder.c_str());
+        return 2;
+    }
+    o.saveDir = folders->progress;
 
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
+    boot.stateDir = folders->state;
     if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
     // The game's info lines are its developers' trace: a player's terminal shows what went wrong, the --log file
     // and --verbose show everything.
@@ -208,6 +182,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "deckguard: another copy of the game is using the save folder %s\n", o.saveDir.c_str());
         return 1;
     }
+    app::MoveOldStateFiles(*folders, rt->log());
     try {
         engine::LoadGameData(*rt, rt->options().dataDir);
     } catch (const engine::DataError& e) {
@@ -255,7 +230,7 @@ int main(int argc, char** argv) {
         po.fontPath = o.font;
         po.audio = windowed;
         if (windowed) {
-            po.place = app::LoadWindowPlace(o.saveDir, rt->log());
+            po.place = app::LoadWindowPlace(folders->state, rt->log());
             po.fitDisplay = !po.place;
         }
         platform = engine::Platform::Create(po, rt->log());
@@ -325,7 +300,7 @@ int main(int argc, char** argv) {
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
     o.checks.BeforeQuitSave(*rt);
     rt->prefs().Save();
-    if (windowed) app::SaveWindowPlace(o.saveDir, platform->Place(), rt->log());
+    if (windowed) app::SaveWindowPlace(folders->state, platform->Place(), rt->log());
 
     int code = o.checks.AtExit(*rt);
     if (report.IsOpen() && !report.Close()) {
@@ -338,4 +313,10 @@ int main(int argc, char** argv) {
     }
     rt->onQuit.Invoke();
     return code;
+}
+
+int main(int argc, char** argv) {
+    if (app::Simulator::IsWorker(argc, argv)) return app::Simulator::Worker(Play);
+    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
+    return Play(argc, argv);
 }

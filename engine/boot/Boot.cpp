@@ -24,10 +24,14 @@
 
 namespace engine {
 
-// An installed program plays the data installed beside it; one in a build tree plays the source tree's data/.
+// An installed program plays the data installed beside it; one in a build tree plays the source tree's data/,
+// linked beside it. The browser's data is packed at one place of its file system.
 std::string DefaultDataDir() {
-    if (std::string installed = InstalledDataDir(ProgramFile()); !installed.empty()) return installed;
-    return DECKGUARD_DATA_DIR;
+#ifdef __EMSCRIPTEN__
+    return "/data";
+#else
+    return FindDataDir(ProgramFile());
+#endif
 }
 
 void RegisterEngineTypes(TypeRegistry& r) {
@@ -81,7 +85,8 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     if (options.memoryAnalytics || options.saveDir.empty()) {
         rt->_analytics = std::make_shared<MemoryAnalytics>();
     } else {
-        auto path = (std::filesystem::path(options.saveDir) / "analytics.jsonl").string();
+        const std::string& folder = options.stateDir.empty() ? options.saveDir : options.stateDir;
+        auto path = (std::filesystem::path(folder) / "analytics.jsonl").string();
         rt->_analytics = std::make_shared<JsonLinesAnalytics>(rt->log(), path);
     }
     rt->_engineListeners.push_back(rt->onSceneChange.Subscribe([p = rt->_prefs.get()] { p->Checkpoint(); }));

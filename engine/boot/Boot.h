@@ -10,8 +10,9 @@ namespace engine {
 
 struct BootOptions {
     uint64_t seed = 0;
-    std::string dataDir;  // empty: the data/ folder the program was built with
+    std::string dataDir;  // empty: DefaultDataDir()
     std::string saveDir;  // empty: progress in memory only
+    std::string stateDir;  // where analytics.jsonl goes; empty: the save folder
     bool echoLog = true;
     LogLevel echoFrom = LogLevel::Info;  // the lowest level echoed to the terminal
     std::string logFile;  // appended to from the first line on (the store's opening included); empty: none
@@ -20,7 +21,7 @@ struct BootOptions {
     bool rollbackJournal = false;  // the browser: progress.db with SQLite's rollback journal, not the write-ahead log
 };
 
-/// The data folder the program plays by default: the one installed beside it, else the one it was built with.
+/// The data folder the program plays by default: the one installed beside it, else a build tree's (FindDataDir).
 std::string DefaultDataDir();
 
 /// Registers the engine's own component types.

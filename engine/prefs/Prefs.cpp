@@ -1,5 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
+#include "engine/core/PrivateFolder.h"
+
 #include <algorithm>
 
 #include <sqlite3.h>
@@ -294,8 +296,7 @@ void Prefs::RestoreSalvaged() {
 
 void Prefs::OpenFolder(const std::string& saveDir) {
     std::error_code ec;
-    fs::create_directories(saveDir, ec);
-    if (ec || !fs::is_directory(saveDir)) {
+    if (!MakePrivateFolder(saveDir, ec)) {
         const std::string why = ec ? ec.message() : "not a folder";
         _unsavedNotice = true;
         _log.Error("[Prefs] cannot use save folder " + saveDir + " (" + why + "); progress is kept in memory only");
