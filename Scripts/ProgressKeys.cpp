@@ -18,8 +18,7 @@ bool IsCounter(std::string_view key) {
                                                      ProgressKeys::PrefMatchIndex,
                                                      ProgressKeys::PrefBattlesCompleted,
                                                      ProgressKeys::PrefBattlesTotal,
-                                                     ProgressKeys::PrefYouCups,
-                                                     ProgressKeys::PrefReplayLevel};
+                                                     ProgressKeys::PrefYouCups};
     for (std::string_view c : kCounters)
         if (key == c) return true;
     constexpr std::string_view kLevelSuffix = "_level";  // a card's level key
