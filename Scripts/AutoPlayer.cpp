@@ -4,6 +4,7 @@
 
 #include "Scripts/CardKeys.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HeroPower.h"
 #include "Scripts/LobbyManager.h"
 #include "Scripts/TutorialManager.h"
 #include "Scripts/UIManager.h"
@@ -143,6 +144,14 @@ void AutoPlayer::PlayBattle(UIManager& ui) {
         return;
     }
     _panel.Reset();
+    // No board: a charged power is fired as soon as an enemy stands within its reach, one tap a frame.
+    const GameManager* gm = ui.gameManager.get();
+    if (!gm || !gm->CanPause() || _rt.time().timeScale <= 0) return;
+    for (HeroPower* power : ui.scene().FindObjectsOfType<HeroPower>()) {
+        engine::Button* b = power->button.get();
+        if (!b || !b->gameObject().activeInHierarchy() || !power->IsCharged() || !power->EnemyWithinReach()) continue;
+        if (TapObject(b->gameObject())) return;
+    }
 }
 
 // ---- The lobby -------------------------------------------------------------------------------------------------

@@ -79,7 +79,8 @@ private:
     static engine::Button* FindBoundButtonInScene(engine::Scene& scene, const std::string& method,
                                                   const std::string* argument = nullptr);
 
-    /// The battle: offer slots, then the win board's continue (or next level) and the lose board's continue.
+    /// The battle: offer slots, then the win board's continue (or next level) and the lose board's continue;
+    /// with no board up, a charged hero power once an enemy is within its reach.
     void PlayBattle(UIManager& ui);
 
     /// The lobby: the tutorial's marked buttons and the Samurai popup's close button, then the shopping, then the

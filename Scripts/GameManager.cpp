@@ -300,6 +300,8 @@ Routine GameManager::RunLevel() {
     _waveSpawnFinished.assign(n, false);
     _waveSpawned.assign(n, false);
     _roguelikeShown.assign(n, false);
+    _offerPending.assign(n, false);
+    for (int w = 0; w + 1 < n; ++w) _offerPending[w] = waves[w].RoguelikeBool;
     _totalEnemies = 0;
     _totalKills = 0;
 
@@ -513,10 +515,19 @@ bool GameManager::WaveIsFullyDeadByCumulative(int waveIndex) const {
 void GameManager::UpdateWaveUIFromTotals() {
     const int n = static_cast<int>(_cumuCounts.size());
     int c = 0;
-    while (c < n && _totalKills >= _cumuCounts[c]) ++c;
+    // A cleared wave that ends in an offer stays the wave shown (with its bar full) until its offer has closed:
+    // the board says "Wave 2 complete!", so the HUD above it must not read "Wave 3/3" yet.
+    bool held = false;
+    while (c < n && _totalKills >= _cumuCounts[c]) {
+        if (!BattleOver() && c < static_cast<int>(_offerPending.size()) && _offerPending[c]) {
+            held = true;
+            break;
+        }
+        ++c;
+    }
     const int a = n == 0 ? 0 : std::min(std::max(c + 1, 1), n);
     float p = 1;
-    if (c < n) {
+    if (c < n && !held) {
         const int previous = c > 0 ? _cumuCounts[c - 1] : 0;
         const int m = std::max(1, _waveCountsDeclared[c]);
         p = std::clamp(static_cast<float>(std::max(0, _totalKills - previous)) / static_cast<float>(m), 0.f, 1.f);
@@ -631,6 +642,8 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
         PauseGameForRoguelike();
         if (RoguelikeManager* rm = roguelikeManager.get()) co_await rm->RunRoguelike(wi + 1, waves[wi].roguelikeOptions);
         co_await WaitForRoguelikeBoardClosed();
+        _offerPending[wi] = false;
+        UpdateWaveUIFromTotals();
         // The battle ended while the board showed: its end state keeps time stopped. A loss may still be taken
         // back with gems, and then the battle goes on from here.
         if (_winStarted) co_return;
