@@ -13,6 +13,8 @@
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemyHealthBar.h"
 #include "Scripts/EnemySO.h"
+#include "Scripts/ArenaRoad.h"
+#include "Scripts/DailyReward.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/HeroPower.h"
 #include "Scripts/HeroSO.h"
@@ -75,6 +77,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterRecord<LeaderboardItem>("LeaderboardItem");
     r.RegisterRecord<LeaderboardData>("LeaderboardData");
     r.RegisterRecord<TutorialStepTarget>("TutorialStepTarget");
+    r.RegisterRecord<ChestKind>("ChestKind");
 
     // Data assets, in the order they are read (cards before the heroes that list them).
     r.RegisterAssetFile<CardSO>("card", "cards.json");
@@ -123,6 +126,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<SettingsPanel>("SettingsPanel");
     r.RegisterComponent<CardDetails>("CardDetails");
     r.RegisterComponent<TutorialManager>("TutorialManager");
+    r.RegisterComponent<DailyReward>("DailyReward");
+    r.RegisterComponent<ArenaRoad>("ArenaRoad");
     engine::ButtonMethods::Register<LobbyManager>("ShowBattle", &LobbyManager::ShowBattle);
     engine::ButtonMethods::Register<LobbyManager>("ShowRanking", &LobbyManager::ShowRanking);
     engine::ButtonMethods::Register<LobbyManager>("ShowHeroes", &LobbyManager::ShowHeroes);
