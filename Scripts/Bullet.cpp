@@ -6,6 +6,7 @@
 
 #include "Scripts/AttackShapes.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/HeroPowerSO.h"
 #include "Scripts/SoundManager.h"
 #include "engine/core/SpatialIndex.h"
 #include "engine/core/Runtime.h"
@@ -49,6 +50,7 @@ int Bullet::VolleySize(AttackType type, int chainCount) {
         case AttackType::Samurai_Blades: return std::max(std::min(c + 3, 6), 3);
         case AttackType::Samurai_ArrowRain: return std::clamp(c + 2, 3, 8);
         case AttackType::Samurai_Shiruken_Spinning: return std::clamp(4 * std::max(c, 1), 4, 24);
+        case AttackType::Wizard_Freeze: return 0;
     }
     return 0;
 }
@@ -94,6 +96,23 @@ void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     SoundManager::PlayThrough(scene.runtime(), SoundType::Shoot);
 }
 
+bool Bullet::FirePower(engine::Scene& scene, const HeroPowerSO& power, Vec3 origin) {
+    GameObject* source = power.fireObject.root;
+    if (!source || !source->GetComponent<Bullet>()) {
+        scene.runtime().log().Error("[Bullet] Power '" + power.powerName + "' has no attack template with a Bullet; "
+                                    "nothing fired");
+        return false;
+    }
+    const Vec3 aim = FindDirectionToClosestEnemy(scene, origin);
+    GameObject* go = scene.Instantiate(*source, origin, 0.f);
+    Bullet* b = go->GetComponent<Bullet>();
+    b->attackType = power.attackType;
+    b->chainCount = ChainCountForLevel(power.level);
+    b->_effectSeconds = power.effectSeconds;
+    b->Initialize(aim, power.damage, 3.f);
+    return true;
+}
+
 void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {
     _direction = Norm(dir);
     _damage = damage;
@@ -112,6 +131,7 @@ void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {
         case AttackType::Samurai_Blades: engine::StartRoutine(BladesRoutine()); break;
         case AttackType::Samurai_ArrowRain: engine::StartRoutine(ArrowRainRoutine()); break;
         case AttackType::Samurai_Shiruken_Spinning: engine::StartRoutine(ShirukenRoutine()); break;
+        case AttackType::Wizard_Freeze: engine::StartRoutine(FreezeRoutine()); break;
         default: break;  // a number that names no attack starts nothing
     }
 }

@@ -52,6 +52,7 @@ std::string CardInfo::Noun(AttackType type, int count) {
         case AttackType::Samurai_Blades: return one ? "blade" : "blades";
         case AttackType::Samurai_ArrowRain: return one ? "arrow" : "arrows";
         case AttackType::Samurai_Shiruken_Spinning: return "shuriken";
+        case AttackType::Wizard_Freeze: return one ? "frost" : "frosts";
     }
     return one ? "projectile" : "projectiles";
 }

@@ -40,9 +40,9 @@ std::pair<int, int> VolleyAt(AttackType type, int level) {
 }  // namespace
 
 int CardSO::NaturalVolleyCapLevel(AttackType type) {
-    static const std::array<int, 12> caps = [] {
-        std::array<int, 12> out{};
-        for (int t = 0; t < 12; ++t) {
+    static const std::array<int, kAttackTypeCount> caps = [] {
+        std::array<int, kAttackTypeCount> out{};
+        for (int t = 0; t < kAttackTypeCount; ++t) {
             const auto type = static_cast<AttackType>(t);
             int cap = 1;
             for (int level = 2; level <= kLevelsScanned; ++level)
@@ -52,7 +52,7 @@ int CardSO::NaturalVolleyCapLevel(AttackType type) {
         return out;
     }();
     const int t = static_cast<int>(type);
-    return t >= 0 && t < 12 ? caps[static_cast<size_t>(t)] : 1;
+    return t >= 0 && t < kAttackTypeCount ? caps[static_cast<size_t>(t)] : 1;
 }
 
 int CardSO::VolleyCapLevel() const {

@@ -9,7 +9,7 @@
 
 namespace game {
 
-/// The twelve attacks a card can fire; the numbers are fixed.
+/// The twelve attacks a card can fire, and the Wizard's power (a freeze, fired by no card); the numbers are fixed.
 enum class AttackType {
     Wizard_MagicBall = 0,
     Wizard_WizStone = 1,
@@ -23,7 +23,10 @@ enum class AttackType {
     Samurai_Blades = 9,
     Samurai_ArrowRain = 10,
     Samurai_Shiruken_Spinning = 11,
+    Wizard_Freeze = 12,
 };
+/// The number of attack types (one past the last value).
+inline constexpr int kAttackTypeCount = 13;
 
 class CardSO {
 public:

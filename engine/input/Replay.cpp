@@ -102,7 +102,7 @@ void ReadHeader(const json& j, Replay& r, bool& windowed) {
     if (version.get<int64_t>() != Replay::kVersion)
         throw Damage{"made by replay format " + version.dump() + "; this build plays format " +
                      std::to_string(Replay::kVersion)};
-    OnlyKeys(j, {kMagic, "seed", "scene", "data", "clock", "store"});
+    OnlyKeys(j, {kMagic, "seed", "scene", "data", "clock", "date", "store"});
     for (const char* k : {"seed", "scene", "data", "clock", "store"})
         if (!j.contains(k)) throw Damage{std::string("the header has no \"") + k + "\""};
     if (!j["seed"].is_number_unsigned()) throw Damage{"\"seed\" is not a whole number of at least 0"};
@@ -111,6 +111,11 @@ void ReadHeader(const json& j, Replay& r, bool& windowed) {
     r.scene = j["scene"].get<std::string>();
     if (!j["data"].is_string()) throw Damage{"\"data\" is not a digest"};
     r.dataDigest = j["data"].get<std::string>();
+    // The calendar day the run played (recordings made before the game counted days have none).
+    if (j.contains("date")) {
+        if (!j["date"].is_string()) throw Damage{"\"date\" is not a day"};
+        r.day = j["date"].get<std::string>();
+    }
     const json& clock = j["clock"];
     if (clock != "window" && clock != "fixed") throw Damage{"\"clock\" is neither \"window\" nor \"fixed\""};
     windowed = clock == "window";
@@ -257,6 +262,7 @@ bool ReplayWriter::Open(const std::string& path, const Replay& r, bool windowed,
     header["scene"] = r.scene;
     header["data"] = r.dataDigest;
     header["clock"] = windowed ? "window" : "fixed";
+    if (!r.day.empty()) header["date"] = r.day;
     header["store"] = store;
     Line(header.dump(-1, ' ', false, json::error_handler_t::replace));
     if (!_ok) error = "cannot write the replay " + path;

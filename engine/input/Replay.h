@@ -24,6 +24,7 @@ struct Replay {
     uint64_t seed = 0;
     std::string scene;       // the first scene
     std::string dataDigest;  // DataDigest of the data folder it ran on
+    std::string day;         // the calendar day the run counted (YYYY-MM-DD); empty in older recordings
     std::vector<Prefs::Row> store;
     /// Real seconds of frame k at deltas[k - 1]; empty for a headless run (every frame 1/60 s).
     std::vector<float> deltas;
