@@ -265,7 +265,8 @@ void GameManager::GiveUpBattle() {
     if (!_pauseBoardOpen) return;
     _gaveUp = true;
     ClosePauseBoard();
-    // Time stays stopped: the lose board follows once the pause board has gone.
+    // Time stays stopped: the lose board follows once the pause board has gone. The fortress has not fallen: it
+    // keeps the health it had, and the board says the battle was given up.
     const UIManager* ui = uIManager.get();
     BeginLoss(ui ? ui->panelTweenTime * 0.3f : 0.f);
 }
@@ -553,8 +554,8 @@ void GameManager::TakeDamage(int amount) {
 }
 
 void GameManager::HealFortress(int amount) {
-    // A fallen fortress stays fallen: the battle is over once its health is 0.
-    if (amount <= 0 || health <= 0) return;
+    // A fallen fortress stays fallen, and a battle given up heals no more: the battle is over.
+    if (amount <= 0 || health <= 0 || _loseStarted) return;
     health = std::max(0, health + amount);
     SoundManager::PlayThrough(runtime(), SoundType::Heal);
     ShowHealth();
@@ -598,8 +599,10 @@ void GameManager::Update() {
 void GameManager::BeginLoss(float boardDelay) {
     if (_loseStarted || _winStarted) return;
     _loseStarted = true;
-    health = 0;
-    if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+    if (!_gaveUp) {
+        health = 0;
+        if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+    }
     DismissOfferForTheEnd();
     StartRoutine(LoseSequence(boardDelay));
 }
@@ -617,6 +620,7 @@ Routine GameManager::LoseSequence(float realSeconds) {
     p.Save();
     SoundManager::PlayThrough(runtime(), SoundType::Defeat);
     if (UIManager* ui = uIManager.get()) {
+        ui->SetLoseReason(_gaveUp);
         ui->SetLoseBoardActive(true);
         ui->OfferGemContinue(CanContinueWithGems(), std::max(0, continueGemPrice), PlayerRewards::Gems(p));
     }
