@@ -36,6 +36,9 @@ public:
     /// attack template there and starts its routine. A card without a template or a template without a Bullet is
     /// logged at error level and skipped.
     static void Fire(engine::Scene& scene, const CardSO& card, engine::Vec3 origin);
+    /// Removes every attack object of the scene, with the volleys still spawning: for the end board, where time
+    /// has stopped and nothing may hang frozen over the field.
+    static void ClearField(engine::Scene& scene);
     /// Sets heading (normalized), damage per hit and speed (world units per second), faces the heading and starts
     /// the routine of attackType.
     void Initialize(engine::Vec3 dir, int damage, float bulletSpeed);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Scripts/Bullet.h"
 #include "Scripts/CardDeckAnimator.h"
+#include "Scripts/DamageText.h"
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemyHealthBar.h"
 #include "Scripts/LevelManager.h"
@@ -356,6 +358,7 @@ Routine GameManager::RunLevel() {
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
+    ClearFieldForTheEndBoard();
     runtime().analytics().GameFinished(true, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     SoundManager::PlayThrough(runtime(), SoundType::Win);
     if (UIManager* ui = uIManager.get()) {
@@ -612,6 +615,7 @@ Routine GameManager::LoseSequence(float realSeconds) {
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
+    ClearFieldForTheEndBoard();
     runtime().analytics().GameFinished(false, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     auto& p = runtime().prefs();
     const int cupsBefore = PlayerRewards::Cups(p);
@@ -656,6 +660,14 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
         ResumeGameAfterRoguelike();
         ActivateDecksFromPrefs();
     }
+}
+
+void GameManager::ClearFieldForTheEndBoard() {
+    // Time has stopped for the end board: attacks and damage numbers would hang frozen over the field (and the
+    // volleys that spawn on the real clock would pile up where they start).
+    Bullet::ClearField(scene());
+    for (DamageText* number : scene().FindObjectsOfType<DamageText>(true))
+        if (!number->gameObject().IsDestroying()) scene().Destroy(number->gameObject());
 }
 
 void GameManager::DismissOfferForTheEnd() {
