@@ -95,6 +95,19 @@ void RoguelikeManager::InitDeckSessionLevelsFromPrefs(const std::string& deckNam
     }
 }
 
+std::vector<std::pair<CardSO*, int>> RoguelikeManager::JoiningLevels(const std::string& deckName) const {
+    std::vector<std::pair<CardSO*, int>> out;
+    const auto* keys = CardKeys::Find(cardPrefKeys, deckName);
+    const auto* cards = GetCardsForDeck(deckName);
+    if (!keys || !cards) return out;
+    const auto& p = runtime().prefs();
+    for (size_t i = 0; i < cards->size() && i < keys->size(); ++i) {
+        const std::string& key = (*keys)[i];
+        out.emplace_back((*cards)[i].get(), IsUnlocked(p, key) ? std::max(1, p.GetInt(LevelKey(key), 1)) : 0);
+    }
+    return out;
+}
+
 std::vector<Asset<CardSO>> RoguelikeManager::GetUnlockedCards(const std::string& deckName) {
     std::vector<Asset<CardSO>> out;
     const auto* keys = CardKeys::Find(cardPrefKeys, deckName);
@@ -265,7 +278,7 @@ bool RoguelikeManager::TryAssignUpgrade(RoguelikeOption& option, BoardState& s) 
     option.targetDeckName = hero;
     option.targetCard = card;
     option.oldLevel = card->sessionLevel;
-    option.newLevel = card->sessionLevel + 1;
+    option.newLevel = engine::SaturatingAdd(card->sessionLevel, 1);
     s.usedCards.insert(card);
     return true;
 }

@@ -22,6 +22,7 @@ class Text;
 namespace game {
 
 class GameManager;
+class HeroSummary;
 class RoguelikeManager;
 
 class UIManager : public engine::Component {
@@ -50,6 +51,9 @@ public:
     std::vector<engine::Ref<engine::Text>> offeredCardSlotTxt;  // caption under each slot, same indexes
     /// Under an upgrade offer's caption: what the next level adds (same indexes; empty for other offers).
     std::vector<engine::Ref<engine::Text>> offeredCardSlotInfo;
+    /// Under an offer that brings a hero in (the hero pick too): its cards with their levels and its power (same
+    /// indexes; hidden for other offers).
+    std::vector<engine::Ref<HeroSummary>> offeredHeroSummaries;
     engine::Asset<engine::Sprite> emptyOfferedSprite;  // shown for an offer without artwork
     float panelTweenTime = 0.5f;  // real seconds of a panel's show animation
     float bounceScale = 1.2f;     // overshoot scale of a panel being shown

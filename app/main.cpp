@@ -111,7 +111,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         } else if (a == "--frames" || a == "--seed") {
             std::string v;
             long long n = 0;
-            if (!next(v) || !ParseNumber(v, n) || n < 0) return bad(a + " needs a whole number of at least 0");
+            if (!next(v) || !ParseNumber(v, n) || n < 0) return bad(a + " needs a whole number from 0 to 9223372036854775807");
             if (a == "--frames") o.frames = n;
             else {
                 o.seed = static_cast<uint64_t>(n);
