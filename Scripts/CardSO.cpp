@@ -68,7 +68,7 @@ bool CardSO::IsMaxed(int level) const {
 int CardSO::VolleyLevel(int level) const { return std::clamp(level, 1, VolleyCapLevel()); }
 
 int CardSO::DamageAtLevel(int level) const {
-    const int past = std::max(0, level - VolleyCapLevel());
+    const int past = std::max(0, engine::SaturatingAdd(level, -VolleyCapLevel()));
     if (past == 0 || baseDmg <= 0 || damageGrowth <= 0.f) return baseDmg;
     // Each level past the cap multiplies the damage by 1 + damageGrowth, and always adds at least 1: rounding
     // never makes a level that adds nothing.

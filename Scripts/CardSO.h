@@ -5,6 +5,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 
 namespace game {
@@ -61,7 +62,7 @@ public:
     /// sessionLevel = 1 and baseDmg = defaultBaseDmg.
     void ResetRuntime();
     /// sessionLevel += 1 (an accepted upgrade offer).
-    void IncrementSessionLevel() { sessionLevel += 1; }
+    void IncrementSessionLevel() { sessionLevel = engine::SaturatingAdd(sessionLevel, 1); }
 };
 
 }  // namespace game

@@ -34,15 +34,17 @@ void GameManager::Describe(engine::FieldTable& t) {
     t.Add("roguelikeManager", &GameManager::roguelikeManager);
     t.Add("cardDeckAnimators", &GameManager::cardDeckAnimators);
     t.Add("enemyParent", &GameManager::enemyParent);
-    t.Add("enemySpawnY", &GameManager::enemySpawnY);
-    t.Add("enemySpawnXMin", &GameManager::enemySpawnXMin);
-    t.Add("enemySpawnXMax", &GameManager::enemySpawnXMax);
-    t.Add("checkInterval", &GameManager::checkInterval);
-    t.Add("checkIntervalGroup", &GameManager::checkIntervalGroup);
-    t.Add("IntervalWave", &GameManager::IntervalWave);
-    t.Add("health", &GameManager::health);
-    t.Add("spawnZStart", &GameManager::spawnZStart);
-    t.Add("spawnZStep", &GameManager::spawnZStep);
+    // Units spawn where they can walk to the fortress (the field shows y -5 to 5, x about -2.8 to 2.8), a wave's
+    // waits are a minute at most, and a fortress without health would lose every battle at once.
+    t.Add("enemySpawnY", &GameManager::enemySpawnY).Range(-10, 10);
+    t.Add("enemySpawnXMin", &GameManager::enemySpawnXMin).Range(-10, 10);
+    t.Add("enemySpawnXMax", &GameManager::enemySpawnXMax).Range(-10, 10);
+    t.Add("checkInterval", &GameManager::checkInterval).Above(0).AtMost(60);
+    t.Add("checkIntervalGroup", &GameManager::checkIntervalGroup).Range(0, 60);
+    t.Add("IntervalWave", &GameManager::IntervalWave).Range(0, 60);
+    t.Add("health", &GameManager::health).Above(0).AtMost(1000000);
+    t.Add("spawnZStart", &GameManager::spawnZStart).Range(-100, 100);
+    t.Add("spawnZStep", &GameManager::spawnZStep).Range(-1, 1);
     t.Add("starThresholds", &GameManager::starThresholds);
     t.Add("cupsPerStar", &GameManager::cupsPerStar);
     t.Add("cupsPerLoss", &GameManager::cupsPerLoss);
@@ -74,6 +76,7 @@ void SwitchDeckOff(CardDeckAnimator& deck) {
 // ---- Set-up, hero pick, pause ----------------------------------------------------------------------------------
 
 void GameManager::Awake() {
+    ReadNegativeCountersAsZero(runtime());
     _startHealth = health;
     _currentLevelIndex = ResolveCurrentLevelIndex();
     _battleSpeed = StoredBattleSpeed(runtime().prefs());

@@ -278,7 +278,7 @@ bool RoguelikeManager::TryAssignUpgrade(RoguelikeOption& option, BoardState& s) 
     option.targetDeckName = hero;
     option.targetCard = card;
     option.oldLevel = card->sessionLevel;
-    option.newLevel = card->sessionLevel + 1;
+    option.newLevel = engine::SaturatingAdd(card->sessionLevel, 1);
     s.usedCards.insert(card);
     return true;
 }

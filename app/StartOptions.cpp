@@ -110,8 +110,8 @@ bool StartOptions::Parse(const std::string& option, bool hasInline, const std::f
     } else if (option == "--day-length") {
         if (!ReadInt(v, 1, 1000000000, _dayLength)) error = "--day-length needs a whole number of battles, at least 1";
     } else if (!ReadInt(v, option == "--battles" ? 1 : 0, 1000000000, n)) {
-        error = option + (option == "--battles" ? " needs a whole number of at least 1"
-                                                : " needs a level index: a whole number of at least 0");
+        error = option + (option == "--battles" ? " needs a whole number from 1 to 1000000000"
+                                                : " needs a level index: a whole number from 0 to 1000000000");
     } else if (option == "--level") {
         _level = n;
     } else if (option == "--battles") {
