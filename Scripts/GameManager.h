@@ -227,6 +227,8 @@ private:
     std::vector<bool> _waveSpawnFinished;
     std::vector<bool> _waveSpawned;
     std::vector<bool> _roguelikeShown;
+    /// The wave ends in an offer that has not closed yet: the HUD names this wave until it has.
+    std::vector<bool> _offerPending;
     int _totalEnemies = 0;
     int _totalKills = 0;
     bool _subscribed = false;

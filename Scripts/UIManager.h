@@ -22,6 +22,7 @@ class Text;
 namespace game {
 
 class GameManager;
+class HeroSummary;
 class RoguelikeManager;
 
 class UIManager : public engine::Component {
@@ -47,6 +48,9 @@ public:
     std::vector<engine::Ref<engine::Text>> offeredCardSlotTxt;  // caption under each slot, same indexes
     /// Under an upgrade offer's caption: what the next level adds (same indexes; empty for other offers).
     std::vector<engine::Ref<engine::Text>> offeredCardSlotInfo;
+    /// Under an offer that brings a hero in (the hero pick too): its cards with their levels and its power (same
+    /// indexes; hidden for other offers).
+    std::vector<engine::Ref<HeroSummary>> offeredHeroSummaries;
     engine::Asset<engine::Sprite> emptyOfferedSprite;  // shown for an offer without artwork
     float panelTweenTime = 0.5f;  // real seconds of a panel's show animation
     float bounceScale = 1.2f;     // overshoot scale of a panel being shown
@@ -119,8 +123,8 @@ public:
     void SetPauseBoardActive(bool a);
     /// Shows or hides the offer board; showing forgets the last tapped slot.
     void SetRougelikeBoardActive(bool active);
-    /// Closes the offer board for the end of the battle: a choice not yet applied is forgotten and further taps are
-    /// ignored. Nothing happens while the board is hidden.
+    /// Closes the offer board for the end of the battle: further taps are ignored; a choice already tapped is still
+    /// applied as the board goes, none is made for an untapped board. Nothing happens while the board is hidden.
     void DismissRoguelikeBoard();
     /// Fills the offer slots from the roguelike manager's current options; surplus slots are hidden.
     void ShowRoguelikeOptions();
