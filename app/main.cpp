@@ -10,6 +10,7 @@
 #include "Scripts/AutoPlayer.h"
 #include "app/Quitting.h"
 #include "app/RunChecks.h"
+#include "app/CardPower.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
 #include "app/WindowSettings.h"
@@ -51,6 +52,7 @@ void PrintUsage(FILE* to) {
     std::fputs(app::RunChecks::Usage(), to);
     std::fputs(app::StartOptions::Usage(), to);
     std::fputs(app::Simulator::Usage(), to);
+    std::fputs(app::CardPower::Usage(), to);
     std::fputs(kUsageEnd, to);
 }
 
@@ -176,6 +178,7 @@ std::optional<int> CheckLateFiles(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (app::CardPower::Asked(argc, argv)) return app::CardPower::Main(argc, argv);
     if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
