@@ -126,6 +126,12 @@ void AutoPlayer::PlayBattle(UIManager& ui) {
          {Choice{ui.winBoard.get(), shopAfterWin ? "UIManager.OnClickContinue" : "UIManager.RestartGame", true},
           Choice{ui.loseBoard.get(), "UIManager.OnClickContinue", false}}) {
         if (!c.board || !c.board->activeSelf()) continue;
+        // A player watches the stars land before going on.
+        const GameManager* game = ui.gameManager.get();
+        if (c.won && game && ui.starsShown() < std::min<int>(game->stars(), static_cast<int>(ui.winStars.size()))) {
+            _panel.Reset();
+            return;
+        }
         if (!settled(*c.board)) return;
         engine::Button* b = FindBoundButton(*c.board, c.method);
         if (!b || !TapObject(b->gameObject())) return;

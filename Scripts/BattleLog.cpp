@@ -40,17 +40,22 @@ void BattleLog::OnFrameEnd() {
         _battle.open = true;
         _battle.level = gm->currentLevelIndex();
         _battle.startedAt = now;
+        _battle.frameAtStart = _rt.time().frameCount;
         _battle.goldAtStart = Gold(_rt);
     }
     _battle.kills = gm->totalKills();
+    // A loss taken back with gems: the battle goes on.
+    if (_battle.ended && !_battle.won && !gm->loseStarted() && gm->health > 0) _battle.ended = false;
     if (!_battle.ended) {
         _battle.health = gm->health;
         _battle.seconds = now - _battle.startedAt;
+        _battle.frames = _rt.time().frameCount - _battle.frameAtStart;
         if (const UIManager* ui = gm->uIManager.get()) {
             const bool won = Showing(ui->winBoard);
             if (won || Showing(ui->loseBoard)) {
                 _battle.ended = true;
                 _battle.won = won;
+                _battle.stars = gm->stars();
             }
         }
     }
@@ -70,8 +75,10 @@ void BattleLog::Record(bool givenUp) {
     line["level"] = _battle.level;
     line["won"] = _battle.ended && _battle.won;
     line["ended"] = _battle.ended;
+    line["stars"] = _battle.ended && _battle.won ? _battle.stars : 0;
     line["health"] = _battle.health;
     line["seconds"] = Millis(_battle.seconds);
+    line["frames"] = _battle.frames;
     line["kills"] = _battle.kills;
     line["gold"] = Gold(_rt) - _battle.goldAtStart;
     line["gold_total"] = Gold(_rt);

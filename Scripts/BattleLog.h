@@ -41,8 +41,11 @@ private:
         int goldAtStart = 0;
         bool ended = false;  // the win or the lose board has shown
         bool won = false;
+        int stars = 0;  // of a win
         int health = 0;
         double seconds = 0;  // from the battle's first frame to its end board
+        int64_t frameAtStart = 0;
+        int64_t frames = 0;  // frames shown over the same span (half as many at double speed)
         int kills = 0;
     };
 

@@ -6,6 +6,7 @@
 
 #include "Scripts/AttackShapes.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/SoundManager.h"
 #include "engine/core/SpatialIndex.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -57,8 +58,18 @@ int Bullet::VolleySize(AttackType type, int chainCount) {
 int Bullet::StingsPerDrone(int chainCount) { return std::clamp(chainCount + 1, 2, 6); }
 
 bool Bullet::IsSteeringType(AttackType type) {
-    int v = static_cast<int>(type);
-    return v < 6 || v > 11;
+    // The Wizard's four attacks, the fire bomb and the cogs steer toward the nearest enemy; the other six fly paths
+    // of their own. A number that names none of the twelve (data can only name the twelve) steers no more than it
+    // fires.
+    switch (type) {
+        case AttackType::Wizard_MagicBall:
+        case AttackType::Wizard_WizStone:
+        case AttackType::Wizard_Dagger:
+        case AttackType::Wizard_WindPush:
+        case AttackType::Inventor_FireBomb:
+        case AttackType::Inventor_Piercing_Cogs: return true;
+        default: return false;
+    }
 }
 
 // Firing and dispatch ------------------------------------------------------------------------------------------
@@ -81,6 +92,8 @@ void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     // Up to the volley's cap a level adds projectiles; past it, damage.
     b->chainCount = ChainCountForLevel(card.VolleyLevel(card.sessionLevel));
     b->Initialize(aim, card.DamageAtLevel(card.sessionLevel), 3.f);
+    // The deck's throw whooshes; the attack itself leaves with a shot.
+    SoundManager::PlayThrough(scene.runtime(), SoundType::Shoot);
 }
 
 void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {
@@ -101,7 +114,7 @@ void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {
         case AttackType::Samurai_Blades: engine::StartRoutine(BladesRoutine()); break;
         case AttackType::Samurai_ArrowRain: engine::StartRoutine(ArrowRainRoutine()); break;
         case AttackType::Samurai_Shiruken_Spinning: engine::StartRoutine(ShirukenRoutine()); break;
-        default: break;  // an unknown type starts nothing (it still steers)
+        default: break;  // a number that names no attack starts nothing
     }
 }
 

@@ -74,7 +74,7 @@ public:
     /// How many times each drone of a swarm stings at this chain count.
     static int StingsPerDrone(int chainCount);
 
-    /// True for the attack types that run the steering step every frame (0 to 5, and values outside 0 to 11).
+    /// True for the attack types that run the steering step every frame (0 to 5).
     static bool IsSteeringType(AttackType type);
 
     /// The steering step for the steering types.

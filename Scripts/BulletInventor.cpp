@@ -7,6 +7,7 @@
 
 #include "Scripts/AttackShapes.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/GameManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
@@ -19,7 +20,6 @@ using engine::NextFrame;
 using engine::Ref;
 using engine::Routine;
 using engine::Vec3;
-using engine::WaitRealSeconds;
 using engine::WaitSeconds;
 
 // Inventor: fire bomb -------------------------------------------------------------------------------------------
@@ -61,7 +61,7 @@ Routine Bullet::PiercingCogsRoutine() {
         cog->_direction = slot.dir;
         cog->_damage = _damage;
         engine::StartRoutine(cog->CogFlyRoutine(planeZ));
-        co_await WaitRealSeconds(delayBetween);
+        co_await GameManager::WaitRealSecondsOfPlay(*this, delayBetween);
     }
     DestroySelf();
 }
@@ -127,7 +127,7 @@ Routine Bullet::DroneRoutine() {
         bee->_direction = _direction;
         bee->FaceDirection();
         engine::StartRoutine(bee->BeeFlyRoutine(target, stings));
-        co_await WaitRealSeconds(0.12f);
+        co_await GameManager::WaitRealSecondsOfPlay(*this, 0.12f);
     }
     DestroySelf();
 }

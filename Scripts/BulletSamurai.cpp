@@ -6,6 +6,7 @@
 
 #include "Scripts/AttackShapes.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/GameManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/Tween.h"
@@ -20,7 +21,6 @@ using engine::Ref;
 using engine::Routine;
 using engine::TurnToward;
 using engine::Vec3;
-using engine::WaitRealSeconds;
 using engine::WaitSeconds;
 
 Routine Bullet::HammerRoutine() {
@@ -231,7 +231,7 @@ Routine Bullet::ShirukenRoutine() {
         SetChildActive(s->gameObject(), "Bullet", true);
         s->_damage = _damage;
         engine::StartRoutine(s->SingleShurikenRoutine(targets[static_cast<size_t>(i)]));
-        co_await WaitRealSeconds(delayBetween);
+        co_await GameManager::WaitRealSecondsOfPlay(*this, delayBetween);
     }
     DestroySelf();
 }

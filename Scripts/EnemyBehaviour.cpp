@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Scripts/DamageText.h"
+#include "Scripts/GameManager.h"
 #include "Scripts/SoundManager.h"
 #include "Scripts/UIManager.h"
 #include "engine/core/FieldTraits.h"
@@ -156,15 +157,14 @@ void EnemyBehaviour::OnDestroy() {
 
 // Bob ------------------------------------------------------------------------------------------------------------
 
-void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime, bool fromRest) {
+void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime) {
     if (_dead || _dying || _isProcessingHit) return;
     Tweens& tweens = Tweens::Of(*this);
     if (_yBobTweenId != -1) tweens.Cancel(_yBobTweenId);
     _bobHalfTime = halfTime;
     engine::GameObject& body = gameObject();
-    // A loop that follows another starts where that one ended (at the bottom): restarting from the rest place would
-    // make the body jump.
-    if (fromRest) body.SetLocalPosition(_originalLocalPos);
+    // Every loop starts where the body is (at the bottom of the last loop, or on its way back to rest): a jump to
+    // the rest place would make it hop.
     float up = _originalLocalPos.y + std::fabs(offsetY);
     float down = _originalLocalPos.y - std::fabs(offsetY);
     Vec3 rest = _originalScale;
@@ -181,7 +181,7 @@ void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime, bool fro
                                    .MoveLocalY(gameObject(), down, halfTime)
                                    .SetEase(Ease::InOutSine)
                                    .OnStart([this, downScale] { Squash(downScale); })
-                                   .OnComplete([this, offsetY, halfTime] { StartContinuousYBob(offsetY, halfTime, false); })
+                                   .OnComplete([this, offsetY, halfTime] { StartContinuousYBob(offsetY, halfTime); })
                                    .Id();
             })
             .Id();
@@ -193,20 +193,24 @@ void EnemyBehaviour::Squash(Vec3 scale) {
     _squashTweenId = tweens.Scale(gameObject(), scale, bubbleScaleTime).SetEase(Ease::InOutSine).Id();
 }
 
-void EnemyBehaviour::StopYBob() {
+void EnemyBehaviour::StopYBob(bool leaveScale) {
+    Tweens& tweens = Tweens::Of(*this);
     if (_yBobTweenId != -1) {
-        Tweens::Of(*this).Cancel(_yBobTweenId);
+        tweens.Cancel(_yBobTweenId);
         _yBobTweenId = -1;
     }
-    // A squash still running would leave the body squashed after the rest scale below.
     if (_squashTweenId != -1) {
-        Tweens::Of(*this).Cancel(_squashTweenId);
+        tweens.Cancel(_squashTweenId);
         _squashTweenId = -1;
     }
+    // The body eases back to rest over half a bob: a snap would hop it by up to the bob's height in one frame. Half
+    // a bob for at most half its height moves it at most half as fast as walking does.
+    const float restTime = std::max(_bobHalfTime > 0 ? _bobHalfTime : walkBobHalfTime, 0.f) * 0.5f;
     engine::GameObject& body = gameObject();
-    Vec3 p = body.localPosition();
-    body.SetLocalPosition({p.x, _originalLocalPos.y, p.z});
-    body.SetLocalScale(_originalScale);
+    if (body.localPosition().y != _originalLocalPos.y)
+        _yBobTweenId = tweens.MoveLocalY(body, _originalLocalPos.y, restTime).SetEase(Ease::InOutSine).Id();
+    if (!leaveScale && body.localScale() != _originalScale)
+        _squashTweenId = tweens.Scale(body, _originalScale, restTime).SetEase(Ease::InOutSine).Id();
 }
 
 // Fortress contact and the attack --------------------------------------------------------------------------------
@@ -316,7 +320,7 @@ void EnemyBehaviour::ShowDamage(int amount) {
 void EnemyBehaviour::PlayHitFeedback() {
     if (_dead || _dying) return;
     _isProcessingHit = true;
-    StopYBob();
+    StopYBob(true);  // the hit pulse takes the scale over from where the bob left it
     if (engine::GameObject* vfx = _hitVFXObject.get()) {
         vfx->SetActive(true);
         engine::StopRoutine(_hideHitVfxCo);
@@ -372,6 +376,8 @@ engine::Routine EnemyBehaviour::DieWithCoinsUI() {
     float t = 0;
     while (c > 0 && t < coinDeathTimeout) {
         co_await engine::NextFrame();
+        // The pause board holds the dying unit too: its coins wait and it is counted only after Resume.
+        if (GameManager::PauseBoardHolds(scene())) continue;
         t += runtime().time().unscaledDeltaTime;
         c = _trackedRemainingCoins;
     }
@@ -406,13 +412,15 @@ struct EnemyBehaviour::CoinFlight {
         if (EnemyBehaviour* u = unit.get()) u->_trackedRemainingCoins = remaining;
     }
 
-    void Land(size_t i) {
+    /// A coin reaches the bar (audible: it clinks, as it does when it flew there itself).
+    void Land(size_t i, bool audible = true) {
         if (done[i]) return;
         engine::Prefs& prefs = runtime->prefs();
         const int gold = engine::SaturatingAdd(prefs.GetInt(PrefGold, 0), 1);
         prefs.SetInt(PrefGold, gold);
         prefs.Save();
         if (UIManager* ui = hud.get()) ui->SetCoins(gold);
+        if (audible) SoundManager::PlayThrough(*runtime, SoundType::Coin);
         CoinDone(i);
         if (engine::RectTransform* rect = coins[i].get())
             if (!rect->gameObject().IsDestroying()) rect->gameObject().scene().Destroy(rect->gameObject());
@@ -421,7 +429,7 @@ struct EnemyBehaviour::CoinFlight {
     void LandAll() {
         for (size_t i = 0; i < coins.size(); ++i) {
             if (done[i]) continue;
-            if (coins[i]) Land(i);
+            if (coins[i]) Land(i, false);
             else CoinDone(i);
         }
     }

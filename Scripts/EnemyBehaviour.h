@@ -129,11 +129,12 @@ public:
     void OnTriggerExit2D(engine::Collider2D& other) override;
 
 protected:
-    /// Starts the endless bob from the rest place; each later loop goes on from where the last one ended.
-    void StartContinuousYBob(float offsetY, float halfTime, bool fromRest = true);
+    /// Starts the endless bob from where the body is; each loop goes on from where the last one ended.
+    void StartContinuousYBob(float offsetY, float halfTime);
     /// One squash or stretch of the bob toward scale (the one running before gives way).
     void Squash(engine::Vec3 scale);
-    void StopYBob();
+    /// Stops the bob: the body eases back to its rest height (and, unless leaveScale, to its rest scale).
+    void StopYBob(bool leaveScale = false);
     void StartAttack();
     void StopAttack();
     engine::Routine AttackLoop();

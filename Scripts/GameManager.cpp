@@ -7,8 +7,11 @@
 
 #include "Scripts/CardDeckAnimator.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/EnemyHealthBar.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/PlayerRewards.h"
 #include "Scripts/RoguelikeManager.h"
+#include "Scripts/SoundManager.h"
 #include "Scripts/UIManager.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioSource.h"
@@ -17,6 +20,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/routine/Elapsed.h"
 
 namespace game {
 
@@ -39,6 +43,12 @@ void GameManager::Describe(engine::FieldTable& t) {
     t.Add("health", &GameManager::health);
     t.Add("spawnZStart", &GameManager::spawnZStart);
     t.Add("spawnZStep", &GameManager::spawnZStep);
+    t.Add("starThresholds", &GameManager::starThresholds);
+    t.Add("cupsPerStar", &GameManager::cupsPerStar);
+    t.Add("cupsPerLoss", &GameManager::cupsPerLoss);
+    t.Add("gemsForThreeStars", &GameManager::gemsForThreeStars);
+    t.Add("continueGemPrice", &GameManager::continueGemPrice);
+    t.Add("continueHealth", &GameManager::continueHealth);
     t.Add("_areaSprites", &GameManager::_areaSprites);
     t.Add("AreaImage", &GameManager::AreaImage);
     t.Add("mainCam", &GameManager::mainCam);
@@ -63,7 +73,33 @@ void SwitchDeckOff(CardDeckAnimator& deck) {
 
 // ---- Set-up, hero pick, pause ----------------------------------------------------------------------------------
 
-void GameManager::Awake() { _currentLevelIndex = ResolveCurrentLevelIndex(); }
+void GameManager::Awake() {
+    _startHealth = health;
+    _currentLevelIndex = ResolveCurrentLevelIndex();
+    _battleSpeed = StoredBattleSpeed(runtime().prefs());
+}
+
+// ---- Speed -------------------------------------------------------------------------------------------------------
+
+int GameManager::StoredBattleSpeed(const engine::Prefs& prefs) {
+    return prefs.GetInt(PrefBattleSpeed, 1) == 2 ? 2 : 1;
+}
+
+void GameManager::SetBattleSpeed(int speed) {
+    _battleSpeed = speed == 2 ? 2 : 1;
+    auto& p = runtime().prefs();
+    p.SetInt(PrefBattleSpeed, _battleSpeed);
+    p.Save();
+    ApplyBattleSpeed();
+}
+
+void GameManager::ToggleBattleSpeed() { SetBattleSpeed(_battleSpeed == 2 ? 1 : 2); }
+
+void GameManager::ApplyBattleSpeed() {
+    // The hero pick, every board and the end keep the screen's pace: the time scale is 0 there.
+    const bool running = _heroPicked && runtime().time().timeScale > 0;
+    runtime().time().stepsPerFrame = running ? _battleSpeed : 1;
+}
 
 int GameManager::ResolveCurrentLevelIndex() {
     LevelManager* lm = levelManager.get();
@@ -71,6 +107,17 @@ int GameManager::ResolveCurrentLevelIndex() {
     lm->PrepareLevels();
     if (lm->levels.empty()) return 0;
     auto& p = runtime().prefs();
+    // A replay chosen on the arena road plays that level once; the key is spent at once, so the battle after it
+    // is the next level again.
+    if (const int replay = p.GetInt(PrefReplayLevel, -1); replay >= 0) {
+        p.SetInt(PrefReplayLevel, -1);
+        p.Save();
+        if (replay < static_cast<int>(lm->levels.size())) {
+            _replayLevel = replay;
+            _strength = 1.f;
+            return replay;
+        }
+    }
     const char* key = p.HasKey(PrefNextLevelIndex) ? PrefNextLevelIndex : PrefMatchIndex;
     const LevelManager::Choice choice = lm->LevelFor(p.GetInt(key, 0));
     _strength = choice.strength;
@@ -86,6 +133,8 @@ void GameManager::Start() {
         // The level about to be played is named from the start, hero pick included.
         ui->SetLevelText(LevelCaption());
         ui->SetCoins(p.GetInt(PrefGold, 0));
+        ui->SetGems(PlayerRewards::Gems(p));
+        ui->SetBattleStartGold(p.GetInt(PrefGold, 0));
         ui->SetHealthText(std::to_string(health));
         ui->SetWinBoardActive(false);
         ui->SetLoseBoardActive(false);
@@ -170,6 +219,25 @@ void GameManager::ResumeGameAfterRoguelike() {
         if (CardDeckAnimator* deck = ref.get(); deck && deck->gameObject().activeInHierarchy()) deck->ResumeFiring();
 }
 
+bool GameManager::PauseBoardHolds(const engine::Scene& scene) {
+    const GameManager* gm = scene.FindObjectOfType<GameManager>();
+    return gm && gm->_pauseBoardOpen;
+}
+
+engine::Wait GameManager::WaitRealSecondsOfPlay(engine::Component& owner, float seconds) {
+    // The real-time wait's own test, with its start moved on by every frame the pause board held.
+    engine::Runtime* rt = &owner.runtime();
+    const engine::Scene* scene = &owner.scene();
+    double start = rt->time().unscaledTime;
+    return engine::WaitUntil([rt, scene, start, seconds]() mutable {
+        if (PauseBoardHolds(*scene)) {
+            start += rt->time().unscaledDeltaTime;
+            return false;
+        }
+        return engine::SpanReached(rt->time().unscaledTime - start, seconds);
+    });
+}
+
 bool GameManager::CanPause() const { return _heroPicked && !_pauseBoardOpen && !BattleOver(); }
 
 void GameManager::PauseBattle() {
@@ -195,6 +263,7 @@ void GameManager::ResumeBattle() {
 
 void GameManager::GiveUpBattle() {
     if (!_pauseBoardOpen) return;
+    _gaveUp = true;
     ClosePauseBoard();
     // Time stays stopped: the lose board follows once the pause board has gone.
     const UIManager* ui = uIManager.get();
@@ -202,6 +271,8 @@ void GameManager::GiveUpBattle() {
 }
 
 void GameManager::OnDestroy() {
+    // The next scene starts at the screen's pace.
+    runtime().time().stepsPerFrame = 1;
     if (_subscribed) {
         _enemyDestroyedSub.Reset();
         _subscribed = false;
@@ -260,25 +331,49 @@ Routine GameManager::RunLevel() {
     runtime().log().Info(std::string("RoguelikeBool: ") + (waves[0].RoguelikeBool ? "True" : "False"));
     StartRoutine(RoguelikeCoordinator(waves));
 
+    // A battle lost (or whose fortress has just fallen) is not won as well, unless a continue lifts the loss.
     co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
         GameManager* g = self.get();
-        return g && (g->_loseStarted || g->health <= 0 || g->_totalKills >= g->_totalEnemies);
+        // An end that comes due while the pause board shows waits for Resume.
+        return g && !g->_pauseBoardOpen && !g->_loseStarted && g->health > 0 && g->_totalKills >= g->_totalEnemies;
     });
-    // A battle already lost (or whose fortress has just fallen) is not won as well.
-    if (_loseStarted || health <= 0) co_return;
 
     // The win path.
     _winStarted = true;
     DismissOfferForTheEnd();
-    AdvanceProgressOnWin();
-    BumpNextLevelIndexAfterWin();
+    if (isReplay()) {
+        // A replay moves no progress, and its next level is the one the player has reached.
+        _levelRaisedByWin = true;
+    } else {
+        AdvanceProgressOnWin();
+        BumpNextLevelIndexAfterWin();
+    }
+    RecordWinRewards();
     co_await engine::WaitRealSeconds(IntervalWave);
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
     runtime().analytics().GameFinished(true, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
-    if (UIManager* ui = uIManager.get()) ui->SetWinBoardActive(true);
+    SoundManager::PlayThrough(runtime(), SoundType::Win);
+    if (UIManager* ui = uIManager.get()) {
+        ui->SetWinBoardActive(true);
+        ui->ShowWinStars(_stars, _newBestStars);
+    }
     AwardGold(30);
+}
+
+void GameManager::RecordWinRewards() {
+    auto& p = runtime().prefs();
+    _stars = PlayerRewards::StarsFor(health, _startHealth, starThresholds);
+    const int before = PlayerRewards::BestStars(p, _currentLevelIndex);
+    _newBestStars = PlayerRewards::RecordStars(p, _currentLevelIndex, _stars);
+    PlayerRewards::AddCups(p, engine::ClampToInt(static_cast<long long>(std::max(0, cupsPerStar)) * _stars));
+    if (_stars == 3 && before < 3) PlayerRewards::AddGems(p, std::max(0, gemsForThreeStars));
+    p.Save();
+    if (UIManager* ui = uIManager.get()) ui->SetGems(PlayerRewards::Gems(p));
+    runtime().log().Info("[GameManager] Won level " + std::to_string(_currentLevelIndex + 1) + " with " +
+                         std::to_string(_stars) + (_stars == 1 ? " star" : " stars") +
+                         (_newBestStars ? " (new best)" : ""));
 }
 
 Routine GameManager::SpawnWave(int wi, int enemiesThis, Wave wave, Ref<GameObject> waveRoot) {
@@ -325,6 +420,7 @@ Routine GameManager::SpawnWave(int wi, int enemiesThis, Wave wave, Ref<GameObjec
         eb->attack = Strengthened(record->attack);
         eb->moveSpeed = record->moveSpeed;
         eb->rewardGold = record->rewardedGold;
+        if (unit->GetComponentInChildren<EnemyHealthBar>(true)) SoundManager::PlayThrough(runtime(), SoundType::BossEnter);
         eb->onFortressDamage = [self = Ref<GameManager>(this)](int amount) {
             if (GameManager* g = self.get()) g->TakeDamage(amount);
         };
@@ -431,6 +527,7 @@ void GameManager::UpdateWaveUIFromTotals() {
 // ---- Battle end and progression --------------------------------------------------------------------------------
 
 std::string GameManager::LevelCaption() const {
+    if (isReplay()) return "Lvl " + std::to_string(_replayLevel + 1);
     return "Lvl " + std::to_string(static_cast<long long>(runtime().prefs().GetInt(PrefNextLevelIndex, 0)) + 1);
 }
 
@@ -439,6 +536,7 @@ void GameManager::ShowHealth() {
 }
 
 void GameManager::TakeDamage(int amount) {
+    if (amount > 0 && health > 0) SoundManager::PlayThrough(runtime(), SoundType::FortressHit);
     health = std::max(0, health - amount);
     ShowHealth();
 }
@@ -447,12 +545,43 @@ void GameManager::HealFortress(int amount) {
     // A fallen fortress stays fallen: the battle is over once its health is 0.
     if (amount <= 0 || health <= 0) return;
     health = std::max(0, health + amount);
+    SoundManager::PlayThrough(runtime(), SoundType::Heal);
     ShowHealth();
+}
+
+bool GameManager::CanContinueWithGems() const { return _loseStarted && !_gaveUp && !_continued && !_winStarted; }
+
+bool GameManager::ContinueWithGems() {
+    if (!CanContinueWithGems()) return false;
+    auto& p = runtime().prefs();
+    const int price = std::max(0, continueGemPrice);
+    if (PlayerRewards::Gems(p) < price) return false;
+    PlayerRewards::AddGems(p, -price);
+    // The loss is taken back: its cups return, and the fortress stands again.
+    PlayerRewards::AddCups(p, _lossCupsTaken);
+    _lossCupsTaken = 0;
+    p.Save();
+    _continued = true;
+    _loseStarted = false;
+    health = continueHealth > 0 ? continueHealth : std::max(1, _startHealth);
+    ShowHealth();
+    SoundManager::PlayThrough(runtime(), SoundType::Heal);
+    if (UIManager* ui = uIManager.get()) {
+        ui->SetGems(PlayerRewards::Gems(p));
+        ui->SetLoseBoardActive(false);
+    }
+    runtime().time().timeScale = 1;
+    engine::SetAudioPaused(runtime(), false);
+    ApplyBattleSpeed();
+    SetEnabled(true);
+    runtime().log().Info("[GameManager] Continued with " + std::to_string(price) + " gems");
+    return true;
 }
 
 void GameManager::Update() {
     // Once the win path has begun, a loss does not start.
     if (health <= 0 && !_loseStarted && !_winStarted) BeginLoss(2);
+    ApplyBattleSpeed();
 }
 
 void GameManager::BeginLoss(float boardDelay) {
@@ -470,7 +599,16 @@ Routine GameManager::LoseSequence(float realSeconds) {
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
     runtime().analytics().GameFinished(false, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
-    if (UIManager* ui = uIManager.get()) ui->SetLoseBoardActive(true);
+    auto& p = runtime().prefs();
+    const int cupsBefore = PlayerRewards::Cups(p);
+    PlayerRewards::AddCups(p, -std::max(0, cupsPerLoss));
+    _lossCupsTaken = cupsBefore - PlayerRewards::Cups(p);
+    p.Save();
+    SoundManager::PlayThrough(runtime(), SoundType::Defeat);
+    if (UIManager* ui = uIManager.get()) {
+        ui->SetLoseBoardActive(true);
+        ui->OfferGemContinue(CanContinueWithGems(), std::max(0, continueGemPrice), PlayerRewards::Gems(p));
+    }
     SetEnabled(false);
 }
 
@@ -479,7 +617,8 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
     for (int wi = 0; wi + 1 < n; ++wi) {
         co_await engine::WaitUntil([self = Ref<GameManager>(this), wi] {
             GameManager* g = self.get();
-            return g && g->WaveIsFullyDeadByCumulative(wi);
+            // An offer that comes due while the pause board shows waits for Resume.
+            return g && !g->_pauseBoardOpen && g->WaveIsFullyDeadByCumulative(wi);
         });
         if (_roguelikeShown[wi]) continue;
         _roguelikeShown[wi] = true;
@@ -489,8 +628,14 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
         PauseGameForRoguelike();
         if (RoguelikeManager* rm = roguelikeManager.get()) co_await rm->RunRoguelike(wi + 1, waves[wi].roguelikeOptions);
         co_await WaitForRoguelikeBoardClosed();
-        // The battle ended while the board showed: its end state keeps time stopped.
-        if (_loseStarted || _winStarted) co_return;
+        // The battle ended while the board showed: its end state keeps time stopped. A loss may still be taken
+        // back with gems, and then the battle goes on from here.
+        if (_winStarted) co_return;
+        if (_loseStarted)
+            co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
+                GameManager* g = self.get();
+                return g && !g->_loseStarted && !g->_winStarted;
+            });
         ResumeGameAfterRoguelike();
         ActivateDecksFromPrefs();
     }

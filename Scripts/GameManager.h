@@ -17,6 +17,7 @@ namespace engine {
 class Camera;
 class SpriteRenderer;
 class Prefs;
+class Scene;
 }  // namespace engine
 
 namespace game {
@@ -51,6 +52,13 @@ public:
     int health = 100;                 // fortress health
     float spawnZStart = 0.84f;        // Z of the battle's first unit
     float spawnZStep = 0.01f;         // Z added per spawned unit
+    /// Percent of the starting health the fortress must have left for a second and a third star (a win earns one).
+    std::vector<int> starThresholds{50, 85};
+    int cupsPerStar = 8;         // cups a win adds per star
+    int cupsPerLoss = 5;         // cups a lost battle takes (never below 0)
+    int gemsForThreeStars = 3;   // gems the first 3-star win of a level pays
+    int continueGemPrice = 10;   // gems the lose board's continue costs (once a battle)
+    int continueHealth = 0;      // fortress health after a continue; 0 or less: the starting health
     std::vector<engine::Asset<engine::Sprite>> _areaSprites;  // battle-field background per arena
     engine::Ref<engine::SpriteRenderer> AreaImage;
     engine::Ref<engine::Camera> mainCam;
@@ -87,6 +95,23 @@ public:
     bool CanPause() const;
     /// True while the player's pause holds the battle.
     bool pauseBoardOpen() const { return _pauseBoardOpen; }
+    /// True while the pause board of this scene's battle shows: nothing of the battle moves on, the real-time parts
+    /// included (a dying unit's wait for its coins, the volleys that spawn on the real clock). False without a
+    /// battle controller.
+    static bool PauseBoardHolds(const engine::Scene& scene);
+    /// A wait of real seconds for a part of the battle: the time the pause board shows does not count.
+    static engine::Wait WaitRealSecondsOfPlay(engine::Component& owner, float seconds);
+
+    /// The battle's speed, 1 or 2: at 2 the battle runs two steps in every frame shown (units, attacks, decks,
+    /// coins, waves), so it plays exactly as at 1, in half the frames; boards and the paused battle keep the
+    /// screen's pace. Read from "battleSpeed" when the battle starts.
+    int battleSpeed() const { return _battleSpeed; }
+    /// Sets the speed (anything but 2 is 1) and saves it for later battles.
+    void SetBattleSpeed(int speed);
+    /// Switches between 1 and 2 (the HUD's speed button).
+    void ToggleBattleSpeed();
+    /// The player's speed, as stored: 2 only when "battleSpeed" reads 2.
+    static int StoredBattleSpeed(const engine::Prefs& prefs);
 
     /// Fortress damage from a unit's strike (health points); never below 0.
     void TakeDamage(int amount);
@@ -95,6 +120,12 @@ public:
     /// Restarts the battle scene for the next level (the HUD's next-level button); the level counter is raised here
     /// only when this battle's win has not already raised it.
     void NextLevel();
+    /// True when the lose board may offer a continue: the fortress fell (not given up), no continue yet this
+    /// battle.
+    bool CanContinueWithGems() const;
+    /// The lose board's gem continue: pays continueGemPrice gems, heals the fortress, gives back the cups the loss
+    /// took, closes the lose board and lets the battle go on. False (nothing changes) when it cannot be paid.
+    bool ContinueWithGems();
     /// Pays what the battle still owes before its scene goes: the kill reward of every unit still dying and every
     /// coin still on its way to the coin bar.
     void SettleBattleRewards();
@@ -122,6 +153,13 @@ public:
 
     // Read-only views of the battle state.
     int currentLevelIndex() const { return _currentLevelIndex; }
+    /// Stars this battle's win earned (0 until it is won) and whether they beat the level's best.
+    int stars() const { return _stars; }
+    bool newBestStars() const { return _newBestStars; }
+    /// True when this battle replays a level won before (from the arena road): its win moves no progress.
+    bool isReplay() const { return _replayLevel >= 0; }
+    /// The fortress's health when the battle began.
+    int startHealth() const { return _startHealth; }
     /// Factor on the health and attack of this battle's enemies (above 1 in the repeat past the last level).
     float strength() const { return _strength; }
     int pauseDepth() const { return _pauseDepth; }
@@ -156,12 +194,24 @@ private:
     void ClosePauseBoard();
     engine::Prefs& prefs() const;
     void ShowHealth();
+    /// Steps per frame for the engine: the player's speed while the battle runs, else 1.
+    void ApplyBattleSpeed();
     /// "Lvl {0}" of the level this battle plays, from the level counter.
     std::string LevelCaption() const;
     /// Waits until the HUD's roguelike board is closed, or there is no HUD or no board to wait for.
     engine::Wait WaitForRoguelikeBoardClosed();
 
+    /// Stars, cups and gems of a win.
+    void RecordWinRewards();
+
     int _currentLevelIndex = 0;
+    int _replayLevel = -1;  // the level index replayed from the arena road, -1 for the next level
+    int _startHealth = 100;
+    int _stars = 0;
+    bool _newBestStars = false;
+    bool _gaveUp = false;
+    bool _continued = false;    // the gem continue has been used this battle
+    int _lossCupsTaken = 0;     // cups the current loss took (given back by a continue)
     float _strength = 1.f;
     int _pauseDepth = 0;
     bool _loseStarted = false;
@@ -170,6 +220,7 @@ private:
     bool _levelRaisedByWin = false;  // the win path has already raised "NextLevelIndex"
     bool _heroPicked = false;        // the hero pick is over
     bool _pauseBoardOpen = false;
+    int _battleSpeed = 1;
     std::vector<engine::Ref<engine::GameObject>> _waveRoots;
     std::vector<int> _waveCountsDeclared;
     std::vector<int> _cumuCounts;

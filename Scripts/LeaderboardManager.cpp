@@ -6,6 +6,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
@@ -92,6 +93,7 @@ void LeaderboardManager::Describe(engine::FieldTable& t) {
     t.Add("updateInterval", &LeaderboardManager::updateInterval);
     t.Add("namePool", &LeaderboardManager::namePool);
     t.Add("youCups", &LeaderboardManager::youCups);
+    t.Add("rivalSpread", &LeaderboardManager::rivalSpread);
 }
 
 std::vector<std::string> LeaderboardManager::DefaultNamePool() {
@@ -141,25 +143,27 @@ void LeaderboardManager::LoadOrGenerate() {
             log.Warning("[LeaderboardManager] Stored leaderboard discarded (" + why + ")");
         }
     }
+    // The player's cups are earned in battle (a fresh player has none); the rivals are drawn around them.
+    if (!store.HasKey(YouKey)) {
+        store.SetInt(YouKey, 0);
+        store.Save();
+    }
+    youCups = std::max(0, store.GetInt(YouKey));
     if (!loaded) {
         log.Info("No saved leaderboard—generating fake data:");
         if (namePool.empty()) log.Error("[LeaderboardManager] namePool is empty; rivals get no names");
         auto& rng = runtime().random();
+        const int spread = std::max(1, rivalSpread);
+        const int low = std::max(0, youCups - spread);
+        const int high = engine::SaturatingAdd(youCups, spread);
         for (size_t i = 0; i < lBoardItems.size(); ++i) {
             LeaderboardItem row;
             row.index = static_cast<int>(i) + 1;
             row.name = RandomName();
-            row.cups = rng.Range(0, 500);
+            row.cups = rng.Range(low, high);
             lBoardItems[i] = std::move(row);
         }
         SaveBoard();
-    }
-    if (store.HasKey(YouKey)) {
-        youCups = store.GetInt(YouKey);
-    } else {
-        youCups = runtime().random().Range(0, 500);
-        store.SetInt(YouKey, youCups);
-        store.Save();
     }
 }
 
@@ -177,26 +181,12 @@ void LeaderboardManager::PopulatePlaceholders() {
 }
 
 void LeaderboardManager::PopulateYouBoard() {
-    // The pivot is the 50th row, or the last one on a shorter board; a board without rows has no limit to stay under.
-    int limit = 0;
-    if (!lBoardItems.empty()) {
-        const size_t pivot = std::min(static_cast<size_t>(PivotRow), lBoardItems.size() - 1);
-        limit = lBoardItems[pivot].cups;
-    }
-    youCups = limit > 0 ? runtime().random().Range(0, limit) : 0;
-    runtime().prefs().SetInt(YouKey, youCups);
-    runtime().prefs().Save();
-    runtime().log().Info("You’s fake cups set to " + std::to_string(youCups) + " (< " + std::to_string(limit) +
-                         ") to ensure rank >50");
-
-    auto above = [this](auto pred) {
-        return static_cast<int>(std::count_if(lBoardItems.begin(), lBoardItems.end(), pred));
-    };
-    int rank = 1 + above([this](const LeaderboardItem& r) { return r.cups > youCups; });
-    // With the 50th row at 0 cups the player ties it; they are placed after the rows they tie with, so that a full
-    // board still ranks them 51st or lower.
-    if (lBoardItems.size() > static_cast<size_t>(PivotRow) && rank <= PivotRow + 1)
-        rank = 1 + above([this](const LeaderboardItem& r) { return r.cups >= youCups; });
+    // The player's own cups, as the battles left them: winning climbs the board.
+    youCups = std::max(0, runtime().prefs().GetInt(YouKey, 0));
+    // A rival with as many cups as the player stays ahead: the player must pass them.
+    const int rank = 1 + static_cast<int>(std::count_if(lBoardItems.begin(), lBoardItems.end(),
+                                                        [this](const LeaderboardItem& r) { return r.cups >= youCups; }));
+    runtime().log().Info("You have " + std::to_string(youCups) + " cups, rank " + std::to_string(rank));
     _youRank = rank;
     if (engine::GameObject* widget = youBoard.get()) ShowRow(*widget, rank, "You", youCups);
 }

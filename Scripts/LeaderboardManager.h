@@ -45,8 +45,6 @@ public:
 
     static constexpr const char* YouKey = "youCups";
     static constexpr const char* PrefLeaderboard = "leaderboard";
-    /// The player is placed below the row at this position (the 50th), so they rank 51st or lower.
-    static constexpr int PivotRow = 49;
 
     std::vector<LeaderboardItem> lBoardItems;  // the rows; its length, set in the scene, is the number of rows
     engine::Ref<engine::GameObject> content;   // parent of the row widgets; child i shows row i
@@ -54,6 +52,8 @@ public:
     float updateInterval = 100;                // scaled seconds between drifts
     std::vector<std::string> namePool = DefaultNamePool();
     int youCups = 0;
+    /// Newly drawn rivals hold the player's cups give or take this many (never below 0).
+    int rivalSpread = 600;
 
     static std::vector<std::string> DefaultNamePool();
 

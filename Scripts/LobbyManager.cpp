@@ -85,6 +85,23 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("cardDetails", &LobbyManager::cardDetails);
 }
 
+void LobbyManager::Check(engine::ReadContext& ctx) const {
+    const std::pair<const char*, const std::vector<int>*> lists[] = {{"inventorUnlockPrices", &inventorUnlockPrices},
+                                                                    {"wizardUnlockPrices", &wizardUnlockPrices},
+                                                                    {"samuraiUnlockPrices", &samuraiUnlockPrices}};
+    for (const auto& [name, list] : lists)
+        if (list->size() != 4)
+            ctx.FailAt(name, "4 unlock prices, one per card of the hero (the first is free), not " +
+                                 std::to_string(list->size()));
+    // Every match the arenas hold is announced from this list; an empty list announces the match index itself.
+    long long matches = 0;
+    for (int m : matchesPerArena) matches += std::max(0, m);
+    if (!levelOrderByGlobalMatch.empty() && static_cast<long long>(levelOrderByGlobalMatch.size()) < matches)
+        ctx.FailAt("levelOrderByGlobalMatch", "a level for each of the arenas' " + std::to_string(matches) +
+                                                  " matches (matchesPerArena), not " +
+                                                  std::to_string(levelOrderByGlobalMatch.size()));
+}
+
 // ---- Scene start -----------------------------------------------------------------------------------------------
 
 void LobbyManager::Awake() {
@@ -100,8 +117,12 @@ void LobbyManager::Start() {
     UpdateCurrencyBars();
     ShowBattle();  // draws the arena progress text too
     ApplySamuraiLock();
-    // A save folder the game cannot write to: the player hears it once per run, not at every lobby visit.
-    if (runtime().prefs().TakeUnsavedNotice()) ShowMessage(kUnsavedMessage, redWarn);
+    // A damaged save, or a save folder the game cannot write to: the player hears it once per run, not at every
+    // lobby visit (the damage first: it says what was lost).
+    const std::string damage = runtime().prefs().TakeDamageNotice();
+    const bool unsaved = runtime().prefs().TakeUnsavedNotice();
+    if (!damage.empty()) ShowMessage(damage, redWarn);
+    else if (unsaved) ShowMessage(kUnsavedMessage, redWarn);
 }
 
 void LobbyManager::EnsureDefaults_OnlyFirstUnlocked() {
@@ -380,7 +401,12 @@ const std::vector<int>* LobbyManager::UnlockPricesOf(const std::string& hero) co
 
 void LobbyManager::EnsurePriceArrays() {
     for (auto* list : {&inventorUnlockPrices, &wizardUnlockPrices, &samuraiUnlockPrices}) {
-        if (list->size() != 4) *list = {0, 0, 0, 0};
+        // Data with another length is refused at start-up; only a lobby put together in code gets here.
+        if (list->size() != 4) {
+            runtime().log().Error("[LobbyManager] An unlock price list of " + std::to_string(list->size()) +
+                                  " entries instead of 4: every card of that hero is free");
+            *list = {0, 0, 0, 0};
+        }
         (*list)[0] = 0;
         for (int& p : *list) p = std::max(0, p);
     }

@@ -18,6 +18,7 @@ namespace engine {
 class Button;
 class Image;
 class Prefs;
+class ReadContext;
 class RectTransform;
 class Text;
 }  // namespace engine
@@ -29,8 +30,9 @@ class CardDetails;
 class LobbyManager : public engine::Component, public ProgressKeys {
 public:
     static void Describe(engine::FieldTable& t);
-
-    static constexpr const char* PrefGems = "gems";
+    /// Refuses lobby data that loads but would play wrong: an unlock price list without exactly one price per card
+    /// of its hero (four), and a level order that runs out before the arenas' last match.
+    void Check(engine::ReadContext& ctx) const;
 
     // Pages and labels (scene).
     std::vector<engine::Ref<engine::GameObject>> arenaBoards;  // one board per arena, at the arena's position

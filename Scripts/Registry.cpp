@@ -101,9 +101,11 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<HeroSpriteUpdater>("HeroSpriteUpdater");
     engine::ButtonMethods::Register<UIManager>("RestartGame", &UIManager::RestartGame);
     engine::ButtonMethods::Register<UIManager>("OnClickContinue", &UIManager::OnClickContinue);
+    engine::ButtonMethods::Register<UIManager>("OnClickGemContinue", &UIManager::OnClickGemContinue);
     engine::ButtonMethods::Register<GameManager>("PauseBattle", &GameManager::PauseBattle);
     engine::ButtonMethods::Register<GameManager>("ResumeBattle", &GameManager::ResumeBattle);
     engine::ButtonMethods::Register<GameManager>("GiveUpBattle", &GameManager::GiveUpBattle);
+    engine::ButtonMethods::Register<GameManager>("ToggleBattleSpeed", &GameManager::ToggleBattleSpeed);
     engine::ButtonMethods::Register<SettingsPanel>("Open", &SettingsPanel::Open);
     engine::ButtonMethods::Register<SettingsPanel>("Close", &SettingsPanel::Close);
     engine::ButtonMethods::Register<SettingsPanel>("ToggleSound", &SettingsPanel::ToggleSound);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 
+#include "Scripts/GameManager.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider2D.h"
@@ -103,7 +104,9 @@ bool RockBedManager::IsBlinking() const { return engine::IsRunning(_vfxBlinkCo);
 
 float RockBedManager::FrameTime() const {
     const engine::Time& time = runtime().time();
-    return useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
+    if (!useUnscaledTime) return time.deltaTime;
+    // The pause board holds the fortress's feedback with the rest of the battle.
+    return GameManager::PauseBoardHolds(scene()) ? 0.f : time.unscaledDeltaTime;
 }
 
 engine::Routine RockBedManager::FlickerLoop() {
@@ -147,7 +150,7 @@ engine::Routine RockBedManager::VfxBlinkLoop() {
         SetVfxActive(on);
         on = !on;
         if (useUnscaledTime)
-            co_await engine::WaitRealSeconds(vfxBlinkPeriod);
+            co_await GameManager::WaitRealSecondsOfPlay(*this, vfxBlinkPeriod);
         else
             co_await engine::WaitSeconds(vfxBlinkPeriod);
     }

@@ -23,7 +23,9 @@ const std::vector<std::pair<std::string, SoundType>>& SoundTypeNames() {
         {"Heal", SoundType::Heal},       {"Win", SoundType::Win},         {"Reward", SoundType::Reward},
         {"Click", SoundType::Click},     {"Upgrade", SoundType::Upgrade}, {"NewCard", SoundType::NewCard},
         {"StartBattle", SoundType::StartBattle}, {"EnemyKill", SoundType::EnemyKill},
-        {"EnemyDamage", SoundType::EnemyDamage}};
+        {"EnemyDamage", SoundType::EnemyDamage}, {"Defeat", SoundType::Defeat}, {"Coin", SoundType::Coin},
+        {"FortressHit", SoundType::FortressHit}, {"BossEnter", SoundType::BossEnter},
+        {"ChestOpen", SoundType::ChestOpen},     {"Star", SoundType::Star}};
     return kNames;
 }
 

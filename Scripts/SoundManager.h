@@ -25,6 +25,12 @@ enum class SoundType {
     StartBattle = 9,
     EnemyKill = 10,
     EnemyDamage = 11,
+    Defeat = 12,       // the lose board's jingle (the win board plays Win)
+    Coin = 13,         // a coin landing in the coin bar
+    FortressHit = 14,  // a unit's strike on the fortress
+    BossEnter = 15,    // a boss walking onto the field
+    ChestOpen = 16,    // a chest's lid flying open
+    Star = 17,         // one star of a win landing on the win board
 };
 
 /// Every kind with its name as written in data, in number order.

@@ -109,7 +109,8 @@ void TutorialManager::Start() {
         ShowHands(-1);
         RaiseCanvases(-1);
         SoundManager::PlayThrough(runtime(), SoundType::NewCard);
-        prefs.SetInt(PrefSamuraiOpenLevel, 1);
+        // "SamuraiOpenLevel" is written when the player closes the popup: a player who quits while it shows sees
+        // it again at the next visit.
         _popupOpen = true;
         return;
     }
@@ -198,6 +199,11 @@ void TutorialManager::GetSamuraiCard() {
     runtime().log().Info("Got Samurai Card");
     PopClose(SamuraiCard.get(), 1.f);
     if (GameObject* panel = Panels.get()) panel->SetActive(false);
+    if (_popupOpen) {
+        auto& prefs = runtime().prefs();
+        prefs.SetInt(PrefSamuraiOpenLevel, 1);
+        prefs.Save();
+    }
     _popupOpen = false;
 }
 

@@ -5,7 +5,9 @@
 
 #include "Scripts/CardInfo.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/PlayerRewards.h"
 #include "Scripts/RoguelikeManager.h"
+#include "Scripts/SoundManager.h"
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/FieldTraits.h"
@@ -51,6 +53,17 @@ void UIManager::Describe(engine::FieldTable& t) {
     t.Add("offeredCardSlotInfo", &UIManager::offeredCardSlotInfo);
     t.Add("pauseBoard", &UIManager::pauseBoard);
     t.Add("pauseButton", &UIManager::pauseButton);
+    t.Add("winStars", &UIManager::winStars);
+    t.Add("winGoldTxt", &UIManager::winGoldTxt);
+    t.Add("winNewBest", &UIManager::winNewBest);
+    t.Add("gemContinueButton", &UIManager::gemContinueButton);
+    t.Add("gemContinuePriceTxt", &UIManager::gemContinuePriceTxt);
+    t.Add("starDelay", &UIManager::starDelay);
+    t.Add("starInterval", &UIManager::starInterval);
+    t.Add("speedButton", &UIManager::speedButton);
+    t.Add("speedText", &UIManager::speedText);
+    t.Add("speedSprite", &UIManager::speedSprite);
+    t.Add("speedFastSprite", &UIManager::speedFastSprite);
 }
 
 namespace {
@@ -76,10 +89,22 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-    engine::Button* button = pauseButton.get();
-    if (!button) return;
+    ShowBattleGold();
     const GameManager* gm = gameManager.get();
-    button->interactable = gm && gm->CanPause();
+    if (engine::Button* button = pauseButton.get()) button->interactable = gm && gm->CanPause();
+    if (gm) ShowSpeed(gm->battleSpeed());
+}
+
+void UIManager::ShowSpeed(int speed) {
+    // Only a change is written: the label and the image are laid out again when they change.
+    if (speed == _speedShown) return;
+    _speedShown = speed;
+    Show(speedText, speed == 2 ? "\u00d72" : "\u00d71");
+    if (engine::Button* b = speedButton.get())
+        if (auto* img = b->GetComponent<engine::Image>()) {
+            engine::Sprite* look = speed == 2 ? speedFastSprite.get() : speedSprite.get();
+            if (look) img->sprite = look;
+        }
 }
 
 void UIManager::ScaleBackgroundSpriteToFullScreen() {
@@ -193,6 +218,83 @@ void UIManager::OnClickContinue() {
 
 void UIManager::RestartGame() {
     if (GameManager* gm = gameManager.get()) gm->NextLevel();
+}
+
+void UIManager::OnClickGemContinue() {
+    GameManager* gm = gameManager.get();
+    if (!gm) return;
+    if (!gm->ContinueWithGems()) {
+        // Not enough gems: the button shakes its head.
+        if (GameObject* b = gemContinueButton.get()) {
+            engine::Tweens::Of(*this).Cancel(*b);
+            b->SetLocalScale({1, 1, 1});
+            const int id = ScaleUnscaled(*b, {1.08f, 1.08f, 1}, 0.08f, engine::Ease::OutQuad);
+            Ref<GameObject> ref = b;
+            engine::Tweens::Of(*this).Get(id).OnComplete([this, ref] {
+                if (GameObject* go = ref.get()) ScaleUnscaled(*go, {1, 1, 1}, 0.08f, engine::Ease::InQuad);
+            });
+        }
+    }
+}
+
+void UIManager::ShowBattleGold() {
+    engine::Text* label = winGoldTxt.get();
+    const GameObject* board = winBoard.get();
+    if (!label || !board || !board->activeSelf()) return;
+    // Everything the battle paid: coins, kill rewards and the win bonus, counted as they land.
+    const int earned = std::max(0, runtime().prefs().GetInt(GameManager::PrefGold, 0) - _battleStartGold);
+    if (earned == _shownBattleGold) return;
+    _shownBattleGold = earned;
+    label->text = "+" + std::to_string(earned);
+}
+
+void UIManager::ShowWinStars(int stars, bool newBest) {
+    const engine::Color off = engine::Color::Bytes(60, 66, 100, 255);
+    for (auto& ref : winStars)
+        if (engine::Image* img = ref.get()) {
+            img->color = off;
+            img->gameObject().SetLocalScale({1, 1, 1});
+        }
+    if (GameObject* badge = winNewBest.get()) badge->SetActive(false);
+    _starsShown = 0;
+    ShowBattleGold();
+    StartRoutine(LightStars(stars, newBest));
+}
+
+engine::Routine UIManager::LightStars(int stars, bool newBest) {
+    co_await engine::WaitRealSeconds(starDelay);
+    const engine::Color gold = engine::Color::Bytes(255, 213, 74, 255);
+    for (int i = 0; i < stars && i < static_cast<int>(winStars.size()); ++i) {
+        if (engine::Image* img = winStars[i].get()) {
+            img->color = gold;
+            GameObject& star = img->gameObject();
+            star.SetLocalScale({0.3f, 0.3f, 1});
+            const int id = ScaleUnscaled(star, {1.3f, 1.3f, 1}, 0.14f, engine::Ease::OutQuad);
+            Ref<GameObject> ref = &star;
+            engine::Tweens::Of(*this).Get(id).OnComplete([this, ref] {
+                if (GameObject* go = ref.get()) ScaleUnscaled(*go, {1, 1, 1}, 0.12f, engine::Ease::OutBack);
+            });
+        }
+        _starsShown = i + 1;
+        SoundManager::PlayThrough(runtime(), SoundType::Star);
+        co_await engine::WaitRealSeconds(starInterval);
+    }
+    if (!newBest) co_return;
+    if (GameObject* badge = winNewBest.get()) {
+        badge->SetActive(true);
+        badge->SetLocalScale({0.5f, 0.5f, 1});
+        ScaleUnscaled(*badge, {1, 1, 1}, 0.25f, engine::Ease::OutBack);
+    }
+    SoundManager::PlayThrough(runtime(), SoundType::Reward);
+}
+
+void UIManager::OfferGemContinue(bool offered, int price, int gems) {
+    GameObject* b = gemContinueButton.get();
+    if (!b) return;
+    b->SetActive(offered);
+    if (engine::Text* t = gemContinuePriceTxt.get()) t->text = std::to_string(price);
+    engine::CanvasGroup& g = GroupOf(*b);
+    g.alpha = gems >= price ? 1.f : 0.45f;
 }
 
 // ---- Texts and bar ---------------------------------------------------------------------------------------------

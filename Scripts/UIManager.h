@@ -59,9 +59,24 @@ public:
     /// would do nothing).
     engine::Ref<engine::GameObject> pauseBoard;
     engine::Ref<engine::Button> pauseButton;
+    /// The win board's three stars (left to right), the gold this battle earned, and the "New best!" badge.
+    std::vector<engine::Ref<engine::Image>> winStars;
+    engine::Ref<engine::Text> winGoldTxt;
+    engine::Ref<engine::GameObject> winNewBest;
+    /// The lose board's gem continue and its price label.
+    engine::Ref<engine::GameObject> gemContinueButton;
+    engine::Ref<engine::Text> gemContinuePriceTxt;
+    float starDelay = 0.35f;     // real seconds from the win board to the first star
+    float starInterval = 0.3f;   // real seconds between two stars
+    /// The speed button beside it (x1 / x2), its caption, and its look at each speed.
+    engine::Ref<engine::Button> speedButton;
+    engine::Ref<engine::Text> speedText;
+    engine::Asset<engine::Sprite> speedSprite;
+    engine::Asset<engine::Sprite> speedFastSprite;
 
     void Start() override;
-    /// Keeps the pause button's look in step with whether a pause is possible now.
+    /// Keeps the pause button's look in step with whether a pause is possible now, and the speed button with the
+    /// battle's speed.
     void Update() override;
 
     /// The coin label shows amt in plain decimal digits.
@@ -90,6 +105,16 @@ public:
     void OnClickContinue();
     /// The next level (the game manager's restart).
     void RestartGame();
+    /// The lose board's continue for gems (the game manager's continue).
+    void OnClickGemContinue();
+    /// The gold the player held when the battle began: the win board counts what the battle earned from it.
+    void SetBattleStartGold(int gold) { _battleStartGold = gold; }
+    /// Lights the win board's stars one after another, each with its sound, then the new-best badge.
+    void ShowWinStars(int stars, bool newBest);
+    /// Shows the lose board's gem continue (offered) with its price; it is dimmed and refuses when gems fall short.
+    void OfferGemContinue(bool offered, int price, int gems);
+    /// The stars shown lit on the win board so far.
+    int starsShown() const { return _starsShown; }
     /// Shows or hides the pause board (real-time animation).
     void SetPauseBoardActive(bool a);
     /// Shows or hides the offer board; showing forgets the last tapped slot.
@@ -123,10 +148,19 @@ private:
     /// The first image on the slot itself or on its descendants whose own flag is on.
     static engine::Image* SlotImage(engine::GameObject& slot);
     void OnSlotTapped(int index, const std::string& deckName);
+    void ShowSpeed(int speed);
+
+    engine::Routine LightStars(int stars, bool newBest);
+    /// The win board's gold line follows the coins still landing.
+    void ShowBattleGold();
 
     engine::Ref<engine::Slider> _sliderComponent;
+    int _battleStartGold = 0;
+    int _shownBattleGold = -1;
+    int _starsShown = 0;
     int _selectedOfferedIndex = -1;
     bool _offerTapTaken = false;  // the current showing of the offer board has had its one tap
+    int _speedShown = 0;          // the speed the speed button shows (0: not yet drawn)
 };
 
 }  // namespace game

@@ -43,17 +43,6 @@ namespace app {
 
 namespace {
 
-const char* kUsage =
-    "  --card-power           each card alone holds the fortress against a rising stream of one enemy kind, at\n"
-    "                         levels 1 to 20: a CSV table on standard output\n"
-    "    --chart FILE         also write an SVG chart of how long the fortress held\n"
-    "    --seeds N            battles per card and level, seeded S to S + N - 1 (default 5)\n"
-    "    --seed S             the first seed (default 1)\n"
-    "    --levels A-B         only these card levels (default 1-20)\n"
-    "    --cards K1,K2,...    only these cards (default: all twelve)\n"
-    "    --jobs J             battles played at once (default: the number of cores)\n"
-    "    --data-dir DIR       the data folder to measure\n";
-
 // The fixture: the same field, fortress and decks as every battle; one enemy kind at a rate that rises.
 constexpr const char* kEnemyKind = "orc";  // a middle kind: neither a swarm nor a heavy
 constexpr int kStreamUnits = 5000;         // more than any card kills before the fortress falls
@@ -307,8 +296,6 @@ bool CardPower::Asked(int argc, char** argv) {
         if (std::strcmp(argv[i], "--card-power") == 0) return true;
     return false;
 }
-
-const char* CardPower::Usage() { return kUsage; }
 
 std::string CardPower::Csv(const std::vector<CardPowerRow>& rows) {
     std::string out = std::string(Header) + "\n";

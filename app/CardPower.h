@@ -23,8 +23,6 @@ struct CardPower {
         "card,level,gold_spent,volley,damage_per_hit,damage_per_second,hold_seconds";
     /// True when the command line asks for the card power table.
     static bool Asked(int argc, char** argv);
-    /// Usage lines of its options.
-    static const char* Usage();
     /// Prints the table the command line asks for; the process's exit code.
     static int Main(int argc, char** argv);
     /// The table as CSV, header first.

@@ -10,10 +10,12 @@ namespace app {
 namespace {
 
 volatile std::sig_atomic_t quitSignal = 0;
+volatile std::sig_atomic_t loopRunning = 0;
 
 extern "C" void OnQuitSignal(int signal) {
-    if (quitSignal != 0) {
-        // Asked twice: the loop did not get there, so stop the way the signal means.
+    if (quitSignal != 0 || loopRunning == 0) {
+        // Asked twice (the loop did not get there), or before the frame loop reads the flag (still starting, or
+        // already past the quit-time save): stop the way the signal means.
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
@@ -30,7 +32,11 @@ void CatchQuitSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A closed terminal ends the run like a quit: the progress is saved on the way out.
+    sigaction(SIGHUP, &action, nullptr);
 }
+
+void SetFrameLoopRunning(bool running) { loopRunning = running ? 1 : 0; }
 
 bool QuitSignalled() { return quitSignal != 0; }
 

@@ -55,18 +55,17 @@ uint64_t HashOf(engine::Runtime& rt) { return engine::StateHash(rt, game::Battle
 RunChecks::RunChecks() = default;
 RunChecks::~RunChecks() = default;
 
-const char* RunChecks::Usage() {
-    return "  --print-state-hash     print \"state-hash\" and a hash of the game's state at exit\n"
-           "  --record FILE          write the run's taps (and in a window each frame's time) to FILE\n"
-           "  --replay FILE          play a recorded run again from its saved progress (laid into --save-dir DIR,\n"
-           "                         which must hold no saved game) and print its state hash\n";
-}
-
 bool RunChecks::Parse(const std::string& option, bool hasInline, const std::function<bool(std::string&)>& next,
                       std::string& error) {
     if (option == "--print-state-hash") {
         if (hasInline) error = "--print-state-hash takes no value";
         _printStateHash = true;
+        return true;
+    }
+    if (option == "--quit-probe") {
+        std::string v;
+        if (!next(v) || v.empty()) error = option + " needs a value";
+        _quitProbe = v;
         return true;
     }
     if (option == "--record" || option == "--replay") {
@@ -156,6 +155,10 @@ void RunChecks::BeforeStep(engine::Runtime& rt, engine::InputQueue& input) {
     const int64_t frame = rt.time().frameCount + 1;
     const auto& inputs = _replay->inputs;
     while (_nextInput < inputs.size() && inputs[_nextInput].frame <= frame) input.Push(inputs[_nextInput++].event);
+}
+
+void RunChecks::BeforeQuitSave(engine::Runtime& rt) {
+    if (!_quitProbe.empty()) rt.prefs().SetInt(_quitProbe, 1);
 }
 
 int RunChecks::AtExit(engine::Runtime& rt) {

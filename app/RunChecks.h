@@ -23,8 +23,6 @@ public:
     RunChecks();
     ~RunChecks();
 
-    /// Usage lines of the options handled here.
-    static const char* Usage();
 
     /// Takes an option it knows: returns false when the option is not one of its own. next() reads the option's
     /// value; error receives why a value is refused (the option was its own).
@@ -40,6 +38,8 @@ public:
     std::optional<int> Start(engine::Runtime& rt, engine::InputQueue& input, const std::string& scene, bool windowed);
     /// Before each frame: a replay puts the frame's recorded events in the queue (and nothing else).
     void BeforeStep(engine::Runtime& rt, engine::InputQueue& input);
+    /// After the loop, before the quit-time save: writes the quit probe's key (unsaved, so only that save keeps it).
+    void BeforeQuitSave(engine::Runtime& rt);
     /// After the loop: prints the state-hash line when asked or replaying, and ends a recording. Returns an exit
     /// code to use instead of 0 (1 when a replay ended elsewhere than its recording), or 0.
     int AtExit(engine::Runtime& rt);
@@ -48,6 +48,7 @@ private:
     bool _printStateHash = false;
     std::string _recordPath;
     std::string _replayPath;
+    std::string _quitProbe;  // --quit-probe KEY
     std::unique_ptr<engine::ReplayWriter> _writer;
     std::unique_ptr<engine::Replay> _replay;
     size_t _nextInput = 0;                   // the replay's next event

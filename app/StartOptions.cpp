@@ -86,15 +86,6 @@ int CampaignLevelCount(engine::Runtime& rt) {
     return set ? static_cast<int>(set->levels.size()) : 0;
 }
 
-const char* StartOptions::Usage() {
-    return "  --level N              start in a battle at level index N (0 is the first level)\n"
-           "  --cards LIST           unlock cards at these levels first: all=5, or inv_bee=3,wiz_dagger=2\n"
-           "  --battles N            quit once N battles have ended\n"
-           "  --until-level N        quit once level index N has been won\n"
-           "  --battle-log FILE      append one JSON line per battle played (level, won, health, seconds, kills,\n"
-           "                         gold, cards); a battle still going after 20 minutes is given up as a loss\n";
-}
-
 bool StartOptions::Parse(const std::string& option, bool hasInline, const std::function<bool(std::string&)>& next,
                          std::string& error) {
     (void)hasInline;

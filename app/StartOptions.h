@@ -34,8 +34,6 @@ int CampaignLevelCount(engine::Runtime& rt);
 
 class StartOptions {
 public:
-    /// Usage lines of the options handled here.
-    static const char* Usage();
 
     /// Takes an option it knows: returns false when the option is not one of its own. next() reads the option's
     /// value; error receives why a value is refused (the option was its own).

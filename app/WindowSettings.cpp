@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFolder.h"
 
 namespace app {
 
@@ -56,7 +57,7 @@ bool SaveWindowPlace(const std::string& saveDir, const engine::WindowPlace& plac
                                    {"height", place.rect.h},
                                    {"fullscreen", place.fullscreen}};
     std::error_code ec;
-    fs::create_directories(saveDir, ec);
+    engine::MakePrivateFolder(saveDir, ec);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << json.dump() << "\n";

@@ -1,5 +1,6 @@
 // Deckguard: the command line. Runs the game in a window, or headless for tests, simulation and benchmarks.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,9 +9,12 @@
 #include <string>
 
 #include "Scripts/AutoPlayer.h"
+#include "app/Manual.h"
 #include "app/Quitting.h"
+#include "app/FrameReport.h"
 #include "app/RunChecks.h"
 #include "app/CardPower.h"
+#include "app/SaveFolders.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
 #include "app/WindowSettings.h"
@@ -18,6 +22,7 @@
 #include "Scripts/Registry.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"
 #include "engine/ui/UiSystem.h"
@@ -27,34 +32,6 @@
 #include "engine/sdl/TextRenderer.h"
 
 namespace {
-
-const char* kUsage =
-    "usage: deckguard [options]\n"
-    "  --scene NAME           first scene (default Loading)\n"
-    "  --headless             no window and no sound device; fixed 1/60 s frames as fast as the machine runs\n"
-    "  --frames N             quit after N frames\n"
-    "  --seed N               seed of the random streams\n"
-    "  --save-dir DIR         where progress is saved (default $XDG_DATA_HOME/deckguard or ~/.local/share/deckguard)\n"
-    "  --data-dir DIR         the game's data folder (default: the one installed with it; in a build tree the\n"
-    "                         source tree's data/)\n"
-    "  --autoplay[=first|random|climb]  a built-in player taps through every board (climb: shops in the lobby\n"
-    "                         after every win instead of pressing next level)\n"
-    "  --screenshot FILE      write a PNG of the last frame on exit\n"
-    "  --font FILE            TrueType font for every text\n"
-    "  --log FILE             append the whole log to FILE\n"
-    "  --verbose              every log line on the terminal (default: warnings and errors only)\n";
-const char* kUsageEnd =
-    "  --help                 this text\n"
-    "  --version              the version\n";
-
-void PrintUsage(FILE* to) {
-    std::fputs(kUsage, to);
-    std::fputs(app::RunChecks::Usage(), to);
-    std::fputs(app::StartOptions::Usage(), to);
-    std::fputs(app::Simulator::Usage(), to);
-    std::fputs(app::CardPower::Usage(), to);
-    std::fputs(kUsageEnd, to);
-}
 
 struct Options {
     std::string scene = "Loading";
@@ -69,16 +46,11 @@ struct Options {
     std::string screenshot;
     std::string font;
     std::string logFile;
+    std::string frameReport;
     bool verbose = false;
     app::RunChecks checks;
     app::StartOptions start;
 };
-
-std::string DefaultSaveDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/deckguard";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/deckguard";
-    return "deckguard-save";
-}
 
 bool ParseNumber(const std::string& s, long long& out) {
     if (s.empty()) return false;
@@ -91,8 +63,7 @@ bool ParseNumber(const std::string& s, long long& out) {
 /// Parses argv; returns an exit code when the program should stop at once.
 std::optional<int> Parse(int argc, char** argv, Options& o) {
     auto bad = [](const std::string& why) {
-        std::fprintf(stderr, "deckguard: %s\n", why.c_str());
-        PrintUsage(stderr);
+        std::fprintf(stderr, "deckguard: %s\n%s\n", why.c_str(), app::kTryHelp);
         return std::optional<int>(2);
     };
     for (int i = 1; i < argc; ++i) {
@@ -113,10 +84,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             out = argv[++i];
             return true;
         };
-        if (a == "--help") {
-            PrintUsage(stdout);
+        if ((a == "--help" && !hasInline) || a == "-h") {
+            std::fputs(app::HelpText().c_str(), stdout);
             return 0;
-        } else if (a == "--version") {
+        } else if ((a == "--version" && !hasInline) || a == "-V") {
             std::printf("deckguard %s\n", DECKGUARD_VERSION);
             return 0;
         } else if (a == "--headless" && !hasInline) {
@@ -128,7 +99,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb")
                 return bad("--autoplay takes first, random or climb");
         } else if (a == "--scene" || a == "--save-dir" || a == "--data-dir" || a == "--screenshot" || a == "--font" ||
-                   a == "--log") {
+                   a == "--log" || a == "--frame-report") {
             std::string v;
             if (!next(v) || v.empty()) return bad(a + " needs a value");
             if (a == "--scene") o.scene = v, o.sceneGiven = true;
@@ -136,6 +107,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             else if (a == "--data-dir") o.dataDir = v;
             else if (a == "--screenshot") o.screenshot = v;
             else if (a == "--font") o.font = v;
+            else if (a == "--frame-report") o.frameReport = v;
             else o.logFile = v;
         } else if (a == "--frames" || a == "--seed") {
             std::string v;
@@ -177,29 +149,41 @@ std::optional<int> CheckLateFiles(const Options& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (app::CardPower::Asked(argc, argv)) return app::CardPower::Main(argc, argv);
-    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
+/// One run of the game from a command line: the program itself, and each battle of a simulator worker.
+static int Play(int argc, char** argv) {
     Options o;
     if (auto code = Parse(argc, argv, o)) return *code;
     if (auto code = CheckLateFiles(o)) return *code;
     app::CatchQuitSignals();
     const bool saveDirGiven = !o.saveDir.empty();
-    if (o.saveDir.empty()) o.saveDir = DefaultSaveDir();
+    std::string noFolder;
+    const std::optional<app::SaveFolders> folders = app::ChooseSaveFolders(o.saveDir, std::getenv, noFolder);
+    if (!folders) {
+        std::fprintf(stderr, "deckguard: %s\n", noFolder.c_str());
+        return 2;
+    }
+    o.saveDir = folders->progress;
 
     engine::BootOptions boot;
     boot.seed = o.seed;
     boot.dataDir = o.dataDir;
     boot.saveDir = o.saveDir;
+    boot.stateDir = folders->state;
     if (auto code = o.checks.Prepare(boot, o.scene, o.frames, o.autoplay, saveDirGiven)) return *code;
-    std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
     // The game's info lines are its developers' trace: a player's terminal shows what went wrong, the --log file
     // and --verbose show everything.
-    if (!o.verbose) rt->log().SetEchoLevel(engine::LogLevel::Warning);
-    if (!o.logFile.empty() && !rt->log().OpenFile(o.logFile)) {
+    if (!o.verbose) boot.echoFrom = engine::LogLevel::Warning;
+    boot.logFile = o.logFile;
+    std::unique_ptr<engine::Runtime> rt = engine::MakeRuntime(boot, game::RegisterGameTypes);
+    if (!rt) {
         std::fprintf(stderr, "deckguard: cannot open log file %s\n", o.logFile.c_str());
         return 2;
     }
+    if (rt->prefs().InUseElsewhere()) {
+        std::fprintf(stderr, "deckguard: another copy of the game is using the save folder %s\n", o.saveDir.c_str());
+        return 1;
+    }
+    app::MoveOldStateFiles(*folders, rt->log());
     try {
         engine::LoadGameData(*rt, rt->options().dataDir);
     } catch (const engine::DataError& e) {
@@ -247,7 +231,7 @@ int main(int argc, char** argv) {
         po.fontPath = o.font;
         po.audio = windowed;
         if (windowed) {
-            po.place = app::LoadWindowPlace(o.saveDir, rt->log());
+            po.place = app::LoadWindowPlace(folders->state, rt->log());
             po.fitDisplay = !po.place;
         }
         platform = engine::Platform::Create(po, rt->log());
@@ -268,6 +252,15 @@ int main(int argc, char** argv) {
         player.shopAfterWin = o.autoplay == "climb";
     }
     if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
+    app::FrameReport report;
+    if (!o.frameReport.empty())
+        if (std::string why; !report.Open(o.frameReport, why)) {
+            std::fprintf(stderr, "deckguard: cannot write the frame report %s: %s\n", o.frameReport.c_str(),
+                         why.c_str());
+            return 2;
+        }
+    // From here a quit signal ends the loop with the quit-time save; before, it ends the start at once.
+    app::SetFrameLoopRunning(true);
     rt->LoadSceneNow(o.scene);
     long long frame = 0;
     while (!rt->QuitRequested() && !app::QuitSignalled()) {
@@ -288,19 +281,44 @@ int main(int argc, char** argv) {
             }
         }
         o.checks.BeforeStep(*rt, *input);
-        rt->Step();
+        if (report.IsOpen()) {
+            using Seconds = std::chrono::duration<double>;
+            const auto start = std::chrono::steady_clock::now();
+            rt->StepLogic();
+            const auto logicEnd = std::chrono::steady_clock::now();
+            if (platform) platform->TakeShowSeconds();
+            rt->StepDraw();
+            const double drawAndPresent = Seconds(std::chrono::steady_clock::now() - logicEnd).count();
+            const double present = platform ? platform->TakeShowSeconds() : 0;
+            report.Add(frame + 1, rt->activeScene() ? rt->activeScene()->name() : "", Seconds(logicEnd - start).count(),
+                       drawAndPresent - present, present);
+        } else {
+            rt->Step();
+        }
         ++frame;
     }
 
     // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
+    o.checks.BeforeQuitSave(*rt);
     rt->prefs().Save();
-    if (windowed) app::SaveWindowPlace(o.saveDir, platform->Place(), rt->log());
+    if (windowed) app::SaveWindowPlace(folders->state, platform->Place(), rt->log());
 
     int code = o.checks.AtExit(*rt);
+    if (report.IsOpen() && !report.Close()) {
+        std::fprintf(stderr, "deckguard: cannot write the frame report %s\n", o.frameReport.c_str());
+        code = 1;
+    }
     if (!o.screenshot.empty()) {
         if (!windowed) platform->Present(renderer->BuildNow());
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;
     }
     rt->onQuit.Invoke();
     return code;
+}
+
+int main(int argc, char** argv) {
+    if (app::Simulator::IsWorker(argc, argv)) return app::Simulator::Worker(Play);
+    if (app::CardPower::Asked(argc, argv)) return app::CardPower::Main(argc, argv);
+    if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
+    return Play(argc, argv);
 }

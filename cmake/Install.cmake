@@ -1,17 +1,24 @@
-# Installing and packaging. `cmake --install build --prefix P` lays out:
-#   P/bin/deckguard                                     the program
+# Installing. `cmake --install build --prefix P` lays out:
+#   P/bin/deckguard                                     the program (CMAKE_INSTALL_BINDIR)
 #   P/share/deckguard/data/                             its data, found from the program's own folder
+#                                                       (DECKGUARD_INSTALL_DATADIR)
+#   P/share/man/man6/deckguard.6                        the manual page
 #   P/share/applications/deckguard.desktop              the desktop menu entry
+#   P/share/metainfo/org.example.deckguard.metainfo.xml the AppStream metadata
 #   P/share/icons/hicolor/{scalable,NxN}/apps/deckguard.{svg,png}
-# bin/package turns the same layout (prefix /usr) into a .deb with CPack.
+# Debian's package (debian/, built by bin/package) installs the same with the program in /usr/games and the data
+# in /usr/share/games/deckguard.
 if(EMSCRIPTEN)
   return()
 endif()
 
 install(TARGETS deckguard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/deckguard/data
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${DECKGUARD_INSTALL_DATADIR}
         PATTERN README.md EXCLUDE)
+install(FILES ${CMAKE_BINARY_DIR}/deckguard.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/deckguard.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/org.example.deckguard.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icon: the SVG itself, and PNGs at the sizes desktops look for, rasterized from it by the game's own SVG
 # renderer (tools/svgpreview.cpp) so every size is the same drawing.
@@ -32,27 +39,22 @@ foreach(size 16 22 24 32 48 64 128 256 512)
 endforeach()
 add_custom_target(icons ALL DEPENDS ${icon_pngs})
 
-# The .deb: the libraries the program links are found by dpkg-shlibdeps; the default font it opens by name is not.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME deckguard)
-set(CPACK_PACKAGE_VENDOR "Deckguard")
-set(CPACK_PACKAGE_CONTACT "Deckguard developers <deckguard@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "card battle game for a phone held upright")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A fortress stands at the bottom of the field and waves of enemies walk down
-toward it. Three heroes, the Inventor, the Wizard and the Samurai, bring card
-decks that shuffle and fire twelve attacks; roguelike offers between waves,
-a lobby with gold, card upgrades, arenas, a cups leaderboard and a tutorial.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-# Packing installs only what bin/package built (the program and its icons), not the tests and benchmarks.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-include(CPack)
-
 # The install test: a throwaway prefix, the installed program played headless from another folder.
 add_test(NAME Install.PlaysFromItsPrefixWithAValidDesktopEntry
          COMMAND ${CMAKE_SOURCE_DIR}/tests/scripts/install-check ${CMAKE_BINARY_DIR})
+# What a distribution checks: the menu entry, the AppStream metadata, and a manual page that lists the options
+# --help lists (both are written from app/Manual.cpp; an option parsed in app/ must be among them).
+# bin/setup installs both validators (desktop-file-utils, appstream); a package build without them skips the two.
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+find_program(APPSTREAMCLI appstreamcli)
+if(DESKTOP_FILE_VALIDATE)
+  add_test(NAME Packaging.TheDesktopEntryIsValid
+           COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/dist/linux/deckguard.desktop)
+endif()
+if(APPSTREAMCLI)
+  add_test(NAME Packaging.TheAppStreamMetadataIsValid
+           COMMAND ${APPSTREAMCLI} validate --no-net ${CMAKE_SOURCE_DIR}/dist/linux/org.example.deckguard.metainfo.xml)
+endif()
+add_test(NAME Packaging.HelpAndTheManualPageListTheSameOptions
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/manual-check ${CMAKE_BINARY_DIR}/deckguard
+                 ${CMAKE_BINARY_DIR}/deckguard.6 ${CMAKE_SOURCE_DIR})

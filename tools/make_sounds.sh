@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Synthesizes Deckguard's twelve sound effects with sox into data/audio/.
+# Synthesizes Deckguard's eighteen sound effects with sox into data/audio/.
 # Every file is mono, 22050 Hz, 16-bit PCM WAV, with short fades at both ends so nothing clicks.
 # This is a tool for remaking the sounds; the game only reads the WAV files it leaves behind.
 #
@@ -170,6 +170,68 @@ fx t3.wav t4.wav lowpass 500 fade q 0.001 -0 0.07 vol 0.6
 mix t5.wav t2.wav t4.wav
 finish t5.wav enemy_damage -3
 
-for f in card fire shoot heal win reward click upgrade new_card start_battle enemy_kill enemy_damage; do
+# defeat: a falling brass phrase that sinks onto a low, muted chord
+brass x1.wav 0.00 0.22 392.0
+brass x2.wav 0.20 0.22 349.2
+brass x3.wav 0.40 0.22 311.1
+brass x4.wav 0.60 0.95 261.6
+brass x5.wav 0.60 0.95 196.0
+gen x6.wav 1.55 sine 98/80
+fx x6.wav x7.wav vol 0.5 fade t 0.05 -0 0.9 pad 0.6 0
+mix x8.wav x1.wav x2.wav x3.wav x4.wav x5.wav x7.wav
+fx x8.wav x9.wav vol 0.5 lowpass 1800
+echo_tail x9.wav x10.wav 1.8 30 50 50
+finish x10.wav defeat -3
+
+# coin: a tiny bright tick of metal as a coin lands in the bar
+note o1.wav 0.00 0.12 2637.0 sine 0.5
+note o2.wav 0.025 0.14 3520.0 sine 0.35
+mix o3.wav o1.wav o2.wav
+finish o3.wav coin -12
+
+# fortress_hit: a dull knock of wood and stone with a short crunch of grit
+gen q1.wav 0.22 sine 95/48
+fx q1.wav q2.wav fade q 0.002 -0 0.2
+gen q3.wav 0.14 brownnoise
+fx q3.wav q4.wav lowpass 1200 highpass 120 fade q 0.001 -0 0.13 vol 0.8
+mix q5.wav q2.wav q4.wav
+finish q5.wav fortress_hit -5
+
+# boss_enter: two heavy footfalls under a low horn that swells
+gen b1.wav 0.3 sine 70/35
+fx b1.wav b2.wav fade q 0.002 -0 0.28 vol 0.9
+fx b1.wav b3.wav fade q 0.002 -0 0.28 vol 0.9 pad 0.45 0
+brass b4.wav 0.15 1.1 110.0
+brass b5.wav 0.15 1.1 164.8
+mix b6.wav b2.wav b3.wav b4.wav b5.wav
+fx b6.wav b7.wav vol 0.5 lowpass 1400
+echo_tail b7.wav b8.wav 1.5 35 50 60
+finish b8.wav boss_enter -2
+
+# chest_open: a wooden creak, a clack of the lid, then a shower of sparkles
+gen co1.wav 0.3 sawtooth 180/260
+fx co1.wav co2.wav lowpass 900 vol 0.35 tremolo 30 70 fade t 0.05 -0 0.25
+gen co3.wav 0.06 brownnoise
+fx co3.wav co4.wav lowpass 1500 fade q 0.001 -0 0.05 pad 0.28 0
+i=0
+files=()
+for fr in 1568 2093 2637 3136 2349 2793; do
+    note "cs$i.wav" "$(echo "0.32 + $i * 0.05" | bc -l)" 0.35 "$fr" sine 0.3
+    files+=("cs$i.wav")
+    i=$((i + 1))
+done
+mix co5.wav co2.wav co4.wav "${files[@]}"
+echo_tail co5.wav co6.wav 1.1 40 50 70
+finish co6.wav chest_open -3
+
+# star: a quick bright "ting" that rises a fifth
+note st1.wav 0.00 0.25 1318.5 sine 0.6
+note st2.wav 0.05 0.4 1975.5 sine 0.5
+mix st3.wav st1.wav st2.wav
+echo_tail st3.wav st4.wav 0.6 30 50 60
+finish st4.wav star -4
+
+for f in card fire shoot heal win reward click upgrade new_card start_battle enemy_kill enemy_damage \
+    defeat coin fortress_hit boss_enter chest_open star; do
     printf '%-14s %ss\n' "$f.wav" "$(soxi -D "$out/$f.wav")"
 done

@@ -1,5 +1,7 @@
 #include "engine/analytics/Analytics.h"
 
+#include "engine/core/PrivateFolder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +58,7 @@ void JsonLinesAnalytics::Append(const std::string& line) {
     std::string error;
     const std::filesystem::path folder = std::filesystem::path(_path).parent_path();
     std::error_code ec;
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (!folder.empty()) MakePrivateFolder(folder.string(), ec);
 
     const int fd = ::open(_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {

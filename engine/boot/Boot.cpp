@@ -24,10 +24,14 @@
 
 namespace engine {
 
-// An installed program plays the data installed beside it; one in a build tree plays the source tree's data/.
+// An installed program plays the data installed beside it; one in a build tree plays the source tree's data/,
+// linked beside it. The browser's data is packed at one place of its file system.
 std::string DefaultDataDir() {
-    if (std::string installed = InstalledDataDir(ProgramFile()); !installed.empty()) return installed;
-    return DECKGUARD_DATA_DIR;
+#ifdef __EMSCRIPTEN__
+    return "/data";
+#else
+    return FindDataDir(ProgramFile());
+#endif
 }
 
 void RegisterEngineTypes(TypeRegistry& r) {
@@ -72,13 +76,17 @@ std::unique_ptr<Runtime> MakeRuntime(const BootOptions& options, const std::func
     ro.saveDir = options.saveDir;
     std::unique_ptr<Runtime> rt(new Runtime(ro, HeadlessBackends()));
     rt->log().SetEcho(options.echoLog);
+    rt->log().SetEchoLevel(options.echoFrom);
     rt->log().SetCapture(options.captureLog);
+    // The log file is open before the store: what the store finds on opening (a damaged file) is in it too.
+    if (!options.logFile.empty() && !rt->log().OpenFile(options.logFile)) return nullptr;
     rt->_prefs = std::make_shared<Prefs>(rt->log(), options.saveDir,
                                          options.rollbackJournal ? Prefs::Journal::Rollback : Prefs::Journal::WriteAhead);
     if (options.memoryAnalytics || options.saveDir.empty()) {
         rt->_analytics = std::make_shared<MemoryAnalytics>();
     } else {
-        auto path = (std::filesystem::path(options.saveDir) / "analytics.jsonl").string();
+        const std::string& folder = options.stateDir.empty() ? options.saveDir : options.stateDir;
+        auto path = (std::filesystem::path(folder) / "analytics.jsonl").string();
         rt->_analytics = std::make_shared<JsonLinesAnalytics>(rt->log(), path);
     }
     rt->_engineListeners.push_back(rt->onSceneChange.Subscribe([p = rt->_prefs.get()] { p->Checkpoint(); }));

@@ -135,7 +135,34 @@ json ParseJsonText(const std::string& text, const std::string& displayName) {
     throw DataError(displayName, "", "valid JSON (syntax error at " + LineAndColumn(text, byte) + ")");
 }
 
+namespace {
+thread_local JsonFileMemo* tCurrentMemo = nullptr;
+}  // namespace
+
+JsonFileMemo::JsonFileMemo() = default;
+JsonFileMemo::~JsonFileMemo() = default;
+JsonFileMemo::Scope::Scope(JsonFileMemo& memo) : _previous(tCurrentMemo) { tCurrentMemo = &memo; }
+JsonFileMemo::Scope::~Scope() { tCurrentMemo = _previous; }
+JsonFileMemo* JsonFileMemo::Current() { return tCurrentMemo; }
+
+namespace {
+
+json ReadAndParse(const std::string& path, const std::string& displayName);
+
+}  // namespace
+
 json ReadJsonFile(const std::string& path, const std::string& displayName) {
+    JsonFileMemo* memo = tCurrentMemo;
+    if (!memo) return ReadAndParse(path, displayName);
+    if (auto it = memo->_files.find(path); it != memo->_files.end()) return *it->second;
+    auto doc = std::make_shared<const json>(ReadAndParse(path, displayName));
+    memo->_files.emplace(path, doc);
+    return *doc;
+}
+
+namespace {
+
+json ReadAndParse(const std::string& path, const std::string& displayName) {
     std::error_code ec;
     auto status = fs::status(path, ec);
     if (ec || !fs::is_regular_file(status)) {
@@ -154,6 +181,8 @@ json ReadJsonFile(const std::string& path, const std::string& displayName) {
     text.resize(static_cast<std::size_t>(in.gcount()));
     return ParseJsonText(text, displayName);
 }
+
+}  // namespace
 
 std::vector<fs::path> DataFiles(const std::string& dir, const std::string& extension, bool recursive,
                                 const std::string& display) {

@@ -1,5 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace engine {
 
 Log::Log() = default;
@@ -29,7 +32,14 @@ void Log::Write(LogLevel level, std::string_view text) {
 
 bool Log::OpenFile(const std::string& path) {
     if (_file) std::fclose(_file);
-    _file = std::fopen(path.c_str(), "a");
+    _file = nullptr;
+    // Opened without blocking: a FIFO that nobody reads is refused instead of holding the start for good; one that
+    // is read (a pipe to a pager, say) is then written as usual.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return false;
+    if (const int flags = ::fcntl(fd, F_GETFL); flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    _file = ::fdopen(fd, "a");
+    if (!_file) ::close(fd);
     return _file != nullptr;
 }
 

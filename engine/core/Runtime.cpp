@@ -1,5 +1,6 @@
 #include "engine/core/Runtime.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine {
@@ -96,14 +97,40 @@ void Runtime::NotifyReleased(GameObject& go) {
 }
 
 void Runtime::Step() {
-    float dt = _backends.clock->NextDelta();
+    StepLogic();
+    StepDraw();
+}
+
+void Runtime::StepLogic() {
+    const float dt = _backends.clock->NextDelta();
+    ++_time.frameCount;
+    _time.frameTime += dt;
+    // The count is read again before each step: a step that ends the fast part (a board opens and stops time,
+    // the scene goes) ends the frame there. Stopped time takes one step a frame, so what runs on real time while
+    // the game stands still (its boards) keeps the screen's pace.
+    auto steps = [this] {
+        return _time.timeScale > 0 ? std::clamp(_time.stepsPerFrame, 1, Time::kMaxStepsPerFrame) : 1;
+    };
+    for (int step = 0; step == 0 || step < steps(); ++step) {
+        RunStep(dt, step == 0);
+        if (_quit) break;
+    }
+    for (auto& s : _services) s->OnFrameEnd();
+}
+
+void Runtime::StepDraw() {
+    for (auto& s : _services) s->OnDraw();
+}
+
+void Runtime::RunStep(float dt, bool withInput) {
     _time.unscaledDeltaTime = dt;
     _time.deltaTime = dt * _time.timeScale;
     _time.unscaledTime += dt;
     _time.time += _time.deltaTime;
-    ++_time.frameCount;
+    ++_time.stepCount;
 
-    for (auto& s : _services) s->OnInput();
+    if (withInput)
+        for (auto& s : _services) s->OnInput();
     if (_active) _active->RunStart();
     if (_time.deltaTime > 0)
         for (auto& s : _services) s->OnPhysics(_time.deltaTime);
@@ -114,8 +141,6 @@ void Runtime::Step() {
     if (_active) _active->RunLateUpdate();
     if (_active) _active->ProcessDestroys();
     if (!_pendingLoad.empty()) DoLoad(_pendingLoad);
-    for (auto& s : _services) s->OnFrameEnd();
-    for (auto& s : _services) s->OnDraw();
 }
 
 }  // namespace engine

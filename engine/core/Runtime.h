@@ -26,14 +26,25 @@ class Prefs;
 class UiSystem;
 struct BootOptions;
 
-/// Frame times: scaled delta = unscaled delta x time scale.
+/// Frame times: scaled delta = unscaled delta x time scale. A frame runs stepsPerFrame steps of the game, each
+/// with the frame's delta: the input step, the services' end of frame and the draw run once per frame, everything
+/// else (Start, physics, Update, routines, animation, tweens, LateUpdate, destroys) once per step. So a game that
+/// asks for two steps runs exactly as two frames would, only drawn once.
 struct Time {
-    float deltaTime = 0;          // scaled seconds of this frame
-    float unscaledDeltaTime = 0;  // real seconds of this frame
+    float deltaTime = 0;          // scaled seconds of this step
+    float unscaledDeltaTime = 0;  // real seconds of this step
     float timeScale = 1;
     double time = 0;          // scaled seconds since start
     double unscaledTime = 0;  // real seconds since start
-    int64_t frameCount = 0;
+    int64_t frameCount = 0;   // frames shown (what --frames and a recording count)
+    int64_t stepCount = 0;    // steps run: a routine's or a tween's "next frame" is the next step
+    /// Steps a frame runs, read before each step (the battle sets 2 while it runs at double speed); clamped to
+    /// 1..kMaxStepsPerFrame, and 1 while the time scale is 0.
+    int stepsPerFrame = 1;
+    static constexpr int kMaxStepsPerFrame = 4;
+    /// Real seconds shown on the screen since start: advances once per frame whatever the steps, for looks that
+    /// keep the screen's own pace (a button's pulse) while the game runs faster.
+    double frameTime = 0;
 };
 
 /// A service steps in its place of the frame order; the defaults do nothing.
@@ -162,9 +173,13 @@ public:
     Event<> onQuit{&_log};
 
     // The frame loop.
-    /// One frame in the fixed order: clock, input, Start, physics, Update, routines, animation, tweens, LateUpdate,
-    /// end of frame (destroys, scene load, then the services' OnFrameEnd), draw.
+    /// One frame in the fixed order: clock, input, then stepsPerFrame steps of Start, physics, Update, routines,
+    /// animation, tweens, LateUpdate, destroys and scene load; then the services' OnFrameEnd, and the draw.
     void Step();
+    /// Step in its two halves: everything up to and including the end of the frame, then the draw (a frame report
+    /// times them apart). Step() is StepLogic() then StepDraw().
+    void StepLogic();
+    void StepDraw();
     void RequestQuit() { _quit = true; }
     bool QuitRequested() const { return _quit; }
     /// The services' per-object teardown, in destruction order (used by scenes).
@@ -183,6 +198,8 @@ private:
 
     /// Takes the name by value: it may be the request slot, which is cleared here.
     void DoLoad(std::string name);
+    /// One step of the frame (dt: the frame's real seconds).
+    void RunStep(float dt, bool withInput);
 
     RuntimeOptions _options;
     Log _log;

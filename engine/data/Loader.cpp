@@ -397,8 +397,11 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
     auto buildList = std::make_shared<SceneBuildList>(SceneBuildList{ReadBuildList(dataDir)});
     const std::vector<std::string>* sceneNames = &buildList->names;
     // Art and sound are checked from their headers, with no window: a broken file stops the start, not a battle.
-    CheckArtFiles(dataDir);
-    CheckSoundFiles(dataDir);
+    // A process that loads the same data again (the simulator's workers) checked them at its first load.
+    if (JsonFileMemo* memo = JsonFileMemo::Current(); !memo || memo->FirstCheck("files:" + dataDir)) {
+        CheckArtFiles(dataDir);
+        CheckSoundFiles(dataDir);
+    }
     RegisterSpriteKind(assets, dataDir);
     RegisterSoundKind(assets, dataDir);
     LoadAnimClips(rt, dataDir);

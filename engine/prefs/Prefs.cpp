@@ -1,13 +1,23 @@
 #include "engine/prefs/Prefs.h"
 
+#include "engine/core/PrivateFolder.h"
+
 #include <algorithm>
 
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "engine/core/Log.h"
 
@@ -59,6 +69,98 @@ bool PathTaken(const fs::path& p) {
 
 std::string Quote(const std::string& key) { return "'" + key + "'"; }
 
+/// The name of the first of progress.db and its journals that is there but is not a regular file (a FIFO, a
+/// device, a folder: SQLite would block on it or fail), or empty.
+std::string OddJournalFile(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const fs::path p(path + suffix);
+        std::error_code ec;
+        if (!PathTaken(p)) continue;
+        if (!fs::is_regular_file(fs::status(p, ec))) return p.filename().string();
+    }
+    return {};
+}
+
+/// A file: URI for a path, with the characters a URI gives a meaning escaped.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    if (query && *query) uri += std::string("?") + query;
+    return uri;
+}
+
+using SalvagedValue = std::variant<int, std::string>;
+
+/// One stored row as the store reads it: exactly one int (clamped to the int range) or one string.
+bool RowValue(sqlite3_stmt* stmt, int intCol, SalvagedValue& out) {
+    const int intType = sqlite3_column_type(stmt, intCol);
+    const int textType = sqlite3_column_type(stmt, intCol + 1);
+    if (intType == SQLITE_INTEGER && textType == SQLITE_NULL) {
+        const sqlite3_int64 v = sqlite3_column_int64(stmt, intCol);
+        out = static_cast<int>(std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX));
+        return true;
+    }
+    if (intType == SQLITE_NULL && textType == SQLITE_TEXT) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, intCol + 1));
+        out = std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, intCol + 1)));
+        return true;
+    }
+    return false;
+}
+
+/// Reads every row of the prefs table that one connection to a damaged file can still reach: the table in rowid
+/// order, stepping over pages that fail, and the keys of the key index (whose values may be lost with the table's
+/// pages). Keys seen go to keys, readable rows to rows (a row already there is kept).
+void ReadWhatItCan(sqlite3* db, std::map<std::string, SalvagedValue>& rows, std::set<std::string>& keys) {
+    sqlite3_stmt* scan = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rowid, key, int_value, text_value FROM prefs WHERE rowid > ?1 ORDER BY rowid",
+                           -1, &scan, nullptr) == SQLITE_OK) {
+        sqlite3_int64 after = LLONG_MIN;
+        sqlite3_int64 jump = 1;
+        int misses = 0;
+        while (misses < 64) {
+            sqlite3_bind_int64(scan, 1, after);
+            int rc;
+            while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+                after = sqlite3_column_int64(scan, 0);
+                jump = 1;
+                if (sqlite3_column_type(scan, 1) == SQLITE_NULL) continue;
+                const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
+                const std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(scan, 1)));
+                keys.insert(key);
+                SalvagedValue v;
+                if (RowValue(scan, 2, v)) rows.try_emplace(key, std::move(v));
+            }
+            sqlite3_reset(scan);
+            if (rc == SQLITE_DONE) break;
+            // A page that cannot be read: look further on, each miss twice as far.
+            ++misses;
+            if (after > LLONG_MAX - jump) break;
+            after = after == LLONG_MIN ? 0 : after + jump;
+            jump = jump > (LLONG_MAX >> 2) ? jump : jump * 2;
+        }
+    }
+    sqlite3_finalize(scan);
+    sqlite3_stmt* index = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1", -1, &index, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(index) == SQLITE_ROW) {
+            if (sqlite3_column_type(index, 0) == SQLITE_NULL) continue;
+            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(index, 0));
+            keys.emplace(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(index, 0)));
+        }
+    }
+    sqlite3_finalize(index);
+}
+
 }  // namespace
 
 Prefs::Prefs(Log& log, const std::string& saveDir, Journal journal) : _log(log), _journal(journal) {
@@ -77,22 +179,146 @@ Prefs::Prefs(Log& log, const std::string& saveDir, Journal journal) : _log(log),
 Prefs::~Prefs() {
     Checkpoint();
     CloseDb();
+    if (_lockFd >= 0) ::close(_lockFd);
+}
+
+bool Prefs::LockFolder(const std::string& saveDir) {
+#ifdef __EMSCRIPTEN__
+    (void)saveDir;
+    return true;  // the page keeps to one writer per site itself
+#else
+    const std::string path = (fs::path(saveDir) / "progress.lock").string();
+    // Non-blocking and never through a link: whatever sits there, opening it cannot hang the start.
+    bool writable = true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        // A read-only folder: a shared lock still tells a copy that writes here.
+        const int createError = errno;
+        writable = false;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0 && errno == ENOENT) errno = createError;
+    }
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = EINVAL;
+    }
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // A folder that cannot be written: nothing is ever saved there, so there is nothing to guard.
+        return true;
+    }
+    if (fd < 0) {
+        _log.Warning("[Prefs] cannot lock the save folder " + saveDir + " (" + path + ": " + std::strerror(errno) +
+                     "); another copy of the game could use it at the same time");
+        return true;
+    }
+    // A lock of the process: the kernel drops it when the process ends, however it ends.
+    struct flock lock {};
+    lock.l_type = writable ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EACCES || err == EAGAIN) {
+            _inUseElsewhere = true;
+            return false;
+        }
+        _log.Warning("[Prefs] cannot lock the save folder " + saveDir + " (" + std::strerror(err) +
+                     "); another copy of the game could use it at the same time");
+        return true;
+    }
+    _lockFd = fd;
+    return true;
+#endif
+}
+
+void Prefs::Salvage(const std::string& damagedPath) {
+    _salvaged.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(damagedPath, ec))) {
+        _recovered = _damagedTotal = 0;
+        _damageNotice = "Your saved progress was damaged; none of its values could be recovered";
+        return;
+    }
+    // As SQLite would read it (the journal folded in), and the main file alone: a damaged or foreign journal must
+    // not hide what the file itself still holds. A reading that passes the integrity check wins over one that does
+    // not; between equals, the one with the journal (the later saves).
+    struct Reading {
+        std::map<std::string, SalvagedValue> rows;
+        std::set<std::string> keys;
+        bool whole = false;
+    };
+    std::vector<Reading> readings;
+    const bool journalsPlain = OddJournalFile(damagedPath).empty();
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        if (!journalsPlain && std::strcmp(query, "mode=ro") == 0) continue;
+        sqlite3* db = nullptr;
+        const std::string uri = FileUri(damagedPath, query);
+        Reading r;
+        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            {
+                Statement check(db, "PRAGMA quick_check");
+                r.whole = check.Ok() && check.Next() && check.Text(0) == "ok" && !check.Next() && check.rc == SQLITE_DONE;
+            }
+            ReadWhatItCan(db, r.rows, r.keys);
+        }
+        sqlite3_close_v2(db);
+        readings.push_back(std::move(r));
+    }
+    std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) { return a.whole > b.whole; });
+    std::map<std::string, SalvagedValue> rows;
+    std::set<std::string> keys;
+    for (Reading& r : readings) {
+        keys.insert(r.keys.begin(), r.keys.end());
+        for (auto& [key, value] : r.rows) rows.try_emplace(key, std::move(value));
+    }
+    for (const auto& [key, value] : rows) keys.insert(key);
+    _damagedTotal = static_cast<int>(std::min<size_t>(keys.size(), INT_MAX));
+    _recovered = static_cast<int>(std::min<size_t>(rows.size(), INT_MAX));
+    for (auto& [key, value] : rows) _salvaged.emplace(key, std::move(value));
+    if (_recovered == 0)
+        _damageNotice = "Your saved progress was damaged; none of its values could be recovered";
+    else
+        _damageNotice = "Your saved progress was damaged; " + std::to_string(_recovered) + " of " +
+                        std::to_string(_damagedTotal) + " values were recovered";
+}
+
+void Prefs::RestoreSalvaged() {
+    for (auto& [key, value] : _salvaged) {
+        _values[key] = std::move(value);
+        Mark(key);
+    }
+    _salvaged.clear();
+    Save();
 }
 
 void Prefs::OpenFolder(const std::string& saveDir) {
     std::error_code ec;
-    fs::create_directories(saveDir, ec);
-    if (ec || !fs::is_directory(saveDir)) {
+    if (!MakePrivateFolder(saveDir, ec)) {
         const std::string why = ec ? ec.message() : "not a folder";
         _unsavedNotice = true;
         _log.Error("[Prefs] cannot use save folder " + saveDir + " (" + why + "); progress is kept in memory only");
+        return;
+    }
+    if (!LockFolder(saveDir)) {
+        // Not an error of this copy's: the program tells the player in one line and stops.
+        _log.Info("[Prefs] another copy of the game is using the save folder " + saveDir);
         return;
     }
     _path = (fs::path(saveDir) / "progress.db").string();
 
     std::string reason;
     bool readAll = false;
-    OpenResult result = TryOpen(reason, &readAll);
+    OpenResult result;
+    if (const std::string odd = OddJournalFile(_path); !odd.empty()) {
+        // SQLite would block reading a FIFO for good: such a file is never opened, only set aside.
+        result = OpenResult::Corrupt;
+        reason = odd + " is not a regular file";
+    } else {
+        result = TryOpen(reason, &readAll);
+    }
     if (result == OpenResult::Failed && PathTaken(_path)) {
         // A file we cannot write to (a read-only folder or file, a full or read-only disk) still holds the
         // player's progress: read it in full and play on from memory.
@@ -111,17 +337,27 @@ void Prefs::OpenFolder(const std::string& saveDir) {
         }
     }
     if (result == OpenResult::Corrupt) {
+        // What can still be read goes into the fresh store; the damaged file is kept as it was found.
+        CloseDb();
+        Salvage(_path);
+        const std::string recovered = std::to_string(_recovered) + " of " + std::to_string(_damagedTotal) +
+                                      " values recovered";
         std::string newPath, why;
         if (!SetAside(newPath, why)) {
             _values.clear();
             _log.Error("[Prefs] " + _path + " is damaged (" + reason + ") and cannot be set aside (" + why +
-                       "); progress is kept in memory only");
+                       "); " + recovered + ", progress is kept in memory only");
+            _unsavedNotice = true;
+            for (auto& [key, value] : _salvaged) _values[key] = std::move(value);
+            _salvaged.clear();
             return;
         }
-        _log.Error("[Prefs] " + _path + " is damaged (" + reason + "); set aside as " + newPath +
-                   ", starting with empty progress");
+        _log.Error("[Prefs] " + _path + " is damaged (" + reason + "); set aside as " + newPath + ", " + recovered +
+                   " into a fresh store");
         _values.clear();
         result = TryOpen(reason);
+        if (result != OpenResult::Ok) _values.clear();
+        RestoreSalvaged();
     }
     if (result != OpenResult::Ok) {
         _unsavedNotice = true;
@@ -134,17 +370,7 @@ Prefs::OpenResult Prefs::ReadOnly(std::string& reason) {
     // folder where the journal's index cannot be made opens only as immutable, which reads the main file alone.
     for (const bool immutable : {false, true}) {
         _values.clear();
-        std::string uri = "file:";
-        for (const char c : _path) {
-            if (c == '%' || c == '?' || c == '#') {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
-                uri += escaped;
-            } else {
-                uri += c;
-            }
-        }
-        if (immutable) uri += "?immutable=1";
+        const std::string uri = FileUri(_path, immutable ? "immutable=1" : "");
         int rc = sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         OpenResult result = OpenResult::Failed;
         if (rc != SQLITE_OK) {
@@ -262,7 +488,18 @@ Prefs::OpenResult Prefs::Load(std::string& reason, bool* hasTable) {
             if (rows++ == 0) first = check.Text(0);
         }
         if (check.rc != SQLITE_DONE) return fail(check.rc, sqlite3_errmsg(_db));
-        if (rows != 1 || first != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + first);
+        if (rows != 1 || first != "ok") {
+            // The check's first finding may run over several lines: the log keeps one line per message.
+            std::string finding;
+            for (const char c : first) {
+                if (finding.size() >= 200) {
+                    finding += "...";
+                    break;
+                }
+                finding += c == '\n' || c == '\r' ? ';' : c;
+            }
+            return fail(SQLITE_CORRUPT, "integrity check: " + finding);
+        }
     }
 
     {

@@ -16,8 +16,10 @@ namespace engine {
 class Log;
 
 /// Preferences store. Reads and writes work on memory and are visible at once; Save makes them durable in one SQLite
-/// transaction. A damaged progress.db is set aside and replaced by an empty one; an unusable save folder leaves the
-/// store working in memory only. Nothing here throws.
+/// transaction. One copy of the game uses a save folder at a time (a lock on progress.lock in it, which the kernel
+/// drops when the process ends, however it ends). A damaged progress.db is set aside and replaced by a fresh one
+/// holding every value that could still be read from it; an unusable save folder leaves the store working in
+/// memory only. Nothing here throws.
 class Prefs {
 public:
     /// How SQLite keeps a save whole when the program dies in the middle of it. The table and its keys are the same
@@ -77,6 +79,16 @@ public:
     /// The caller knows that the saves will not outlast the run (the browser has no lasting storage for them):
     /// the player is told once, as for a save folder that cannot be used.
     void NoteSavesAreNotKept() { _unsavedNotice = true; }
+    /// True when another copy of the game holds the save folder's lock: this store then stays in memory and never
+    /// touches the folder, and the program tells the player and stops.
+    bool InUseElsewhere() const { return _inUseElsewhere; }
+    /// Once, when the store found its file damaged and set it aside: the line the lobby shows the player ("Your
+    /// saved progress was damaged; N of M values were recovered"). Empty otherwise, and on every later call.
+    std::string TakeDamageNotice() { return std::exchange(_damageNotice, std::string()); }
+    /// Values copied from the damaged file into the fresh one, and the values the damaged file was seen to hold.
+    int RecoveredCount() const { return _recovered; }
+    int DamagedCount() const { return _damagedTotal; }
+
     /// Number of keys written since the last successful Save.
     int PendingCount() const { return static_cast<int>(_dirty.size()); }
 
@@ -89,6 +101,9 @@ private:
     OpenResult ReadOnly(std::string& reason);
     OpenResult Load(std::string& reason, bool* hasTable = nullptr);
     bool SetAside(std::string& newPath, std::string& reason);
+    bool LockFolder(const std::string& saveDir);
+    void Salvage(const std::string& damagedPath);
+    void RestoreSalvaged();
     void CloseDb();
     void Mark(const std::string& key);
     bool RunStep(sqlite3_stmt* stmt);
@@ -104,6 +119,11 @@ private:
     sqlite3_stmt* _checkpoint = nullptr;
     std::unordered_map<std::string, Value> _values;
     std::unordered_set<std::string> _dirty;
+    std::unordered_map<std::string, Value> _salvaged;  // rows read back from a damaged file, until restored
+    std::string _damageNotice;
+    int _recovered = 0, _damagedTotal = 0;
+    int _lockFd = -1;
+    bool _inUseElsewhere = false;
     bool _readOnly = false;
     bool _unsavedNotice = false;
     bool _saveFailing = false;

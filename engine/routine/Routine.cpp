@@ -200,7 +200,7 @@ void Routines::DestroyFrame(Routine::Handle h) {
 void Routines::BeginWait(Stack& s, Wait& w) {
     const Time& t = _runtime.time();
     s.wait = w.kind;
-    s.waitFrame = t.frameCount;
+    s.waitFrame = t.stepCount;
     s.waitSpan = w.seconds;
     s.waitStart = w.kind == Wait::Kind::Real ? t.unscaledTime : t.time;
     s.condition = std::move(w.condition);
@@ -282,7 +282,7 @@ bool Routines::WaitOver(Stack& s, int64_t frame) {
 }
 
 void Routines::OnRoutines() {
-    const int64_t frame = _runtime.time().frameCount;
+    const int64_t frame = _runtime.time().stepCount;
     // Routines started during the pass are appended and wait at least until the next frame.
     const size_t n = _order.size();
     for (size_t i = 0; i < n; ++i) {

@@ -614,7 +614,9 @@ void Platform::Draw(const DrawList& list) {
 void Platform::Show(const DrawList& list) {
     Impl& m = *_impl;
     if (!m.renderer) return;
+    const double start = NowSeconds();
     SDL_RenderPresent(m.renderer);
+    _showSeconds += NowSeconds() - start;
     if (m.window) m.lastFrame = list;
 }
 

@@ -64,6 +64,12 @@ public:
     /// Present in its two halves: drawing the list, and showing the drawn frame (the benchmarks time them apart).
     void Draw(const DrawList& list);
     void Show(const DrawList& list);
+    /// Seconds spent handing frames to the screen (SDL_RenderPresent) since the last call, for a frame report.
+    double TakeShowSeconds() {
+        const double s = _showSeconds;
+        _showSeconds = 0;
+        return s;
+    }
     /// Writes the last presented frame (window pixels) as PNG; false with an error line on failure.
     bool SaveScreenshot(const std::string& pngPath);
     /// Seconds since the platform started, monotonic.
@@ -95,6 +101,7 @@ public:
 private:
     explicit Platform(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> _impl;
+    double _showSeconds = 0;
 };
 
 }  // namespace engine

@@ -234,7 +234,7 @@ Tween Tweens::Add(GameObject& target, Kind kind, V4 to, float seconds) {
     s.duration = std::isfinite(seconds) ? std::max(0.f, seconds) : 0.f;
     s.startScaled = time.time;
     s.startUnscaled = time.unscaledTime;
-    s.createdFrame = time.frameCount;
+    s.createdFrame = time.stepCount;
     ++_perTarget[s.targetKey];
     _incoming.push_back(std::move(s));
     ++_running;
@@ -515,7 +515,7 @@ void Tweens::OnTweens() {
         if (!s.done) _tweens.push_back(std::move(s));
     _incoming.clear();
 
-    const int64_t frame = _runtime.time().frameCount;
+    const int64_t frame = _runtime.time().stepCount;
     // Tweens made during the pass go to _incoming, so this list stays put while callbacks run.
     for (size_t i = 0; i < _tweens.size(); ++i) {
         State& t = _tweens[i];

@@ -1,10 +1,11 @@
-// How the program ends: a SIGTERM or SIGINT saves and exits 0 in a window and headless, and the files a run uses
+// How the program ends: a SIGTERM, SIGINT or SIGHUP saves and exits 0 in a window and headless, and the files a run uses
 // only late (the screenshot's folder, the font) are refused with exit 2 before the first frame.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -28,9 +29,9 @@ std::string ReadText(const fs::path& path) {
     return text.str();
 }
 
-// Starts the game with these options (no window pops up: SDL draws offscreen), waits until the lobby has started,
-// sends the signal and returns how the program ended.
-int SignalOnceTheLobbyRuns(const std::string& options, const fs::path& log, int signal) {
+// Starts the game with these options (no window pops up: SDL draws offscreen) and waits until the lobby has
+// started (the store must hold "NextLevelIndex" 7).
+pid_t StartTheLobby(const std::string& options, const fs::path& log) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -46,6 +47,12 @@ int SignalOnceTheLobbyRuns(const std::string& options, const fs::path& log, int 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (ReadText(log).find("Current Level: 7") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return child;
+}
+
+// Starts the lobby, sends the signal and returns how the program ended.
+int SignalOnceTheLobbyRuns(const std::string& options, const fs::path& log, int signal) {
+    const pid_t child = StartTheLobby(options, log);
     ::kill(child, signal);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -55,26 +62,75 @@ int SignalOnceTheLobbyRuns(const std::string& options, const fs::path& log, int 
 
 }  // namespace
 
-TEST(CommandLine, TermAndIntSaveWhatTheSceneHadNotSavedAndExitZero) {
+TEST(CommandLine, TermIntAndHangUpRunTheQuitTimeSaveAndExitZero) {
+    // The probe key is written only by the quit-time save, so it is in the store only when that save ran; a
+    // SIGKILL, which no program can answer, shows that nothing else commits it.
+    const int kKilled = 128 + SIGKILL;
     for (const bool windowed : {false, true}) {
-        for (const int signal : {SIGTERM, SIGINT}) {
-            SCOPED_TRACE(std::string(windowed ? "window, " : "headless, ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT"));
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+            SCOPED_TRACE(std::string(windowed ? "window, " : "headless, ") + strsignal(signal));
             const std::string save = testing_support::TempDir("save");
             {
                 engine::Log log;
                 log.SetEcho(false);
                 engine::Prefs prefs(log, save);
-                prefs.SetInt("NextLevelIndex", 7);  // the lobby's Samurai popup writes its flag without saving
+                prefs.SetInt("NextLevelIndex", 7);  // the lobby logs "Current Level: 7" once it runs
                 prefs.Save();
             }
             const std::string options = std::string(windowed ? "" : "--headless ") +
-                                        "--scene Lobby --frames 100000000 --save-dir " + save;
-            EXPECT_EQ(SignalOnceTheLobbyRuns(options, fs::path(save) / "run.log", signal), 0);
+                                        "--scene Lobby --frames 100000000 --quit-probe QuitProbe --save-dir " + save;
+            EXPECT_EQ(SignalOnceTheLobbyRuns(options, fs::path(save) / "run.log", signal),
+                      signal == SIGKILL ? kKilled : 0);
             engine::Log log;
             log.SetEcho(false);
-            EXPECT_EQ(engine::Prefs(log, save).GetInt("SamuraiOpenLevel"), 1);
+            engine::Prefs prefs(log, save);
+            EXPECT_EQ(prefs.HasKey("QuitProbe"), signal != SIGKILL);
+            EXPECT_EQ(prefs.GetInt("NextLevelIndex"), 7);
         }
     }
+}
+
+TEST(CommandLine, OneCopyAtATimeUsesASaveFolderAndAKilledCopyLeavesNoLock) {
+    const std::string save = testing_support::TempDir("save");
+    {
+        engine::Log log;
+        log.SetEcho(false);
+        engine::Prefs prefs(log, save);
+        prefs.SetInt("NextLevelIndex", 7);
+        prefs.Save();
+    }
+    const std::string second = std::string(DECKGUARD_BINARY) + " --headless --scene Lobby --frames 5 --save-dir " + save;
+    const pid_t first = StartTheLobby("--headless --scene Lobby --frames 100000000 --save-dir " + save,
+                                      fs::path(save) / "run.log");
+    std::string out;
+    EXPECT_EQ(testing_support::RunCommand(second + " --quit-probe SecondCopy", &out), 1);
+    EXPECT_EQ(out, "deckguard: another copy of the game is using the save folder " + save + "\n");
+    ::kill(first, SIGKILL);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    {
+        engine::Log log;
+        log.SetEcho(false);
+        EXPECT_FALSE(engine::Prefs(log, save).HasKey("SecondCopy")) << "the second copy wrote the save";
+    }
+    // The kernel dropped the killed copy's lock: the next run plays and saves.
+    EXPECT_EQ(testing_support::RunCommand(second + " --quit-probe SecondCopy", &out), 0) << out;
+    engine::Log log;
+    log.SetEcho(false);
+    EXPECT_TRUE(engine::Prefs(log, save).HasKey("SecondCopy"));
+}
+
+TEST(CommandLine, TheLogFileHasTheLinesOfTheStoresOpening) {
+    const std::string save = testing_support::TempDir("save");
+    std::ofstream(fs::path(save) / "progress.db") << std::string(5000, 'x');
+    const fs::path log = fs::path(save) / "run.log";
+    std::string out;
+    EXPECT_EQ(testing_support::RunCommand(std::string(DECKGUARD_BINARY) + " --headless --scene Lobby --frames 5 --save-dir " +
+                                              save + " --log " + log.string(),
+                                          &out),
+              0);
+    EXPECT_NE(ReadText(log).find("ERROR [Prefs] " + save + "/progress.db is damaged"), std::string::npos) << out;
 }
 
 TEST(CommandLine, AMissingScreenshotFolderOrABadFontStopsBeforeTheFirstFrame) {

@@ -172,7 +172,7 @@ TEST(CommandLine, HeadlessFramesUnknownFlagAndBrokenData) {
     std::string out;
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --headless --frames 120 --save-dir " + save, &out), 0) << out;
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --no-such-flag", &out), 2);
-    EXPECT_NE(out.find("usage"), std::string::npos);
+    EXPECT_NE(out.find("Try 'deckguard --help'."), std::string::npos) << out;
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --frames many", &out), 2);
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --autoplay=sometimes", &out), 2);
     EXPECT_EQ(RunCommand(std::string(DECKGUARD_BINARY) + " --headless --frames 5 --autoplay=climb --save-dir " + save, &out), 0)
@@ -189,21 +189,26 @@ TEST(CommandLine, HeadlessFramesUnknownFlagAndBrokenData) {
 }
 
 TEST(CommandLine, QuittingKeepsWritesTheSceneHadNotSavedYet) {
-    // The Samurai popup writes its flag without saving; a quit right after must not show it again next time.
-    std::string save = testing_support::TempDir("quitsave");
-    {
+    // The guided tour marks its start without saving; a quit right after keeps the mark. The Samurai popup, left
+    // open by the quit, is not marked as seen: it shows again next time.
+    for (int level : {1, 7}) {
+        std::string save = testing_support::TempDir("quitsave");
+        {
+            engine::Log log;
+            log.SetEcho(false);
+            engine::Prefs prefs(log, save);
+            prefs.SetInt("NextLevelIndex", level);
+            prefs.Save();
+        }
+        std::string out;
+        ASSERT_EQ(testing_support::RunCommand(std::string(DECKGUARD_BINARY) + " --headless --scene Lobby --frames 5 --save-dir " + save, &out), 0)
+            << out;
         engine::Log log;
         log.SetEcho(false);
         engine::Prefs prefs(log, save);
-        prefs.SetInt("NextLevelIndex", 7);
-        prefs.Save();
+        if (level == 1) EXPECT_EQ(prefs.GetInt("TutorialStart"), 1);
+        else EXPECT_FALSE(prefs.HasKey("SamuraiOpenLevel"));
     }
-    std::string out;
-    ASSERT_EQ(testing_support::RunCommand(std::string(DECKGUARD_BINARY) + " --headless --scene Lobby --frames 5 --save-dir " + save, &out), 0)
-        << out;
-    engine::Log log;
-    log.SetEcho(false);
-    EXPECT_EQ(engine::Prefs(log, save).GetInt("SamuraiOpenLevel"), 1);
 }
 
 }  // namespace

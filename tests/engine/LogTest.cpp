@@ -61,10 +61,18 @@ TEST(DataFolder, AnInstalledProgramFindsTheDataBesideIt) {
     fs::create_directories(prefix / "bin");
     WriteTextFile((prefix / "bin" / "deckguard").string(), "");
     EXPECT_EQ(engine::InstalledDataDir(prefix / "bin" / "deckguard"), "") << "a build tree has no data beside it";
-    fs::create_directories(prefix / "share" / "deckguard" / "data");
-    EXPECT_EQ(engine::InstalledDataDir(prefix / "bin" / "deckguard"), (prefix / "share" / "deckguard" / "data").string());
+    EXPECT_EQ(engine::BuildTreeDataDir(prefix / "bin" / "deckguard"), "");
+    const fs::path installed = (prefix / "bin" / engine::InstalledDataPath()).lexically_normal();
+    EXPECT_EQ(engine::FindDataDir(prefix / "bin" / "deckguard"), installed.string())
+        << "with no data anywhere the error names the installed place";
+    fs::create_directories(prefix / "bin" / "data");
+    EXPECT_EQ(engine::FindDataDir(prefix / "bin" / "deckguard"), (prefix / "bin" / "data").string());
+    fs::create_directories(installed);
+    EXPECT_EQ(engine::InstalledDataDir(prefix / "bin" / "deckguard"), installed.string());
+    EXPECT_EQ(engine::FindDataDir(prefix / "bin" / "deckguard"), installed.string()) << "the installed data comes first";
     EXPECT_EQ(engine::InstalledDataDir(""), "");
-    // The tests themselves run from the build tree.
+    // The tests themselves run from the build tree, which links the source tree's data beside them.
     EXPECT_EQ(engine::InstalledDataDir(engine::ProgramFile()), "");
     EXPECT_FALSE(engine::ProgramFile().empty());
+    EXPECT_EQ(fs::canonical(engine::FindDataDir(engine::ProgramFile())), fs::canonical(DECKGUARD_DATA_DIR));
 }

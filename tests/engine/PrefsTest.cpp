@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -360,7 +361,7 @@ public:
 // A store of several pages, so cutting the file short loses real tables.
 void FillAndTruncate(PrefsTest& test, const fs::path& db);
 
-TEST_P(PrefsDamagedTest, IsSetAsideAndTheGameStartsClean) {
+TEST_P(PrefsDamagedTest, IsSetAsideAndTheGameStartsFromWhatCouldBeRead) {
     Damage();
     const std::string original = ReadFile(Db());
     std::map<std::string, std::string> journals;  // suffix -> bytes, for the journal files left beside it
@@ -370,8 +371,13 @@ TEST_P(PrefsDamagedTest, IsSetAsideAndTheGameStartsClean) {
 
     auto prefs = Open();
     EXPECT_TRUE(prefs->IsPersistent());
-    EXPECT_FALSE(prefs->HasKey("gold"));
-    EXPECT_FALSE(prefs->HasKey("key10"));
+    // Only values the file really held come back (a truncated file keeps some); nothing is made up.
+    if (prefs->HasKey("gold")) EXPECT_EQ(prefs->GetInt("gold"), 5);
+    for (const auto& row : prefs->Rows()) EXPECT_EQ(row.textValue, std::string(100, 'v')) << row.key;
+    EXPECT_EQ(static_cast<int>(prefs->Rows().size()), prefs->RecoveredCount());
+    EXPECT_LE(prefs->RecoveredCount(), prefs->DamagedCount());
+    EXPECT_FALSE(prefs->TakeDamageNotice().empty());
+    EXPECT_TRUE(prefs->TakeDamageNotice().empty()) << "the notice is given once";
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, Db().string() + " is damaged"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "set aside as " + Db().string() + ".corrupt,"));
@@ -395,6 +401,101 @@ TEST_P(PrefsDamagedTest, IsSetAsideAndTheGameStartsClean) {
     EXPECT_EQ(Open()->GetInt("gold"), 3);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
+
+// A store of many keys where "gold" was saved first, so it sits on the first pages of the table.
+void FillWithGoldFirst(PrefsTest& t) {
+    auto prefs = t.Open();
+    prefs->SetInt("gold", 341);
+    prefs->Save();
+    for (int i = 0; i < 300; ++i) prefs->SetString("key" + std::to_string(i), std::string(100, 'v'));
+    prefs->Save();
+}
+
+struct SalvageCase {
+    const char* name;
+    void (*damage)(PrefsTest&, const fs::path& db);
+    bool goldBack;      // the value on the undamaged pages comes back
+    bool allBack;       // every value comes back
+    const char* notice; // the start of what the lobby says
+};
+
+void PrintTo(const SalvageCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefsSalvageTest : public PrefsTest, public testing::WithParamInterface<SalvageCase> {};
+
+TEST_P(PrefsSalvageTest, TheValuesThatCanStillBeReadGoIntoTheFreshStore) {
+    const SalvageCase& c = GetParam();
+    c.damage(*this, Db());
+    log.ClearCaptured();
+    auto prefs = Open();
+    ASSERT_TRUE(prefs->IsPersistent());
+    EXPECT_TRUE(fs::exists(dir / "progress.db.corrupt"));
+    EXPECT_EQ(prefs->HasKey("gold"), c.goldBack);
+    if (c.goldBack) EXPECT_EQ(prefs->GetInt("gold"), 341);
+    if (c.allBack) {
+        EXPECT_EQ(prefs->RecoveredCount(), 301);
+        EXPECT_EQ(prefs->DamagedCount(), 301);
+    }
+    const std::string notice = prefs->TakeDamageNotice();
+    EXPECT_EQ(notice.rfind(c.notice, 0), 0u) << notice;
+    if (prefs->RecoveredCount() > 0)
+        EXPECT_EQ(notice, "Your saved progress was damaged; " + std::to_string(prefs->RecoveredCount()) + " of " +
+                              std::to_string(prefs->DamagedCount()) + " values were recovered");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, std::to_string(prefs->RecoveredCount()) + " of " +
+                                                  std::to_string(prefs->DamagedCount()) + " values recovered"));
+    // What came back was saved at once: it outlives a run that ends before any save of its own.
+    const size_t kept = prefs->Rows().size();
+    prefs.reset();
+    log.ClearCaptured();
+    auto again = Open();
+    EXPECT_EQ(again->Rows().size(), kept);
+    EXPECT_TRUE(again->TakeDamageNotice().empty());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrefsSalvageTest,
+    testing::Values(
+        SalvageCase{"GarbageInTheLastPage",
+                    [](PrefsTest& t, const fs::path& db) {
+                        FillWithGoldFirst(t);
+                        std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+                        const auto size = static_cast<std::streamoff>(fs::file_size(db));
+                        f.seekp(size - 4096 + 8);
+                        f << std::string(3000, '\xff');
+                    },
+                    true, false, "Your saved progress was damaged; "},
+        SalvageCase{"AForeignJournalBesideAGoodFile",
+                    [](PrefsTest& t, const fs::path& db) {
+                        FillWithGoldFirst(t);
+                        // Another save's journal, left by a copy that was killed before its checkpoint: a few
+                        // pages of another tree over this file's.
+                        const fs::path good = db.string() + ".good";
+                        fs::rename(db, good);
+                        {
+                            auto other = t.Open();
+                            for (int i = 0; i < 400; ++i) other->SetString("other" + std::to_string(i), "x");
+                            other->Save();
+                        }
+                        t.KilledAfter([](Prefs& other) {
+                            other.SetString("other7", std::string(300, 'y'));
+                            other.Save();
+                        });
+                        ASSERT_TRUE(fs::exists(db.string() + "-wal"));
+                        fs::remove(db);
+                        fs::remove(db.string() + "-shm");
+                        fs::rename(good, db);
+                    },
+                    true, true, "Your saved progress was damaged; 301 of 301 values were recovered"},
+        SalvageCase{"NotADatabase", [](PrefsTest& t, const fs::path& db) { t.WriteBytes(db, 8192, 5); }, false,
+                    false, "Your saved progress was damaged; none of its values could be recovered"},
+        SalvageCase{"AFifo",
+                    [](PrefsTest&, const fs::path& db) {
+                        fs::create_directories(db.parent_path());
+                        ASSERT_EQ(::mkfifo(db.c_str(), 0644), 0);
+                    },
+                    false, false, "Your saved progress was damaged; none of its values could be recovered"}),
+    testing_support::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PrefsDamagedTest,

@@ -123,6 +123,12 @@ TEST(AttackDispatch, EnemyQueriesKeepTheNearestFirstAndTheFirstExaminedOnTies) {
     EXPECT_NEAR(Bullet::FindDirectionToClosestEnemy(*rt2->activeScene(), {0, 0, 0}).x, 1.f, 1e-6f);
 }
 
+TEST(AttackDispatch, TheFirstSixTypesSteerAndANumberNamingNoAttackNeitherSteersNorFires) {
+    for (int v = -1; v <= 13; ++v)
+        EXPECT_EQ(Bullet::IsSteeringType(static_cast<game::AttackType>(v)), v >= 0 && v < 6) << v;
+    EXPECT_FALSE(Bullet::IsSteeringType(static_cast<game::AttackType>(99)));
+}
+
 TEST(AttackDispatch, SteeringTurnsTowardAnEnemyBelowOnlyUpToTheRightHandLimit) {
     // An enemy straight below a steering type placed without Initialize (as the card slot does): the heading
     // turns from straight up toward up-and-right at 90 degrees per second and stops at 45 degrees.

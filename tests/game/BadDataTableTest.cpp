@@ -191,6 +191,36 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         {"a negative unlock price", Set("scenes/Lobby.json", "/component:LobbyManager/wizardUnlockPrices",
                                              "[0, 150, -250, 350]"),
          "scenes/Lobby.json", "/wizardUnlockPrices/2", "each entry of wizardUnlockPrices of at least 0, not -250"},
+        // Data that would load and play wrong.
+        {"five unlock prices for a hero of four cards",
+         Set("scenes/Lobby.json", "/component:LobbyManager/inventorUnlockPrices", "[0, 100, 200, 300, 400]"),
+         "scenes/Lobby.json", "/inventorUnlockPrices", "4 unlock prices, one per card of the hero (the first is free), not 5"},
+        {"three unlock prices", Set("scenes/Lobby.json", "/component:LobbyManager/samuraiUnlockPrices", "[0, 100, 200]"),
+         "scenes/Lobby.json", "/samuraiUnlockPrices", "not 3"},
+        {"a level order one match short of the arenas'",
+         [](const fs::path& d) {
+             auto j = nlohmann::ordered_json::parse(ReadText(d / "scenes/Lobby.json"));
+             std::function<bool(nlohmann::ordered_json&)> cut = [&](nlohmann::ordered_json& v) {
+                 if (v.is_object() && v.contains("levelOrderByGlobalMatch")) {
+                     auto& order = v["levelOrderByGlobalMatch"];
+                     long long matches = 0;
+                     for (auto& m : v.at("matchesPerArena")) matches += m.get<int>();
+                     while (static_cast<long long>(order.size()) >= matches) order.erase(order.size() - 1);
+                     return true;
+                 }
+                 if (v.is_object() || v.is_array())
+                     for (auto& child : v)
+                         if (cut(child)) return true;
+                 return false;
+             };
+             ASSERT_TRUE(cut(j));
+             WriteText(d / "scenes/Lobby.json", j.dump(2));
+         },
+         "scenes/Lobby.json", "/levelOrderByGlobalMatch", "a level for each of the arenas'"},
+        {"an attack type by number", Set("cards.json", "/inv_bee/attackType", "13"), "cards.json",
+         "/inv_bee/attackType", "one of the names of AttackType"},
+        {"an attack type past the twelve names", Set("cards.json", "/inv_bee/attackType", "\"Inventor_Laser\""),
+         "cards.json", "/inv_bee/attackType", "one of the names of AttackType"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

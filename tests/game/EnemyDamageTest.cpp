@@ -79,9 +79,11 @@ TEST(EnemyDamage, TheHitPulseGrowsTheBodyAtLeastALittleRestartsOnASecondHitAndRe
     EnemyBehaviour* unit = Unit(*rt, "u");
     GameObject& body = unit->gameObject();
     Vec3 peak = body.localScale() * 1.0001f;
+    const float restY = body.localPosition().y;
     Step(*rt, 43);  // mid-bob: a squash tween is running, and it is left to finish
     unit->ApplyDamage(1);
-    float restY = body.localPosition().y;
+    float away = std::fabs(body.localPosition().y - restY);
+    ASSERT_GT(away, 0.f);
     // The pulse takes over the scale from wherever the squash has it and reaches rest x 1.0001 exactly.
     auto atPeak = [&] {
         Vec3 s = body.localScale();
@@ -91,7 +93,9 @@ TEST(EnemyDamage, TheHitPulseGrowsTheBodyAtLeastALittleRestartsOnASecondHitAndRe
     for (int i = 0; i < 4; ++i) {
         Step(*rt);
         reached = reached || atPeak();
-        EXPECT_EQ(body.localPosition().y, restY) << "no bob during the pulse";
+        const float now = std::fabs(body.localPosition().y - restY);
+        EXPECT_LE(now, away) << "no bob during the pulse: the body eases back to rest";
+        away = now;
     }
     EXPECT_FALSE(reached) << "still growing";
     // A second hit mid-pulse starts a new pulse, which runs its whole length again.
@@ -104,6 +108,7 @@ TEST(EnemyDamage, TheHitPulseGrowsTheBodyAtLeastALittleRestartsOnASecondHitAndRe
     EXPECT_TRUE(reached);
     Step(*rt, 5);
     EXPECT_FALSE(unit->IsProcessingHit());
+    EXPECT_EQ(body.localPosition().y, restY) << "back at rest when the pulse ends";
     EXPECT_EQ(unit->BobHalfTime(), unit->walkBobHalfTime) << "the bob restarts with the plain half time";
     Step(*rt, 6);
     EXPECT_GT(body.localPosition().y, restY) << "bobbing again";

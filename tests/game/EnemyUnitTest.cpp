@@ -190,7 +190,8 @@ TEST(EnemyUnit, AttacksWhileTouchingTheFortressAndWalksAgainWithAnEvenBobWhenPus
     int guard = 0;
     while (!unit->IsAttacking() && ++guard < 120) Step(*rt);
     ASSERT_TRUE(unit->IsAttacking());
-    EXPECT_EQ(body.localPosition().y, rest) << "the bob stops at once and the body is back at rest";
+    Step(*rt, 15);
+    EXPECT_EQ(body.localPosition().y, rest) << "the bob has stopped and the body has eased back to rest";
     float standY = root->position().y;
     Step(*rt, 120);
     EXPECT_EQ(root->position().y, standY) << "an attacking unit stands";

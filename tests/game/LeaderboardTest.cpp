@@ -124,7 +124,7 @@ TEST(LeaderboardRecord, UnreadableTextsAreRefused) {
     EXPECT_EQ(read->items[0].cups, 0);
 }
 
-TEST(Leaderboard, FreshInstallGeneratesStoresAndRanksThePlayerBelowFifty) {
+TEST(Leaderboard, FreshInstallStartsThePlayerAtNoCupsAmongRivalsDrawnAroundThem) {
     Board b(100, 100);
     const auto& rows = b.manager().lBoardItems;
     ASSERT_EQ(rows.size(), 100u);
@@ -133,7 +133,7 @@ TEST(Leaderboard, FreshInstallGeneratesStoresAndRanksThePlayerBelowFifty) {
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].index, static_cast<int>(i) + 1);
         EXPECT_GE(rows[i].cups, 0);
-        EXPECT_LT(rows[i].cups, 500);
+        EXPECT_LT(rows[i].cups, 600) << "within the spread of the player's 0";
         EXPECT_NE(std::find(pool.begin(), pool.end(), rows[i].name), pool.end());
         EXPECT_EQ(b.label(Named("Row", i), "Level/Text_Level"), std::to_string(i + 1));
         EXPECT_EQ(b.label(Named("Row", i), "Text_Name"), rows[i].name);
@@ -142,17 +142,23 @@ TEST(Leaderboard, FreshInstallGeneratesStoresAndRanksThePlayerBelowFifty) {
     EXPECT_EQ(b.stored().items.size(), 100u);
     EXPECT_EQ(b.prefs().PendingCount(), 0);  // everything written was saved
 
-    const int you = b.manager().youCups;
-    EXPECT_LT(you, rows[49].cups);
-    EXPECT_EQ(b.prefs().GetInt(LeaderboardManager::YouKey, -1), you);
-    EXPECT_GE(b.manager().YouRank(), 51);
+    EXPECT_EQ(b.manager().youCups, 0);
+    EXPECT_EQ(b.prefs().GetInt(LeaderboardManager::YouKey, -1), 0) << "written at once";
+    EXPECT_EQ(b.manager().YouRank(), 101) << "behind every rival, those at 0 cups too";
     EXPECT_EQ(b.label("You", "Text_Name"), "You");
-    EXPECT_EQ(b.label("You", "Icon_Trophy/Text_Name"), std::to_string(you));
-    EXPECT_EQ(b.label("You", "Level/Text_Level"), std::to_string(b.manager().YouRank()));
-    auto& log = b.rt->log();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "No saved leaderboard—generating fake data:"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "You’s fake cups set to " + std::to_string(you) + " (< " +
-                                                         std::to_string(rows[49].cups) + ") to ensure rank >50"));
+    EXPECT_EQ(b.label("You", "Icon_Trophy/Text_Name"), "0");
+    EXPECT_EQ(b.label("You", "Level/Text_Level"), "101");
+    EXPECT_TRUE(b.rt->log().Contains(engine::LogLevel::Info, "No saved leaderboard—generating fake data:"));
+}
+
+TEST(Leaderboard, NewRivalsAreDrawnAroundThePlayersEarnedCups) {
+    Board b(100, 3, 100, 7, [](engine::Prefs& p) { p.SetInt("youCups", 2000); });
+    for (const auto& row : b.manager().lBoardItems) {
+        EXPECT_GE(row.cups, 1400);
+        EXPECT_LT(row.cups, 2600);
+    }
+    EXPECT_EQ(b.manager().youCups, 2000) << "earned cups are kept, never redrawn";
+    EXPECT_EQ(b.prefs().GetInt("youCups"), 2000);
 }
 
 TEST(Leaderboard, StoredBoardOfTheRightSizeIsLoaded) {
@@ -209,38 +215,31 @@ TEST(Leaderboard, EqualCupsKeepTheirOrderWhenSorted) {
     EXPECT_EQ(b.label("Row0", "Text_Name"), m.lBoardItems[0].name);
 }
 
-TEST(Leaderboard, ThePlayerAlwaysRanksBelowTheFiftiethRow) {
+TEST(Leaderboard, ThePlayerRanksByTheirOwnCupsAndClimbsAsTheyWin) {
     struct Case {
         const char* what;
-        std::vector<int> cups;  // before sorting
-        int expectCups;         // -1: any value below the pivot's cups
-        int expectRank;         // -1: 51 or lower
+        std::vector<int> cups;  // the rivals
+        int you;
+        int expectRank;
     };
-    std::vector<int> hundredWithZeros(100, 0);
-    for (int i = 0; i < 40; ++i) hundredWithZeros[i] = 100 + i;  // 40 rows with cups, 60 rows with none
-    std::vector<int> thirtyWithZero(30, 8);
-    thirtyWithZero[29] = 0;
-    std::vector<int> fifty(50, 200);
     const Case cases[] = {
-        {"fiftieth row at 0 cups: the player ties it and goes below the rows they tie with", hundredWithZeros, 0, 101},
-        {"30 rows, lowest at 0: the player has 0 and ranks after the rows with cups", thirtyWithZero, 0, 30},
-        {"exactly 50 rows: the pivot is the last row", fifty, -1, 51},
-        {"no rows at all", {}, 0, 1},
+        {"below everyone", {300, 200, 100}, 50, 4},
+        {"between two rivals", {300, 200, 100}, 250, 2},
+        {"a tie keeps the rival ahead", {300, 200, 100}, 200, 3},
+        {"above everyone", {300, 200, 100}, 301, 1},
+        {"no rows at all", {}, 10, 1},
     };
     for (const Case& c : cases) {
         Board b(static_cast<int>(c.cups.size()), 3);
         auto& m = b.manager();
         for (size_t i = 0; i < c.cups.size(); ++i) m.lBoardItems[i].cups = c.cups[i];
+        b.prefs().SetInt("youCups", c.you);
         m.PopulatePlaceholders();
         m.PopulateYouBoard();
-        if (c.expectCups >= 0) {
-            EXPECT_EQ(m.youCups, c.expectCups) << c.what;
-        } else {
-            EXPECT_LT(m.youCups, m.lBoardItems.back().cups) << c.what;
-        }
+        EXPECT_EQ(m.youCups, c.you) << c.what;
         EXPECT_EQ(m.YouRank(), c.expectRank) << c.what;
         EXPECT_EQ(b.label("You", "Level/Text_Level"), std::to_string(c.expectRank)) << c.what;
-        EXPECT_EQ(b.prefs().GetInt("youCups", -1), m.youCups) << c.what;
+        EXPECT_EQ(b.label("You", "Icon_Trophy/Text_Name"), std::to_string(c.you)) << c.what;
     }
 }
 

@@ -136,11 +136,14 @@ TEST(LobbyProgress, AnnouncedLevel) {
         const char* order;
         int level;
         bool negativeLast = false;  // data refuses a negative entry; one set at run time still gives level 0
+        int cutTo = -1;             // data refuses a table short of the matches; one cut at run time to this length
     };
-    for (const Case& c : {Case{"[3, 5]", 1, 2, "[11, 8, 13]", 13},  // global match 5 is past the table: its last entry
-                          Case{"[3, 5]", 0, 1, "[11, 8, 13]", 8}, Case{"[10]", 0, 2, "[]", 2},  // no table: the match
-                          Case{"[3, 5]", 1, 0, "[0, 0, 0, 9]", 0, true}}) {
+    const char* kEight = "[11, 8, 13, 1, 2, 3, 4, 9]";
+    for (const Case& c : {Case{"[3, 5]", 1, 2, kEight, 13, false, 3},  // global match 5 is past the table: its last
+                          Case{"[3, 5]", 0, 1, kEight, 8}, Case{"[10]", 0, 2, "[]", 2},  // no table: the match
+                          Case{"[3, 5]", 1, 0, "[0, 0, 0, 9, 0, 0, 0, 0]", 0, true, 4}}) {
         ProgressFixture f(c.matches, c.arena, c.match, c.order);
+        if (c.cutTo >= 0) f.lobby().levelOrderByGlobalMatch.resize(static_cast<size_t>(c.cutTo));
         if (c.negativeLast) f.lobby().levelOrderByGlobalMatch.back() = -4;
         EXPECT_EQ(f.lobby().ComputeAndStoreNextLevelIndex(), c.level) << c.order;
         f.lobby().OnClickPlay();

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/game/LobbyFixture.h"
 
 using lobby_test::Lobby;
@@ -81,7 +82,7 @@ TEST(LobbyTutorial, EachShowsAtTheFirstVisitFromItsLevelOnUntilSeen) {
         EXPECT_EQ(l.Id("popupCanvas/samuraiCard").activeSelf(), c.shows == Popup);
         EXPECT_EQ(Read(l), Only(c.shows == Tour ? 0 : -1));
         EXPECT_EQ(l.prefs().HasKey("TutorialStart"), c.shows == Tour);
-        EXPECT_EQ(l.prefs().GetInt("SamuraiOpenLevel", 0), c.shows == Popup || c.samuraiSeen ? 1 : 0);
+        EXPECT_EQ(l.prefs().GetInt("SamuraiOpenLevel", 0), c.samuraiSeen ? 1 : 0) << "written when it closes";
         EXPECT_EQ(l.tutorial()->IsGuiding(), c.shows != None);
         EXPECT_TRUE(
             l.rt->log().Contains(engine::LogLevel::Info, "Current Level: " + std::to_string(std::max(0, c.nextLevel))));
@@ -179,7 +180,7 @@ TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     EXPECT_TRUE(l.Id("backdrop").activeSelf());
     EXPECT_GT(l.Id("backdrop").GetComponent<engine::Image>()->color.a, 0.5f);
     EXPECT_EQ(Read(l), Only(-1));
-    EXPECT_EQ(l.prefs().GetInt("SamuraiOpenLevel", 0), 1);
+    EXPECT_FALSE(l.prefs().HasKey("SamuraiOpenLevel")) << "not seen until the player closes it";
     EXPECT_FALSE(l.prefs().HasKey("TutorialStart"));
     auto* out = dynamic_cast<engine::RecordingAudioOut*>(&l.rt->audio());
     bool newCard = false;
@@ -191,6 +192,8 @@ TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
 
     l.Tap("popupCanvas/samuraiClose");
     EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Got Samurai Card"));
+    EXPECT_EQ(l.prefs().GetInt("SamuraiOpenLevel", 0), 1);
+    EXPECT_EQ(l.prefs().PendingCount(), 0) << "saved";
     EXPECT_FALSE(l.Id("backdrop").activeSelf());
     EXPECT_TRUE(popup.activeSelf());  // shrinking
     l.Seconds(1.05f);
@@ -205,6 +208,48 @@ TEST(LobbyTutorial, SamuraiPopupShowsOnceAndCloses) {
     l.Enter();
     EXPECT_FALSE(l.Id("popupCanvas/samuraiCard").activeSelf());
     EXPECT_FALSE(l.Id("backdrop").activeSelf());
+}
+
+TEST(LobbyTutorial, ASamuraiPopupLeftOpenWhenThePlayerQuitsShowsAgainAtTheNextStart) {
+    const std::string dir = testing_support::TempDir("samurai");
+    {
+        Lobby l([](engine::Prefs& p) { p.SetInt("NextLevelIndex", 7); }, dir);
+        EXPECT_TRUE(l.Id("popupCanvas/samuraiCard").activeSelf());
+        l.Seconds(0.5f);
+        l.rt->prefs().Save();  // whatever the lobby has saved by the time the player quits
+    }
+    Lobby again({}, dir);
+    EXPECT_TRUE(again.Id("popupCanvas/samuraiCard").activeSelf()) << "never closed, so never seen";
+    again.Seconds(1.05f);
+    again.Tap("popupCanvas/samuraiClose");
+    EXPECT_EQ(again.prefs().GetInt("SamuraiOpenLevel", 0), 1);
+    EXPECT_EQ(again.prefs().PendingCount(), 0) << "saved when it closes";
+}
+
+TEST(LobbyTutorial, TheSettingsStayReachableAboveTheBackdropOfTheTourAndOfThePopup) {
+    for (int level : {1, 7}) {
+        SCOPED_TRACE(level == 1 ? "the tour" : "the Samurai popup");
+        Lobby l([&](engine::Prefs& p) { p.SetInt("NextLevelIndex", level); });
+        ASSERT_TRUE(l.Id("backdrop").activeSelf());
+        const Steps before = Read(l);
+        l.Seconds(1.05f);
+        ASSERT_TRUE(l.Tap("settingsButton"));
+        l.Seconds(0.3f);
+        ASSERT_TRUE(l.Id("settingsPanel/settingsBoard").activeSelf()) << "the gear is above the backdrop";
+        ASSERT_TRUE(l.Tap("settingsPanel/musicSwitch"));
+        EXPECT_EQ(l.prefs().GetInt("musicOn", -1), 0);
+        ASSERT_TRUE(l.Tap("settingsPanel/soundSwitch"));
+        EXPECT_EQ(l.prefs().GetInt("soundOn", -1), 0);
+        // Back (Escape) reaches the panel's close button over the backdrop.
+        auto at = l.rt->ui().BackKeyPoint();
+        ASSERT_TRUE(at.has_value());
+        testing_support::TapAt(*l.rt, *at);
+        l.Seconds(0.5f);
+        EXPECT_FALSE(l.Id("settingsPanel/settingsBoard").activeSelf());
+        EXPECT_TRUE(l.Id("backdrop").activeSelf()) << "and the tutorial waits where it was";
+        EXPECT_EQ(Read(l), before);
+        EXPECT_TRUE(l.tutorial()->IsGuiding());
+    }
 }
 
 TEST(LobbyTutorial, TheLastStepMarksTheBattleButtonOfTheArenaOnShow) {

@@ -158,21 +158,28 @@ TEST(PauseBoard, GiveUpLosesTheBattleThroughTheUsualLossAndContinueLeadsToTheLob
     EXPECT_FALSE(Audio(*rt).IsPaused());
 }
 
-TEST(PauseBoard, AWinArrivingWhilePausedClosesThePauseBoard) {
+TEST(PauseBoard, AWinThatComesDueWhilePausedWaitsForResume) {
     auto rt = MakeBattleRuntime();
     Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(1) + "]}]");
     PickHero(b, "Wizard");
     ASSERT_TRUE(StepUntil(*rt, [&] { return !LiveUnits(b.gm).empty(); }));
     testing_support::Step(*rt, 5);
-    // A unit's death and its coins run on the real clock, so a hit landed just before the pause can remove the
-    // last unit while the pause board shows.
     ASSERT_TRUE(testing_support::Tap(b.rt, b.ui.pauseButton->gameObject()));
     ASSERT_TRUE(b.gm.pauseBoardOpen());
+    const int gold = rt->prefs().GetInt("gold", 0);
+    // The test unit drops no coins, so it is removed and counted at once; the win it brings waits for Resume.
     LiveUnits(b.gm).front()->ApplyDamage(100000);
-    ASSERT_TRUE(StepUntil(*rt, [&] { return b.ui.winBoard->activeSelf(); }, 600));
-    ASSERT_TRUE(StepUntil(*rt, [&] { return !PauseBoard(b).activeSelf(); }, 30));
-    EXPECT_FALSE(b.gm.pauseBoardOpen());
-    EXPECT_FALSE(Audio(*rt).IsMusicPaused());
+    testing_support::Step(*rt, 600);
+    EXPECT_EQ(b.gm.totalKills(), 1);
+    EXPECT_FALSE(b.gm.winStarted());
+    EXPECT_FALSE(b.ui.winBoard->activeSelf());
+    EXPECT_TRUE(PauseBoard(b).activeSelf());
+    EXPECT_EQ(rt->prefs().GetInt("gold", 0), gold + 2) << "the unit's reward";
+
+    TapOnPauseBoard(b, "Resume");
+    ASSERT_TRUE(StepUntil(*rt, [&] { return b.ui.winBoard->activeSelf(); }, 600)) << "the win comes after Resume";
+    EXPECT_TRUE(StepUntil(*rt, [&] { return !PauseBoard(b).activeSelf(); }, 30));
+    EXPECT_EQ(rt->prefs().GetInt("gold", 0), gold + 2 + 30);
     EXPECT_EQ(rt->time().timeScale, 0.f);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "Scripts/AutoPlayer.h"
@@ -19,6 +21,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
@@ -207,6 +210,155 @@ TEST(RealBattle, TheGoldLedgerBalancesAtAWinAndAtALoss) {
         EXPECT_EQ(prefs.GetInt("gold", 0), goldBefore + static_cast<int>(coins.size()) + rewards + (win ? 30 : 0));
         EXPECT_EQ(prefs.PendingCount(), 0) << "saved";
     }
+}
+
+/// What the player sees of a battle's progress in one frame.
+struct BattleShot {
+    int gold = 0, kills = 0;
+    bool offer = false, win = false, lose = false;
+    bool operator==(const BattleShot&) const = default;
+};
+
+void PrintTo(const BattleShot& s, std::ostream* os) {
+    *os << "gold " << s.gold << ", kills " << s.kills << (s.offer ? ", offer" : "") << (s.win ? ", win" : "")
+        << (s.lose ? ", lose" : "");
+}
+
+BattleShot Shot(engine::Runtime& rt) {
+    BattleShot s;
+    s.gold = rt.prefs().GetInt("gold", 0);
+    auto* gm = rt.activeScene()->FindObjectOfType<game::GameManager>();
+    auto* ui = rt.activeScene()->FindObjectOfType<game::UIManager>();
+    if (gm) s.kills = gm->totalKills();
+    if (ui) {
+        s.offer = ui->roguelikeBoard->activeSelf();
+        s.win = ui->winBoard->activeSelf();
+        s.lose = ui->loseBoard->activeSelf();
+    }
+    return s;
+}
+
+/// Plays the first level (seed 5) to its win board and 45 frames past it (while the built-in player still reads it); with pauseAt >= 0 the pause button is
+/// tapped in that frame, held for 300 frames (every one of them checked against the frame of the tap), and Resume
+/// tapped. Returns what the player saw in every frame.
+std::vector<BattleShot> PlayFirstLevel(int pauseAt) {
+    auto rt = FirstRunBattle(5, game::AutoPlayer::Policy::First);
+    rt->GetService<game::AutoPlayer>()->shopAfterWin = false;
+    rt->prefs().SetInt("NextLevelIndex", 0);
+    rt->LoadSceneNow("Game");
+    const engine::Ref<game::GameManager> gm(rt->activeScene()->FindObjectOfType<game::GameManager>());
+    const engine::Ref<game::UIManager> ui(rt->activeScene()->FindObjectOfType<game::UIManager>());
+    std::vector<BattleShot> shots;
+    int afterWin = 0;
+    for (int frame = 1; frame < 60 * 120 && afterWin < 45 && gm; ++frame) {
+        if (frame != pauseAt) {
+            testing_support::Step(*rt);
+        } else {
+            EXPECT_TRUE(gm->CanPause()) << "frame " << frame;
+            EXPECT_TRUE(testing_support::Tap(*rt, ui->pauseButton->gameObject()));
+            const BattleShot held = Shot(*rt);
+            EXPECT_TRUE(gm->pauseBoardOpen());
+            for (int i = 0; i < 300; ++i) {
+                testing_support::Step(*rt);
+                if (Shot(*rt) != held || !ui->pauseBoard->activeSelf()) {
+                    ADD_FAILURE() << i << " frames into the pause: " << testing::PrintToString(Shot(*rt)) << " after "
+                                  << testing::PrintToString(held);
+                    break;
+                }
+            }
+            engine::GameObject* resume = ui->pauseBoard->FindDescendant("ResumeButton");
+            EXPECT_TRUE(resume && testing_support::Tap(*rt, *resume)) << "no Resume";
+        }
+        shots.push_back(Shot(*rt));
+        if (shots.back().win) ++afterWin;
+    }
+    return shots;
+}
+
+// The pause board stops everything of the battle: a unit killed just before the pause does not finish dying behind
+// it, its kill and coins wait, and neither the offer nor the win that its kill would bring opens until Resume.
+// After Resume the battle ends as it would have without the pause.
+TEST(RealBattle, ThePauseBoardHoldsADyingUnitItsCoinsAndWhatItsKillBringsUntilResume) {
+    const std::vector<BattleShot> plain = PlayFirstLevel(-1);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_TRUE(plain.back().win);
+    // The frames whose kill opens an offer, and the frame of the last kill.
+    std::vector<int> kills;
+    for (size_t f = 1; f < plain.size(); ++f)
+        if (plain[f].kills > plain[f - 1].kills && !plain[f - 1].offer &&
+            (plain[f].kills == plain.back().kills ||
+             std::any_of(plain.begin() + f, plain.begin() + std::min(plain.size(), f + 30),
+                         [](const BattleShot& s) { return s.offer; })))
+            kills.push_back(static_cast<int>(f) + 1);  // shots[k] is frame k + 1
+    ASSERT_GE(kills.size(), 2u) << "an offer's kill and the last one";
+    // Paused in the frame before the kill (its coins have landed) and 20 frames before it (its coins still fly).
+    for (int kill : kills)
+        for (int before : {1, 20}) {
+            SCOPED_TRACE("paused " + std::to_string(before) + " frames before the kill of frame " + std::to_string(kill));
+            const std::vector<BattleShot> paused = PlayFirstLevel(kill - before);
+            ASSERT_FALSE(paused.empty());
+            EXPECT_TRUE(paused.back().win);
+            EXPECT_EQ(paused.back().kills, plain.back().kills);
+            EXPECT_EQ(paused.back().gold, plain.back().gold) << "nothing earned is lost, nothing paid twice";
+        }
+}
+
+// Units ease to rest instead of hopping: over a whole battle, no frame moves a unit's body (its bob relative to the
+// walking root) further than the walking bob's own largest step, whether it walks, reaches the wall, is hit or dies.
+TEST(RealBattle, NoUnitsBodyStepsFurtherInOneFrameThanItsWalkingBob) {
+    auto rt = FirstRunBattle(4, game::AutoPlayer::Policy::First);
+    rt->GetService<game::AutoPlayer>()->shopAfterWin = false;
+    rt->prefs().SetInt("NextLevelIndex", 4);
+    rt->LoadSceneNow("Game");
+    const engine::Ref<game::GameManager> gm(rt->activeScene()->FindObjectOfType<game::GameManager>());
+    struct Seen {
+        float y = 0;
+        bool attacking = false, hit = false, dying = false;
+    };
+    std::map<uint64_t, Seen> last;
+    // The largest step of each kind of frame, as a share of the unit's own largest walking step, and how many
+    // arrivals, hits and deaths began.
+    float walking = 0, arriving = 0, hit = 0, dying = 0;
+    int arrivals = 0, hits = 0, deaths = 0;
+    for (int frame = 0; frame < 60 * 90 && gm && !Finished(*rt); ++frame) {
+        testing_support::Step(*rt);
+        if (!gm) break;
+        std::map<uint64_t, Seen> now;
+        for (auto* eb : rt->activeScene()->FindObjectsOfType<game::EnemyBehaviour>()) {
+            if (eb->gameObject().IsDestroying()) continue;
+            const Seen s{eb->gameObject().localPosition().y, eb->IsAttacking(), eb->IsProcessingHit(), eb->IsDying()};
+            const uint64_t id = eb->gameObject().ListingSeq();
+            now[id] = s;
+            auto was = last.find(id);
+            if (was == last.end()) continue;
+            // A sine half from the bottom to the top over the half time moves at most pi/2 x its height / the
+            // half time in a second; the bob that follows a hit runs on the plain half time.
+            const float half = std::min(eb->BobHalfTime(), eb->walkBobHalfTime);
+            const float ordinary = 1.5708f * 2 * eb->walkBobOffsetY / half / 60.f;
+            const float step = std::fabs(s.y - was->second.y) / ordinary;
+            if (s.dying) {
+                deaths += !was->second.dying;
+                dying = std::max(dying, step);
+            } else if (s.attacking) {
+                arrivals += !was->second.attacking;
+                arriving = std::max(arriving, step);
+            } else if (s.hit) {
+                hits += !was->second.hit;
+                hit = std::max(hit, step);
+            } else {
+                walking = std::max(walking, step);
+            }
+        }
+        last = std::move(now);
+    }
+    ASSERT_GT(arrivals, 0);
+    ASSERT_GT(hits, 0);
+    ASSERT_GT(deaths, 0);
+    ASSERT_GT(walking, 0.5f);
+    EXPECT_LE(walking, 1.02f);
+    EXPECT_LE(arriving, 1.02f) << "reaching the wall";
+    EXPECT_LE(hit, 1.02f) << "a hit";
+    EXPECT_LE(dying, 1.02f) << "dying";
 }
 
 }  // namespace

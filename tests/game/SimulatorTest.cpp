@@ -280,3 +280,18 @@ TEST(SimulatorProgram, TheCampaignReportsEveryLevelAndTheRunsStoppedAtTheCap) {
     EXPECT_EQ(capped, 2);
     EXPECT_NE(out.find("2 stopped at the 2-battle cap"), std::string::npos) << out;
 }
+
+TEST(SimulatorProgram, ABattleAfterOthersInOneWorkerEndsAsItDoesAlone) {
+    // One job: a single worker plays levels 0 to 3 in turn, so level 3's battles come after six others in the same
+    // process; played alone they must give the same figures (nothing of one battle reaches the next).
+    const std::string dir = TempDir("sim-worker");
+    const std::string args = " --simulate --runs 2 --seed 11 --cards all=3 --jobs 1 2>/dev/null --out ";
+    ASSERT_EQ(RunCommand(kBinary + args + dir + "/alone.csv --levels 3"), 0);
+    ASSERT_EQ(RunCommand(kBinary + args + dir + "/after.csv --levels 0-3"), 0);
+    const std::vector<std::string> alone = Lines(ReadFile(dir + "/alone.csv"));
+    const std::vector<std::string> after = Lines(ReadFile(dir + "/after.csv"));
+    ASSERT_EQ(alone.size(), 2u);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(Cells(alone[1])[0], "3");
+    EXPECT_EQ(after[4], alone[1]);
+}
