@@ -570,7 +570,8 @@ void LobbyManager::ShowCardDetails(const std::string& hero, int index) {
     auto& p = runtime().prefs();
     const int level = p.GetInt(LevelKey(*key), 0);
     const bool usable = level > 0 && p.GetInt(UnlockKey(*key), 0) == 1;
-    details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index));
+    details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index),
+                  JoinLevel(hero));
 }
 
 void LobbyManager::BuyUnlock(const std::string& hero, int index, int price, Ref<GameObject> button) {
@@ -594,6 +595,16 @@ void LobbyManager::BuyUpgrade(const std::string& hero, int index, long long pric
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), std::max(0, engine::SaturatingAdd(level, 1)));
 }
 
+int LobbyManager::JoinLevel(const std::string& hero) const {
+    int best = 1;
+    if (const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero)) {
+        const auto& p = runtime().prefs();
+        for (const std::string& key : *keys)
+            if (CardKeys::IsUnlocked(p, key)) best = std::max(best, CardKeys::GetLevel(p, key, 0));
+    }
+    return best;
+}
+
 bool LobbyManager::IsMaxedCard(const std::string& key, int level) const {
     const CardSO* card = runtime().assets().Find<CardSO>("card", key);
     return card && card->IsMaxed(level);
@@ -613,9 +624,13 @@ bool LobbyManager::CheckCoins(long long price, GameObject* button) {
 }
 
 void LobbyManager::CompleteUnlock(const std::string& hero, int index, const std::string& key, int price) {
+    // A new card joins at the level of the hero's best card, so unlocking it never weakens the deck it joins.
+    int joinLevel = JoinLevel(hero);
+    if (const CardSO* card = runtime().assets().Find<CardSO>("card", key); card && card->maxLevel > 0)
+        joinLevel = std::min(joinLevel, card->maxLevel);  // never above the card's own maximum
     Spend(price);
     CardKeys::SetUnlocked(runtime().prefs(), key, true);
-    CardKeys::SetLevel(runtime().prefs(), key, 1);
+    CardKeys::SetLevel(runtime().prefs(), key, joinLevel);
     runtime().prefs().Save();
     FinishPurchase(hero, index, "Unlocked!", price);
 }

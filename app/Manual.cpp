@@ -44,9 +44,11 @@ const std::vector<Section>& Sections() {
             {"--data-dir", "DIR",
              "the game's data folder (default: the one installed with the program; a program in a build tree finds "
              "the source tree's data/ beside itself)"},
-            {"--autoplay", "[=first|random|climb]",
+            {"--autoplay", "[=first|random|climb|spread]",
              "a built-in player taps through every board: the first offered slot (random: one drawn from the game's "
-             "random stream); climb goes back to the lobby to shop after every win"},
+             "random stream); climb goes back to the lobby to shop after every win, buying the cheapest card of the "
+             "heroes it fielded; spread does the same but spreads its gold over every card of every open hero, the "
+             "lowest card first"},
             {"--screenshot", "FILE", "write a PNG of the last frame on exit, headless too"},
             {"--font", "FILE", "the TrueType font of every text (default DejaVu Sans)"},
             {"--log", "FILE", "append the whole log to FILE"},
@@ -84,6 +86,12 @@ const std::vector<Section>& Sections() {
             {"--campaign", "",
              "fresh saves climbed through every level by the climb player, shopping between battles; a save stops "
              "once it has won the last level, or at the battle cap"},
+            {"--player", "climb|spread",
+             "the built-in player who climbs the campaign (--campaign; default climb): climb buys the cheapest card "
+             "of the heroes it fielded, spread spreads its gold over every card"},
+            {"--endless", "",
+             "the saves play on past the last level, through its repeat, to the battle cap (--campaign); a second "
+             "table shows each pass of the repeat"},
             {"--runs", "N", "battles per level, or saves climbed (default 20); run i is seeded S + i"},
             {"--seed", "S", "the first seed (default 0)"},
             {"--policy", "first|random", "the offer slot the player takes (--levels; default first)"},

@@ -96,8 +96,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.verbose = true;
         } else if (a == "--autoplay") {
             o.autoplay = hasInline ? value : "first";
-            if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb")
-                return bad("--autoplay takes first, random or climb");
+            if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb" && o.autoplay != "spread")
+                return bad("--autoplay takes first, random, climb or spread");
         } else if (a == "--scene" || a == "--save-dir" || a == "--data-dir" || a == "--screenshot" || a == "--font" ||
                    a == "--log" || a == "--frame-report") {
             std::string v;
@@ -248,8 +248,10 @@ static int Play(int argc, char** argv) {
 
     if (!o.autoplay.empty()) {
         auto& player = rt->AddService(std::make_unique<game::AutoPlayer>(
-            *rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
-        player.shopAfterWin = o.autoplay == "climb";
+            *rt, o.autoplay == "random"   ? game::AutoPlayer::Policy::Random
+                 : o.autoplay == "spread" ? game::AutoPlayer::Policy::Spread
+                                          : game::AutoPlayer::Policy::First));
+        player.shopAfterWin = o.autoplay == "climb" || o.autoplay == "spread";
     }
     if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
     app::FrameReport report;

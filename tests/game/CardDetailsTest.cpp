@@ -190,10 +190,10 @@ TEST(CardDetails, TappingACardOnAHeroPageOpensItsDetails) {
     ASSERT_TRUE(l.Tap("cardDetails/detailsClose"));
     EXPECT_FALSE(details->IsShowing());
 
-    // A locked card tells what it would do and what it costs to unlock.
+    // A locked card tells what it would do at the level it joins at (the Wizard's best, 2) and what it costs.
     ASSERT_TRUE(l.Tap("pageWizard/card1/art"));
     ASSERT_TRUE(details->IsShowing());
-    EXPECT_EQ(text(details->volleyTxt), "Once unlocked: 2 stones a volley");
+    EXPECT_EQ(text(details->volleyTxt), "Joins at level 2: 2 stones a volley");
     EXPECT_EQ(text(details->priceTxt),
               "Unlock for " + std::to_string(lobby.GetUnlockPrice("Wizard", 1)) + " gold");
     ASSERT_TRUE(l.Tap("cardDetails/detailsClose"));
