@@ -30,8 +30,9 @@ const std::vector<engine::Ref<UICard>>& CardWidgets(const LobbyManager& lobby, c
 }
 
 bool SamuraiOpen(const LobbyManager& lobby) {
+    // The lobby's own rule, not only the button's state (a guided step may leave any button interactable).
     const engine::Button* b = lobby.samuraiButton.get();
-    return b && b->interactable;
+    return b && b->interactable && lobby.runtime().prefs().GetInt(ProgressKeys::PrefNextLevelIndex, 0) > 6;
 }
 }  // namespace
 
@@ -242,6 +243,7 @@ GameObject* AutoPlayer::NextLobbyTarget(LobbyManager& lobby, bool& isPlay, bool&
             }
             _choice = options[pick];
             _hasChoice = true;
+
         }
     }
     if (!_shoppingDone) {
