@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "Scripts/CardKeys.h"
+#include "Scripts/ArenaRoad.h"
+#include "Scripts/DailyReward.h"
+#include "Scripts/PlayerRewards.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HeroPower.h"
 #include "Scripts/LobbyManager.h"
 #include "Scripts/TutorialManager.h"
 #include "Scripts/UIManager.h"
@@ -123,9 +127,14 @@ void AutoPlayer::PlayBattle(UIManager& ui) {
         const char* method;
         bool won;
     };
+    // A lost battle is revived with gems when they are there.
+    const GameManager* gmNow = ui.gameManager.get();
+    const bool revive = gmNow && gmNow->CanContinueWithGems() &&
+                        PlayerRewards::Gems(_rt.prefs()) >= gmNow->continueGemPrice && ui.gemContinueButton &&
+                        ui.gemContinueButton->activeInHierarchy();
     for (const Choice& c :
          {Choice{ui.winBoard.get(), shopAfterWin ? "UIManager.OnClickContinue" : "UIManager.RestartGame", true},
-          Choice{ui.loseBoard.get(), "UIManager.OnClickContinue", false}}) {
+          Choice{ui.loseBoard.get(), revive ? "UIManager.OnClickGemContinue" : "UIManager.OnClickContinue", false}}) {
         if (!c.board || !c.board->activeSelf()) continue;
         // A player watches the stars land before going on.
         const GameManager* game = ui.gameManager.get();
@@ -144,6 +153,14 @@ void AutoPlayer::PlayBattle(UIManager& ui) {
         return;
     }
     _panel.Reset();
+    // No board: a charged power is fired as soon as an enemy stands within its reach, one tap a frame.
+    const GameManager* gm = ui.gameManager.get();
+    if (!gm || !gm->CanPause() || _rt.time().timeScale <= 0) return;
+    for (HeroPower* power : ui.scene().FindObjectsOfType<HeroPower>()) {
+        engine::Button* b = power->button.get();
+        if (!b || !b->gameObject().activeInHierarchy() || !power->IsCharged() || !power->EnemyWithinReach()) continue;
+        if (TapObject(b->gameObject())) return;
+    }
 }
 
 // ---- The lobby -------------------------------------------------------------------------------------------------
@@ -188,7 +205,15 @@ void AutoPlayer::PlayLobby(LobbyManager& lobby) {
     if (_lobbyPlayPressed) return;
     GameObject* target = nullptr;
     bool isPlay = false, isCard = false;
-    if (TutorialManager* tutorial = TutorialManager::Instance(_rt); tutorial && tutorial->IsGuiding()) {
+    DailyReward* daily = lobby.scene().FindObjectOfType<DailyReward>();
+    ArenaRoad* road = lobby.scene().FindObjectOfType<ArenaRoad>();
+    if (engine::Button* claim = daily && daily->Showing() ? daily->claimButton.get() : nullptr) {
+        // The day's reward first: its board covers the lobby.
+        target = &claim->gameObject();
+    } else if (engine::Button* chest = road && road->ChestShowing() ? road->chestButton.get() : nullptr) {
+        // A chest being opened: tap through it.
+        target = &chest->gameObject();
+    } else if (TutorialManager* tutorial = TutorialManager::Instance(_rt); tutorial && tutorial->IsGuiding()) {
         // Between two steps no hand shows: wait for the next one.
         if (engine::Button* marked = tutorial->MarkedButton()) {
             target = &marked->gameObject();
@@ -196,7 +221,8 @@ void AutoPlayer::PlayLobby(LobbyManager& lobby) {
             isPlay = FindBoundButton(*target, "LobbyManager.OnClickStartButton") == marked;
         }
     } else {
-        target = NextLobbyTarget(lobby, isPlay, isCard);
+        target = road ? ChestToOpen(lobby, *road) : nullptr;
+        if (!target) target = NextLobbyTarget(lobby, isPlay, isCard);
     }
     if (!target) return;
     // The target may pulse by itself; what matters is that its page has stopped moving.
@@ -211,6 +237,28 @@ void AutoPlayer::PlayLobby(LobbyManager& lobby) {
         _goldAtCardTap = lobby.Coins();
         ++_purchaseTaps;
     }
+}
+
+GameObject* AutoPlayer::ChestToOpen(LobbyManager& lobby, ArenaRoad& road) {
+    const int shown = road.ShownArena();
+    if (shown < 0) return nullptr;
+    auto button = [](GameObject* board, const char* path) -> GameObject* {
+        GameObject* go = board ? board->FindPath(path) : nullptr;
+        const engine::Button* b = go ? go->GetComponent<engine::Button>() : nullptr;
+        return b && b->interactable && go->activeInHierarchy() ? go : nullptr;
+    };
+    GameObject* board = lobby.arenaBoards[shown].get();
+    if (road.BossChestReady(shown))
+        if (GameObject* chest = button(board, "Road/BossChest")) return chest;
+    // A boss chest left on an earlier arena's road: go back to it.
+    for (int a = 0; a < shown; ++a)
+        if (road.BossChestReady(a))
+            if (GameObject* earlier = button(board, "Earlier")) return earlier;
+    // A star chest earned, or one bought at once with gems while a revive stays affordable.
+    const int gems = PlayerRewards::Gems(_rt.prefs());
+    if (road.StarChestsReady() > 0 || gems >= road.openNowGemPrice + gemReserve)
+        if (GameObject* star = button(board, "StarChest")) return star;
+    return nullptr;
 }
 
 GameObject* AutoPlayer::NextLobbyTarget(LobbyManager& lobby, bool& isPlay, bool& isCard) {

@@ -15,6 +15,7 @@ class Button;
 
 namespace game {
 
+class ArenaRoad;
 class LobbyManager;
 class UIManager;
 
@@ -34,6 +35,8 @@ public:
     /// true leaves through the win board's continue button to spend the winnings in the lobby, so the next battle
     /// is the very next level and the player climbs every level (--autoplay=climb).
     bool shopAfterWin = false;
+    /// Gems kept for a revive when it opens a star chest at once.
+    int gemReserve = 10;
 
     /// One card the lobby sells: a hero's card at a position of the lobby's key list, and what it costs now.
     struct Purchase {
@@ -82,7 +85,8 @@ private:
     static engine::Button* FindBoundButtonInScene(engine::Scene& scene, const std::string& method,
                                                   const std::string* argument = nullptr);
 
-    /// The battle: offer slots, then the win board's continue (or next level) and the lose board's continue.
+    /// The battle: offer slots, then the win board's continue (or next level) and the lose board's continue;
+    /// with no board up, a charged hero power once an enemy is within its reach.
     void PlayBattle(UIManager& ui);
 
     /// The lobby: the tutorial's marked buttons and the Samurai popup's close button, then the shopping, then the
@@ -91,6 +95,8 @@ private:
     /// The next button to tap while shopping (heroes tab, a hero's cards button, a card button, then the battle
     /// tab and the play button); null while there is nothing to tap yet. Sets isPlay / isCard for that button.
     engine::GameObject* NextLobbyTarget(LobbyManager& lobby, bool& isPlay, bool& isCard);
+    /// A chest on the arena road to open now (or the way back to one on an earlier arena), or null.
+    engine::GameObject* ChestToOpen(LobbyManager& lobby, ArenaRoad& road);
 
     engine::Runtime& _rt;
     Policy _policy;

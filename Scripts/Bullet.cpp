@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "Scripts/AttackShapes.h"
+#include "Scripts/BeeBullet.h"
 #include "Scripts/EnemyBehaviour.h"
+#include "Scripts/HeroPowerSO.h"
 #include "Scripts/SoundManager.h"
 #include "engine/core/SpatialIndex.h"
 #include "engine/core/Runtime.h"
@@ -38,24 +40,28 @@ void Bullet::Describe(engine::FieldTable& t) {
 
 int Bullet::VolleySize(AttackType type, int chainCount) {
     const int c = chainCount;
+    // Saturating before the clamp: a stored level near the int range gives the largest volley, not a wrapped one.
+    auto plus = [c](int n) { return engine::SaturatingAdd(c, n); };
     switch (type) {
-        case AttackType::Wizard_MagicBall: return std::clamp(c + 2, 3, 8);
+        case AttackType::Wizard_MagicBall: return std::clamp(plus(2), 3, 8);
         case AttackType::Wizard_WizStone:
-        case AttackType::Inventor_FireBomb: return std::clamp(c + 1, 2, 5);
+        case AttackType::Inventor_FireBomb: return std::clamp(plus(1), 2, 5);
         case AttackType::Wizard_Dagger:
-        case AttackType::Inventor_Dagger: return std::clamp(c + 2, 3, 6);
+        case AttackType::Inventor_Dagger: return std::clamp(plus(2), 3, 6);
         case AttackType::Wizard_WindPush: return 0;
-        case AttackType::Inventor_Piercing_Cogs: return std::clamp(2 * std::max(c, 1) + 4, 6, 18);
-        case AttackType::Inventor_Drone: return std::clamp(c + 3, 3, 24);
-        case AttackType::Samurai_Hammer: return std::clamp(c + 3, 4, 8);
-        case AttackType::Samurai_Blades: return std::max(std::min(c + 3, 6), 3);
-        case AttackType::Samurai_ArrowRain: return std::clamp(c + 2, 3, 8);
-        case AttackType::Samurai_Shiruken_Spinning: return std::clamp(4 * std::max(c, 1), 4, 24);
+        case AttackType::Inventor_Piercing_Cogs:
+            return std::clamp(engine::SaturatingAdd(engine::SaturatingMul(2, std::max(c, 1)), 4), 6, 18);
+        case AttackType::Inventor_Drone: return std::clamp(plus(3), 3, 24);
+        case AttackType::Samurai_Hammer: return std::clamp(plus(3), 4, 8);
+        case AttackType::Samurai_Blades: return std::max(std::min(plus(3), 6), 3);
+        case AttackType::Samurai_ArrowRain: return std::clamp(plus(2), 3, 8);
+        case AttackType::Samurai_Shiruken_Spinning: return std::clamp(engine::SaturatingMul(4, std::max(c, 1)), 4, 24);
+        case AttackType::Wizard_Freeze: return 0;
     }
     return 0;
 }
 
-int Bullet::StingsPerDrone(int chainCount) { return std::clamp(chainCount + 1, 2, 6); }
+int Bullet::StingsPerDrone(int chainCount) { return std::clamp(engine::SaturatingAdd(chainCount, 1), 2, 6); }
 
 bool Bullet::IsSteeringType(AttackType type) {
     // The Wizard's four attacks, the fire bomb and the cogs steer toward the nearest enemy; the other six fly paths
@@ -73,6 +79,13 @@ bool Bullet::IsSteeringType(AttackType type) {
 }
 
 // Firing and dispatch ------------------------------------------------------------------------------------------
+
+void Bullet::ClearField(engine::Scene& scene) {
+    for (Bullet* b : scene.FindObjectsOfType<Bullet>(true))
+        if (!b->gameObject().IsDestroying()) scene.Destroy(b->gameObject());
+    for (BeeBullet* b : scene.FindObjectsOfType<BeeBullet>(true))
+        if (!b->gameObject().IsDestroying()) scene.Destroy(b->gameObject());
+}
 
 void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     Vec3 aim = FindDirectionToClosestEnemy(scene, origin);
@@ -96,6 +109,23 @@ void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     SoundManager::PlayThrough(scene.runtime(), SoundType::Shoot);
 }
 
+bool Bullet::FirePower(engine::Scene& scene, const HeroPowerSO& power, Vec3 origin) {
+    GameObject* source = power.fireObject.root;
+    if (!source || !source->GetComponent<Bullet>()) {
+        scene.runtime().log().Error("[Bullet] Power '" + power.powerName + "' has no attack template with a Bullet; "
+                                    "nothing fired");
+        return false;
+    }
+    const Vec3 aim = FindDirectionToClosestEnemy(scene, origin);
+    GameObject* go = scene.Instantiate(*source, origin, 0.f);
+    Bullet* b = go->GetComponent<Bullet>();
+    b->attackType = power.attackType;
+    b->chainCount = ChainCountForLevel(power.level);
+    b->_effectSeconds = power.effectSeconds;
+    b->Initialize(aim, power.damage, 3.f);
+    return true;
+}
+
 void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {
     _direction = Norm(dir);
     _damage = damage;
@@ -114,6 +144,7 @@ void Bullet::Initialize(Vec3 dir, int damage, float bulletSpeed) {
         case AttackType::Samurai_Blades: engine::StartRoutine(BladesRoutine()); break;
         case AttackType::Samurai_ArrowRain: engine::StartRoutine(ArrowRainRoutine()); break;
         case AttackType::Samurai_Shiruken_Spinning: engine::StartRoutine(ShirukenRoutine()); break;
+        case AttackType::Wizard_Freeze: engine::StartRoutine(FreezeRoutine()); break;
         default: break;  // a number that names no attack starts nothing
     }
 }

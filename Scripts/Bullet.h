@@ -20,6 +20,7 @@ class Scene;
 namespace game {
 
 class EnemyBehaviour;
+class HeroPowerSO;
 
 class Bullet : public engine::Component {
 public:
@@ -40,6 +41,12 @@ public:
     /// attack template there and starts its routine. A card without a template or a template without a Bullet is
     /// logged at error level and skipped.
     static void Fire(engine::Scene& scene, const CardSO& card, engine::Vec3 origin);
+    /// Launches a hero's power from origin the same way: its template, attack type, volley level and damage (and
+    /// for the freeze, how long it holds). False, logged, when its template cannot be launched.
+    static bool FirePower(engine::Scene& scene, const HeroPowerSO& power, engine::Vec3 origin);
+    /// Removes every attack object of the scene, with the volleys still spawning: for the end board, where time
+    /// has stopped and nothing may hang frozen over the field.
+    static void ClearField(engine::Scene& scene);
     /// Sets heading (normalized), damage per hit and speed (world units per second), faces the heading and starts
     /// the routine of attackType.
     void Initialize(engine::Vec3 dir, int damage, float bulletSpeed);
@@ -99,6 +106,8 @@ public:
     engine::Routine BladesRoutine();
     engine::Routine ArrowRainRoutine();
     engine::Routine ShirukenRoutine();
+    /// The Wizard's power: every enemy on the field freezes for the power's seconds and takes its damage.
+    engine::Routine FreezeRoutine();
 
     // The per-clone routines.
     engine::Routine MagicBallFlyRoutine(engine::Ref<engine::GameObject> target);
@@ -155,6 +164,7 @@ private:
     engine::Vec3 _direction{0, 1, 0};
     int _damage = 0;
     float _speed = 5.f;
+    float _effectSeconds = 0;  // how long a freeze holds, scaled seconds
 };
 
 }  // namespace game

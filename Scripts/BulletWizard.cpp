@@ -9,6 +9,7 @@
 #include "Scripts/EnemyBehaviour.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
 
 namespace game {
@@ -139,6 +140,34 @@ Routine Bullet::WindPushRoutine() {
         for (const Pushed& r : recorded)
             if (GameObject* obj = r.object.get(); Usable(obj))
                 obj->SetPosition({r.startPos.x, r.startPos.y + (r.targetY - r.startPos.y) * w, r.startPos.z});
+        co_await NextFrame();
+    } while (t < 1.f);
+    DestroySelf();
+}
+
+// Wizard's power: the freeze ----------------------------------------------------------------------------------
+
+Routine Bullet::FreezeRoutine() {
+    // Every enemy on the field at this moment freezes and takes the frost's damage.
+    std::vector<Ref<EnemyBehaviour>> struck;
+    for (EnemyBehaviour* e : LiveEnemies()) struck.emplace_back(e);
+    for (const Ref<EnemyBehaviour>& ref : struck)
+        if (EnemyBehaviour* e = ref.get()) {
+            e->Freeze(_effectSeconds);
+            if (_damage > 0) e->ApplyDamage(_damage);
+        }
+    // The frost washes over the field from its middle: its picture grows and fades.
+    gameObject().SetPosition({0, 0.5f, gameObject().position().z});
+    gameObject().SetRotation(0);
+    const Vec3 scale = gameObject().localScale();
+    const float duration = 0.6f;
+    float t = 0;
+    do {
+        t += runtime().time().deltaTime / duration;
+        const float w = std::clamp(t, 0.f, 1.f);
+        gameObject().SetLocalScale(scale * (0.4f + 2.2f * w));
+        if (GameObject* body = gameObject().FindChild("Bullet"))
+            if (auto* sr = body->GetComponent<engine::SpriteRenderer>()) sr->SetAlpha(1.f - w * w);
         co_await NextFrame();
     } while (t < 1.f);
     DestroySelf();

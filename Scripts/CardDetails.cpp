@@ -15,6 +15,7 @@ void CardDetails::Describe(engine::FieldTable& t) {
     t.Add("board", &CardDetails::board);
     t.Add("nameTxt", &CardDetails::nameTxt);
     t.Add("art", &CardDetails::art);
+    t.Add("plateTxt", &CardDetails::plateTxt);
     t.Add("damageTxt", &CardDetails::damageTxt);
     t.Add("volleyTxt", &CardDetails::volleyTxt);
     t.Add("nextVolleyTxt", &CardDetails::nextVolleyTxt);
@@ -31,6 +32,7 @@ void CardDetails::Show(const CardSO& card, int level, long long nextPrice, int j
     const bool locked = level <= 0;
     const int now = locked ? std::max(1, joinLevel) : level;  // a locked card is told as it will play once unlocked
     Say(nameTxt, card.cardName);
+    Say(plateTxt, card.cardName);
     if (engine::Image* picture = art.get()) picture->sprite = card.artwork;
     Say(damageTxt, CardInfo::DamageText(card, now));
     Say(volleyTxt, (locked ? (now > 1 ? "Joins at level " + std::to_string(now) + ": " : std::string("Once unlocked: "))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Scripts/Bullet.h"
+#include "engine/core/Math.h"
 
 namespace game {
 
@@ -25,7 +26,7 @@ Volley VolleyAt(const CardSO& card, int level) {
 /// "+12 % damage": what the next level adds to the damage, in whole percent of the damage now.
 std::string DamageGainText(const CardSO& card, int level) {
     const int now = card.DamageAtLevel(level);
-    const int next = card.DamageAtLevel(level + 1);
+    const int next = card.DamageAtLevel(engine::SaturatingAdd(level, 1));
     if (now <= 0) return "+" + std::to_string(next - now) + " damage";
     const long long percent =
         std::max(1LL, std::llround(100.0 * (static_cast<double>(next) - now) / static_cast<double>(now)));
@@ -52,6 +53,7 @@ std::string CardInfo::Noun(AttackType type, int count) {
         case AttackType::Samurai_Blades: return one ? "blade" : "blades";
         case AttackType::Samurai_ArrowRain: return one ? "arrow" : "arrows";
         case AttackType::Samurai_Shiruken_Spinning: return "shuriken";
+        case AttackType::Wizard_Freeze: return one ? "frost" : "frosts";
     }
     return one ? "projectile" : "projectiles";
 }
@@ -70,7 +72,7 @@ std::string CardInfo::NextLevelText(const CardSO& card, int level) {
     if (card.IsMaxed(level)) return MaxText;
     if (level >= card.VolleyCapLevel()) return DamageGainText(card, level);
     const Volley now = VolleyAt(card, level);
-    const Volley next = VolleyAt(card, level + 1);
+    const Volley next = VolleyAt(card, engine::SaturatingAdd(level, 1));
     std::string text;
     auto add = [&text](int gain, const std::string& what) {
         if (gain <= 0) return;

@@ -14,7 +14,8 @@ void CardKeyList::Describe(engine::FieldTable& t) {
 
 namespace CardKeys {
 
-bool IsUnlocked(const engine::Prefs& prefs, const std::string& k) { return prefs.GetInt(UnlockKey(k), 0) == 1; }
+// Any value but 0 is unlocked: a flag a tool or an old build wrote as 2 must not lock a card the player bought.
+bool IsUnlocked(const engine::Prefs& prefs, const std::string& k) { return prefs.GetInt(UnlockKey(k), 0) != 0; }
 
 void SetUnlocked(engine::Prefs& prefs, const std::string& k, bool unlocked) { prefs.SetInt(UnlockKey(k), unlocked ? 1 : 0); }
 

@@ -40,9 +40,9 @@ std::pair<int, int> VolleyAt(AttackType type, int level) {
 }  // namespace
 
 int CardSO::NaturalVolleyCapLevel(AttackType type) {
-    static const std::array<int, 12> caps = [] {
-        std::array<int, 12> out{};
-        for (int t = 0; t < 12; ++t) {
+    static const std::array<int, kAttackTypeCount> caps = [] {
+        std::array<int, kAttackTypeCount> out{};
+        for (int t = 0; t < kAttackTypeCount; ++t) {
             const auto type = static_cast<AttackType>(t);
             int cap = 1;
             for (int level = 2; level <= kLevelsScanned; ++level)
@@ -52,7 +52,7 @@ int CardSO::NaturalVolleyCapLevel(AttackType type) {
         return out;
     }();
     const int t = static_cast<int>(type);
-    return t >= 0 && t < 12 ? caps[static_cast<size_t>(t)] : 1;
+    return t >= 0 && t < kAttackTypeCount ? caps[static_cast<size_t>(t)] : 1;
 }
 
 int CardSO::VolleyCapLevel() const {
@@ -68,7 +68,7 @@ bool CardSO::IsMaxed(int level) const {
 int CardSO::VolleyLevel(int level) const { return std::clamp(level, 1, VolleyCapLevel()); }
 
 int CardSO::DamageAtLevel(int level) const {
-    const int past = std::max(0, level - VolleyCapLevel());
+    const int past = std::max(0, engine::SaturatingAdd(level, -VolleyCapLevel()));
     if (past == 0 || baseDmg <= 0 || damageGrowth <= 0.f) return baseDmg;
     // Each level past the cap multiplies the damage by 1 + damageGrowth, and always adds at least 1: rounding
     // never makes a level that adds nothing.

@@ -5,11 +5,12 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 
 namespace game {
 
-/// The twelve attacks a card can fire; the numbers are fixed.
+/// The twelve attacks a card can fire, and the Wizard's power (a freeze, fired by no card); the numbers are fixed.
 enum class AttackType {
     Wizard_MagicBall = 0,
     Wizard_WizStone = 1,
@@ -23,7 +24,10 @@ enum class AttackType {
     Samurai_Blades = 9,
     Samurai_ArrowRain = 10,
     Samurai_Shiruken_Spinning = 11,
+    Wizard_Freeze = 12,
 };
+/// The number of attack types (one past the last value).
+inline constexpr int kAttackTypeCount = 13;
 
 class CardSO {
 public:
@@ -58,7 +62,7 @@ public:
     /// sessionLevel = 1 and baseDmg = defaultBaseDmg.
     void ResetRuntime();
     /// sessionLevel += 1 (an accepted upgrade offer).
-    void IncrementSessionLevel() { sessionLevel += 1; }
+    void IncrementSessionLevel() { sessionLevel = engine::SaturatingAdd(sessionLevel, 1); }
 };
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -126,8 +127,39 @@ void EnemyBehaviour::Start() {
     StartContinuousYBob(walkBobOffsetY, walkBobHalfTime + jitter);
 }
 
+void EnemyBehaviour::Freeze(float seconds) {
+    if (_dead || _dying || !(seconds > 0)) return;
+    _frozenUntil = std::max(_frozenUntil, runtime().time().time + static_cast<double>(seconds));
+    ShowFrozen(true);
+}
+
+bool EnemyBehaviour::IsFrozen() const { return runtime().time().time < _frozenUntil; }
+
+void EnemyBehaviour::ShowFrozen(bool frozen) {
+    if (frozen == !_frostedLooks.empty()) return;
+    if (!frozen) {
+        for (auto& [ref, color] : _frostedLooks)
+            if (engine::SpriteRenderer* sr = ref.get()) sr->color = color;
+        _frostedLooks.clear();
+        return;
+    }
+    engine::GameObject* owner = _owner.get();
+    if (!owner) return;
+    std::vector<engine::GameObject*> stack{owner};
+    while (!stack.empty()) {
+        engine::GameObject* go = stack.back();
+        stack.pop_back();
+        for (engine::SpriteRenderer* sr : go->GetComponents<engine::SpriteRenderer>()) {
+            _frostedLooks.emplace_back(sr, sr->color);
+            sr->color = {sr->color.r * 0.6f, sr->color.g * 0.85f, sr->color.b, sr->color.a};
+        }
+        for (engine::GameObject* ch : go->children()) stack.push_back(ch);
+    }
+}
+
 void EnemyBehaviour::Update() {
-    if (_dead || _dying || _isAttacking) return;
+    if (!_frostedLooks.empty() && !IsFrozen()) ShowFrozen(false);
+    if (_dead || _dying || _isAttacking || IsFrozen()) return;
     engine::GameObject* owner = _owner.get();
     if (!owner) return;
     owner->SetPosition(owner->position() + Vec3(0, -moveSpeed * runtime().time().deltaTime, 0));
@@ -249,6 +281,12 @@ void EnemyBehaviour::StopAttack() {
 
 engine::Routine EnemyBehaviour::AttackLoop() {
     while (_isAttacking && !_dead && !_dying) {
+        // A frozen unit holds its sword until the freeze is over.
+        if (IsFrozen())
+            co_await engine::WaitUntil([self = engine::Ref<EnemyBehaviour>(this)] {
+                const EnemyBehaviour* e = self.get();
+                return !e || !e->IsFrozen();
+            });
         co_await SwordSwingCycle();
         if (onFortressDamage) onFortressDamage(attack);
         if (fortressHitDelay > 0) co_await engine::WaitSeconds(fortressHitDelay);

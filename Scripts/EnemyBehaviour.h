@@ -14,6 +14,10 @@
 #include "engine/tween/Tween.h"
 
 namespace engine {
+class SpriteRenderer;
+}
+
+namespace engine {
 class Runtime;
 class Camera;
 class Canvas;
@@ -119,6 +123,11 @@ public:
     int RemainingCoins() const { return _trackedRemainingCoins; }
     /// The unit root (the object that walks).
     engine::GameObject* Owner() const { return _owner.get(); }
+    /// Stops the unit where it stands for seconds of scaled time (a longer freeze already running is kept): it
+    /// neither walks nor swings, and shows frosted.
+    void Freeze(float seconds);
+    /// True while a freeze holds the unit.
+    bool IsFrozen() const;
 
     void Awake() override;
     void Start() override;
@@ -182,6 +191,11 @@ protected:
     float _bobHalfTime = 0;
     int _trackedRemainingCoins = 0;
     std::vector<engine::Ref<DamageText>> _damageNumbers;  // this unit's numbers still on screen, to spread them
+    double _frozenUntil = -1;  // scaled game time at which a freeze ends
+    /// The unit's pictures and their own colours while it shows frosted.
+    std::vector<std::pair<engine::Ref<engine::SpriteRenderer>, engine::Color>> _frostedLooks;
+    /// Frosts or thaws the unit's look to match the freeze.
+    void ShowFrozen(bool frozen);
 };
 
 }  // namespace game

@@ -16,6 +16,9 @@ public:
     engine::TemplateRef enemyTemplate;  // authored as "template"
 
     /// A kind needs a template that carries an EnemyBehaviour.
+    /// The most health a kind may have, and the most a kind with attack 0 may have.
+    static constexpr int kMaxHealth = 10000000;
+    static constexpr int kMaxHarmlessHealth = 10000;
     void Check(engine::ReadContext& ctx) const;
 };
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Scripts/Bullet.h"
 #include "Scripts/CardDeckAnimator.h"
+#include "Scripts/DamageText.h"
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemyHealthBar.h"
 #include "Scripts/LevelManager.h"
@@ -34,15 +36,17 @@ void GameManager::Describe(engine::FieldTable& t) {
     t.Add("roguelikeManager", &GameManager::roguelikeManager);
     t.Add("cardDeckAnimators", &GameManager::cardDeckAnimators);
     t.Add("enemyParent", &GameManager::enemyParent);
-    t.Add("enemySpawnY", &GameManager::enemySpawnY);
-    t.Add("enemySpawnXMin", &GameManager::enemySpawnXMin);
-    t.Add("enemySpawnXMax", &GameManager::enemySpawnXMax);
-    t.Add("checkInterval", &GameManager::checkInterval);
-    t.Add("checkIntervalGroup", &GameManager::checkIntervalGroup);
-    t.Add("IntervalWave", &GameManager::IntervalWave);
-    t.Add("health", &GameManager::health);
-    t.Add("spawnZStart", &GameManager::spawnZStart);
-    t.Add("spawnZStep", &GameManager::spawnZStep);
+    // Units spawn where they can walk to the fortress (the field shows y -5 to 5, x about -2.8 to 2.8), a wave's
+    // waits are a minute at most, and a fortress without health would lose every battle at once.
+    t.Add("enemySpawnY", &GameManager::enemySpawnY).Range(-10, 10);
+    t.Add("enemySpawnXMin", &GameManager::enemySpawnXMin).Range(-10, 10);
+    t.Add("enemySpawnXMax", &GameManager::enemySpawnXMax).Range(-10, 10);
+    t.Add("checkInterval", &GameManager::checkInterval).Above(0).AtMost(60);
+    t.Add("checkIntervalGroup", &GameManager::checkIntervalGroup).Range(0, 60);
+    t.Add("IntervalWave", &GameManager::IntervalWave).Range(0, 60);
+    t.Add("health", &GameManager::health).Above(0).AtMost(1000000);
+    t.Add("spawnZStart", &GameManager::spawnZStart).Range(-100, 100);
+    t.Add("spawnZStep", &GameManager::spawnZStep).Range(-1, 1);
     t.Add("starThresholds", &GameManager::starThresholds);
     t.Add("cupsPerStar", &GameManager::cupsPerStar);
     t.Add("cupsPerLoss", &GameManager::cupsPerLoss);
@@ -74,6 +78,7 @@ void SwitchDeckOff(CardDeckAnimator& deck) {
 // ---- Set-up, hero pick, pause ----------------------------------------------------------------------------------
 
 void GameManager::Awake() {
+    ReadNegativeCountersAsZero(runtime());
     _startHealth = health;
     _currentLevelIndex = ResolveCurrentLevelIndex();
     _battleSpeed = StoredBattleSpeed(runtime().prefs());
@@ -266,7 +271,8 @@ void GameManager::GiveUpBattle() {
     if (!_pauseBoardOpen) return;
     _gaveUp = true;
     ClosePauseBoard();
-    // Time stays stopped: the lose board follows once the pause board has gone.
+    // Time stays stopped: the lose board follows once the pause board has gone. The fortress has not fallen: it
+    // keeps the health it had, and the board says the battle was given up.
     const UIManager* ui = uIManager.get();
     BeginLoss(ui ? ui->panelTweenTime * 0.3f : 0.f);
 }
@@ -298,6 +304,8 @@ Routine GameManager::RunLevel() {
     _waveSpawnFinished.assign(n, false);
     _waveSpawned.assign(n, false);
     _roguelikeShown.assign(n, false);
+    _offerPending.assign(n, false);
+    for (int w = 0; w + 1 < n; ++w) _offerPending[w] = waves[w].RoguelikeBool;
     _totalEnemies = 0;
     _totalKills = 0;
 
@@ -354,6 +362,7 @@ Routine GameManager::RunLevel() {
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
+    ClearFieldForTheEndBoard();
     runtime().analytics().GameFinished(true, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     SoundManager::PlayThrough(runtime(), SoundType::Win);
     if (UIManager* ui = uIManager.get()) {
@@ -511,10 +520,19 @@ bool GameManager::WaveIsFullyDeadByCumulative(int waveIndex) const {
 void GameManager::UpdateWaveUIFromTotals() {
     const int n = static_cast<int>(_cumuCounts.size());
     int c = 0;
-    while (c < n && _totalKills >= _cumuCounts[c]) ++c;
+    // A cleared wave that ends in an offer stays the wave shown (with its bar full) until its offer has closed:
+    // the board says "Wave 2 complete!", so the HUD above it must not read "Wave 3/3" yet.
+    bool held = false;
+    while (c < n && _totalKills >= _cumuCounts[c]) {
+        if (!BattleOver() && c < static_cast<int>(_offerPending.size()) && _offerPending[c]) {
+            held = true;
+            break;
+        }
+        ++c;
+    }
     const int a = n == 0 ? 0 : std::min(std::max(c + 1, 1), n);
     float p = 1;
-    if (c < n) {
+    if (c < n && !held) {
         const int previous = c > 0 ? _cumuCounts[c - 1] : 0;
         const int m = std::max(1, _waveCountsDeclared[c]);
         p = std::clamp(static_cast<float>(std::max(0, _totalKills - previous)) / static_cast<float>(m), 0.f, 1.f);
@@ -543,8 +561,8 @@ void GameManager::TakeDamage(int amount) {
 }
 
 void GameManager::HealFortress(int amount) {
-    // A fallen fortress stays fallen: the battle is over once its health is 0.
-    if (amount <= 0 || health <= 0) return;
+    // A fallen fortress stays fallen, and a battle given up heals no more: the battle is over.
+    if (amount <= 0 || health <= 0 || _loseStarted) return;
     health = std::max(0, health + amount);
     SoundManager::PlayThrough(runtime(), SoundType::Heal);
     ShowHealth();
@@ -588,8 +606,10 @@ void GameManager::Update() {
 void GameManager::BeginLoss(float boardDelay) {
     if (_loseStarted || _winStarted) return;
     _loseStarted = true;
-    health = 0;
-    if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+    if (!_gaveUp) {
+        health = 0;
+        if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+    }
     DismissOfferForTheEnd();
     StartRoutine(LoseSequence(boardDelay));
 }
@@ -599,6 +619,7 @@ Routine GameManager::LoseSequence(float realSeconds) {
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
+    ClearFieldForTheEndBoard();
     runtime().analytics().GameFinished(false, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     auto& p = runtime().prefs();
     const int cupsBefore = PlayerRewards::Cups(p);
@@ -607,6 +628,7 @@ Routine GameManager::LoseSequence(float realSeconds) {
     p.Save();
     SoundManager::PlayThrough(runtime(), SoundType::Defeat);
     if (UIManager* ui = uIManager.get()) {
+        ui->SetLoseReason(_gaveUp);
         ui->SetLoseBoardActive(true);
         ui->OfferGemContinue(CanContinueWithGems(), std::max(0, continueGemPrice), PlayerRewards::Gems(p));
     }
@@ -629,6 +651,8 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
         PauseGameForRoguelike();
         if (RoguelikeManager* rm = roguelikeManager.get()) co_await rm->RunRoguelike(wi + 1, waves[wi].roguelikeOptions);
         co_await WaitForRoguelikeBoardClosed();
+        _offerPending[wi] = false;
+        UpdateWaveUIFromTotals();
         // The battle ended while the board showed: its end state keeps time stopped. A loss may still be taken
         // back with gems, and then the battle goes on from here.
         if (_winStarted) co_return;
@@ -640,6 +664,14 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
         ResumeGameAfterRoguelike();
         ActivateDecksFromPrefs();
     }
+}
+
+void GameManager::ClearFieldForTheEndBoard() {
+    // Time has stopped for the end board: attacks and damage numbers would hang frozen over the field (and the
+    // volleys that spawn on the real clock would pile up where they start).
+    Bullet::ClearField(scene());
+    for (DamageText* number : scene().FindObjectsOfType<DamageText>(true))
+        if (!number->gameObject().IsDestroying()) scene().Destroy(number->gameObject());
 }
 
 void GameManager::DismissOfferForTheEnd() {

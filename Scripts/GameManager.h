@@ -192,6 +192,8 @@ private:
     /// The fortress has fallen (or the player gave up): the loss starts, once; the lose board follows after
     /// boardDelay real seconds.
     void BeginLoss(float boardDelay);
+    /// Removes what would hang frozen over the field under the end board: attacks and damage numbers.
+    void ClearFieldForTheEndBoard();
     /// Hides the pause board and lets the music go on.
     void ClosePauseBoard();
     engine::Prefs& prefs() const;
@@ -230,6 +232,8 @@ private:
     std::vector<bool> _waveSpawnFinished;
     std::vector<bool> _waveSpawned;
     std::vector<bool> _roguelikeShown;
+    /// The wave ends in an offer that has not closed yet: the HUD names this wave until it has.
+    std::vector<bool> _offerPending;
     int _totalEnemies = 0;
     int _totalKills = 0;
     bool _subscribed = false;

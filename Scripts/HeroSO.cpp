@@ -9,6 +9,7 @@ void HeroSO::Describe(engine::FieldTable& t) {
     t.Add("heroImg", &HeroSO::heroImg);
     t.Add("cardImg", &HeroSO::cardImg);
     t.Add("heroCards", &HeroSO::heroCards);
+    t.Add("power", &HeroSO::power);
 }
 
 }  // namespace game

@@ -1,9 +1,10 @@
 #pragma once
-// A hero: its name, pictures and the cards of its deck.
+// A hero: its name, pictures, the cards of its deck and its power.
 #include <string>
 #include <vector>
 
 #include "Scripts/CardSO.h"
+#include "Scripts/HeroPowerSO.h"
 #include "engine/core/GameObject.h"
 
 namespace game {
@@ -17,6 +18,7 @@ public:
     engine::Asset<engine::Sprite> heroImg;
     engine::Asset<engine::Sprite> cardImg;  // the picture of an offer that brings this hero in
     std::vector<engine::Asset<CardSO>> heroCards;
+    engine::Asset<HeroPowerSO> power;  // fired from the hero's portrait once kills have charged it; none: no power
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
@@ -13,9 +14,18 @@ namespace game {
 void LoadingScene::Describe(engine::FieldTable& t) {
     t.Add("slider", &LoadingScene::slider);
     t.Add("sliderTxt", &LoadingScene::sliderTxt);
-    t.Add("loadDuration", &LoadingScene::loadDuration);
+    // A bar that fills within a minute and holds at most as long; the scene after it is another one.
+    t.Add("loadDuration", &LoadingScene::loadDuration).Range(0, 60);
     t.Add("nextSceneName", &LoadingScene::nextSceneName).SceneName();
-    t.Add("fullHoldSeconds", &LoadingScene::fullHoldSeconds);
+    t.Add("fullHoldSeconds", &LoadingScene::fullHoldSeconds).Range(0, 60);
+}
+
+void LoadingScene::Check(engine::ReadContext& ctx) const {
+    // The scene file being read is scenes/<name>.json: loading itself again would never end.
+    const std::string own = std::filesystem::path(ctx.file).stem().string();
+    if (!nextSceneName.empty() && std::filesystem::path(ctx.file).parent_path().filename() == "scenes" &&
+        nextSceneName == own)
+        ctx.FailAt("nextSceneName", "a scene other than " + own + " itself (it would load itself for good)");
 }
 
 void LoadingScene::Start() { engine::StartRoutine(FakeLoad()); }

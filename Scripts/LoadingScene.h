@@ -17,6 +17,8 @@ namespace game {
 class LoadingScene : public engine::Component {
 public:
     static void Describe(engine::FieldTable& t);
+    /// Refuses a next scene that is this very scene.
+    void Check(engine::ReadContext& ctx) const;
 
     engine::Ref<engine::Slider> slider;  // the progress bar, range 0 to 100
     engine::Ref<engine::Text> sliderTxt; // the percentage label

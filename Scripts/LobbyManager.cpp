@@ -105,6 +105,7 @@ void LobbyManager::Check(engine::ReadContext& ctx) const {
 // ---- Scene start -----------------------------------------------------------------------------------------------
 
 void LobbyManager::Awake() {
+    ReadNegativeCountersAsZero(runtime());
     runtime().log().Info("ArenaIndex" + std::to_string(ArenaIndex()));
     runtime().analytics().GameStarted(runtime().prefs().GetInt(PrefNextLevelIndex, 0));
 }
@@ -502,7 +503,7 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
             UICard* card = (*cards)[i].get();
             if (!card) continue;
             const std::string& key = (*keys)[i];
-            const bool unlocked = p.GetInt(UnlockKey(key), 0) == 1;
+            const bool unlocked = CardKeys::IsUnlocked(p, key);
             const int level = p.GetInt(LevelKey(key), 0);
             const bool usable = level > 0 && unlocked;
 
@@ -569,7 +570,7 @@ void LobbyManager::ShowCardDetails(const std::string& hero, int index) {
     }
     auto& p = runtime().prefs();
     const int level = p.GetInt(LevelKey(*key), 0);
-    const bool usable = level > 0 && p.GetInt(UnlockKey(*key), 0) == 1;
+    const bool usable = level > 0 && CardKeys::IsUnlocked(p, *key);
     details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index),
                   JoinLevel(hero));
 }
@@ -630,7 +631,8 @@ void LobbyManager::CompleteUnlock(const std::string& hero, int index, const std:
         joinLevel = std::min(joinLevel, card->maxLevel);  // never above the card's own maximum
     Spend(price);
     CardKeys::SetUnlocked(runtime().prefs(), key, true);
-    CardKeys::SetLevel(runtime().prefs(), key, joinLevel);
+    // A level already stored (a card locked again by hand, say) is kept: an unlock never lowers it.
+    CardKeys::SetLevel(runtime().prefs(), key, std::max(joinLevel, CardKeys::GetLevel(runtime().prefs(), key, 0)));
     runtime().prefs().Save();
     FinishPurchase(hero, index, "Unlocked!", price);
 }
@@ -654,7 +656,7 @@ void LobbyManager::FinishPurchase(const std::string& hero, int index, const char
 void LobbyManager::UnlockCard(const std::string& hero, int index) {
     const std::string* key = CardKeyAt(hero, index);
     if (!key) return;
-    if (runtime().prefs().GetInt(UnlockKey(*key), 0) == 1) return;
+    if (CardKeys::IsUnlocked(runtime().prefs(), *key)) return;
     const int price = GetUnlockPrice(hero, index);
     if (!CheckCoins(price, nullptr)) return;
     CompleteUnlock(hero, index, *key, price);
@@ -663,7 +665,7 @@ void LobbyManager::UnlockCard(const std::string& hero, int index) {
 void LobbyManager::UpgradeCard(const std::string& hero, int index) {
     const std::string* key = CardKeyAt(hero, index);
     if (!key) return;
-    if (runtime().prefs().GetInt(UnlockKey(*key), 0) != 1) return;
+    if (!CardKeys::IsUnlocked(runtime().prefs(), *key)) return;
     const int level = runtime().prefs().GetInt(LevelKey(*key), 1);
     if (IsMaxedCard(*key, std::max(1, level))) return;
     const long long price = UpgradeCost(level);

@@ -2,9 +2,18 @@
 // The save keys of the player's progress that the lobby and the battle both read and write, kept in one place so
 // the two always agree. Controllers that use them derive from ProgressKeys and name them as their own.
 
+namespace engine {
+class Runtime;
+}
+
 namespace game {
 
 struct ProgressKeys {
+    /// A counter below 0 in the store (gold, gems, levels, matches, cups, card levels) was written by a tool or a
+    /// damaged file, never by the game: each reads as 0 from here on, with one warning naming the key. Run by each
+    /// scene's manager before it reads the store.
+    static void ReadNegativeCountersAsZero(engine::Runtime& rt);
+
     static constexpr const char* PrefGold = "gold";
     static constexpr const char* PrefGems = "gems";
     static constexpr const char* PrefArenaIndex = "Arena_Index";

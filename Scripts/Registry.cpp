@@ -13,8 +13,12 @@
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemyHealthBar.h"
 #include "Scripts/EnemySO.h"
+#include "Scripts/ArenaRoad.h"
+#include "Scripts/DailyReward.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HeroPower.h"
 #include "Scripts/HeroSO.h"
+#include "Scripts/HeroSummary.h"
 #include "Scripts/HeroSpriteUpdater.h"
 #include "Scripts/LeaderboardManager.h"
 #include "Scripts/Level.h"
@@ -47,7 +51,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
                                               {"Samurai_Hammer", AttackType::Samurai_Hammer},
                                               {"Samurai_Blades", AttackType::Samurai_Blades},
                                               {"Samurai_ArrowRain", AttackType::Samurai_ArrowRain},
-                                              {"Samurai_Shiruken_Spinning", AttackType::Samurai_Shiruken_Spinning}});
+                                              {"Samurai_Shiruken_Spinning", AttackType::Samurai_Shiruken_Spinning},
+                                              {"Wizard_Freeze", AttackType::Wizard_Freeze}});
     r.RegisterEnum<OptionType>("OptionType", {{"UpgradeCard", OptionType::UpgradeCard},
                                               {"ReduceCooldown", OptionType::ReduceCooldown},
                                               {"NewHero", OptionType::NewHero},
@@ -59,6 +64,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     // Records.
     r.RegisterRecord<CardSO>("CardSO");
     r.RegisterRecord<HeroSO>("HeroSO");
+    r.RegisterRecord<HeroPowerSO>("HeroPowerSO");
     r.RegisterRecord<EnemySO>("EnemySO");
     r.RegisterRecord<EnemyCount>("EnemyCount");
     r.RegisterRecord<RoguelikeOption>("RoguelikeOption");
@@ -71,9 +77,11 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterRecord<LeaderboardItem>("LeaderboardItem");
     r.RegisterRecord<LeaderboardData>("LeaderboardData");
     r.RegisterRecord<TutorialStepTarget>("TutorialStepTarget");
+    r.RegisterRecord<ChestKind>("ChestKind");
 
     // Data assets, in the order they are read (cards before the heroes that list them).
     r.RegisterAssetFile<CardSO>("card", "cards.json");
+    r.RegisterAssetFile<HeroPowerSO>("power", "powers.json");
     r.RegisterAssetFile<HeroSO>("hero", "heroes.json");
     r.RegisterAssetFile<EnemySO>("enemy", "enemies.json");
     r.RegisterAssetFile<LevelSet>("levels", "levels.json");
@@ -98,6 +106,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     // The battle.
     r.RegisterComponent<GameManager>("GameManager");
     r.RegisterComponent<RoguelikeManager>("RoguelikeManager");
+    r.RegisterComponent<HeroPower>("HeroPower");
+    r.RegisterComponent<HeroSummary>("HeroSummary");
     r.RegisterComponent<HeroSpriteUpdater>("HeroSpriteUpdater");
     engine::ButtonMethods::Register<UIManager>("RestartGame", &UIManager::RestartGame);
     engine::ButtonMethods::Register<UIManager>("OnClickContinue", &UIManager::OnClickContinue);
@@ -116,6 +126,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<SettingsPanel>("SettingsPanel");
     r.RegisterComponent<CardDetails>("CardDetails");
     r.RegisterComponent<TutorialManager>("TutorialManager");
+    r.RegisterComponent<DailyReward>("DailyReward");
+    r.RegisterComponent<ArenaRoad>("ArenaRoad");
     engine::ButtonMethods::Register<LobbyManager>("ShowBattle", &LobbyManager::ShowBattle);
     engine::ButtonMethods::Register<LobbyManager>("ShowRanking", &LobbyManager::ShowRanking);
     engine::ButtonMethods::Register<LobbyManager>("ShowHeroes", &LobbyManager::ShowHeroes);

@@ -95,6 +95,19 @@ void RoguelikeManager::InitDeckSessionLevelsFromPrefs(const std::string& deckNam
     }
 }
 
+std::vector<std::pair<CardSO*, int>> RoguelikeManager::JoiningLevels(const std::string& deckName) const {
+    std::vector<std::pair<CardSO*, int>> out;
+    const auto* keys = CardKeys::Find(cardPrefKeys, deckName);
+    const auto* cards = GetCardsForDeck(deckName);
+    if (!keys || !cards) return out;
+    const auto& p = runtime().prefs();
+    for (size_t i = 0; i < cards->size() && i < keys->size(); ++i) {
+        const std::string& key = (*keys)[i];
+        out.emplace_back((*cards)[i].get(), IsUnlocked(p, key) ? std::max(1, p.GetInt(LevelKey(key), 1)) : 0);
+    }
+    return out;
+}
+
 std::vector<Asset<CardSO>> RoguelikeManager::GetUnlockedCards(const std::string& deckName) {
     std::vector<Asset<CardSO>> out;
     const auto* keys = CardKeys::Find(cardPrefKeys, deckName);
@@ -265,7 +278,7 @@ bool RoguelikeManager::TryAssignUpgrade(RoguelikeOption& option, BoardState& s) 
     option.targetDeckName = hero;
     option.targetCard = card;
     option.oldLevel = card->sessionLevel;
-    option.newLevel = card->sessionLevel + 1;
+    option.newLevel = engine::SaturatingAdd(card->sessionLevel, 1);
     s.usedCards.insert(card);
     return true;
 }
@@ -290,8 +303,14 @@ void RoguelikeManager::AssignCooldown(RoguelikeOption& option, BoardState& s) {
     option.type = OptionType::ReduceCooldown;
     option.deckName = hero;
     option.targetDeckName = hero;
-    const auto* cards = GetCardsForDeck(hero);
-    option.targetCard = cards && !cards->empty() ? cards->back() : Asset<CardSO>();
+    // The offer speeds up the deck, not one of its cards: it shows the deck's own card back (the hero's card when
+    // the deck has none), never a card the player may not own.
+    option.targetCard = Asset<CardSO>();
+    option.targetHero = HeroRecord(hero);
+    const int p = HeroPosition(hero);
+    if (!option.overrideArtwork && p >= 0 && p < static_cast<int>(cardDeckAnimators.size()))
+        if (CardDeckAnimator* deck = cardDeckAnimators[p].get()) option.overrideArtwork = deck->defaultBackSprite;
+    if (!option.overrideArtwork && option.targetHero) option.overrideArtwork = option.targetHero->cardImg;
 }
 
 bool RoguelikeManager::TryAssignHealthUp(RoguelikeOption& option, BoardState& s) {

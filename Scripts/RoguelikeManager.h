@@ -78,6 +78,9 @@ public:
     void InitAllCardsSessionLevelsFromPrefs();
     /// Session levels of one hero's cards: 0 when locked, else the saved level, at least 1.
     void InitDeckSessionLevelsFromPrefs(const std::string& deckName);
+    /// The hero's cards with the level each starts at when the hero joins (the session-level rule on the saved
+    /// progress: 0 when locked), in card-array order.
+    std::vector<std::pair<CardSO*, int>> JoiningLevels(const std::string& deckName) const;
     /// The card's battle key (by its position in the hero's array), or empty.
     std::string GetCardKey(const std::string& deckName, const CardSO* card) const;
     /// True when the key reads 1 (default 0).

@@ -85,6 +85,11 @@ void SoundManager::OnDestroy() {
     if (slot.manager.get() == this) slot.manager.Reset();
 }
 
+void SoundManager::PlayClip(const engine::AudioClip* clip) {
+    if (!clip || !SettingOn(runtime(), PrefSoundOn)) return;
+    if (auto* src = sfxSource.get()) src->PlayOneShot(clip);
+}
+
 void SoundManager::PlaySound(SoundType type) {
     auto it = soundDict.find(type);
     if (it == soundDict.end() || !it->second) {

@@ -74,6 +74,8 @@ public:
     /// Plays the kind's clip once, unless the effects are switched off; a kind without a clip logs
     /// "Sound not found: <kind>" either way.
     void PlaySound(SoundType type);
+    /// Plays a clip of its own once (a hero's power), unless the effects are switched off; nothing for none.
+    void PlayClip(const engine::AudioClip* clip);
     void PlayCard() { PlaySound(SoundType::Card); }
     void PlayFire() { PlaySound(SoundType::Fire); }
     void PlayUpgrade() { PlaySound(SoundType::Upgrade); }

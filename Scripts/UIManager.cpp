@@ -5,6 +5,7 @@
 
 #include "Scripts/CardInfo.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HeroSummary.h"
 #include "Scripts/PlayerRewards.h"
 #include "Scripts/RoguelikeManager.h"
 #include "Scripts/SoundManager.h"
@@ -39,6 +40,8 @@ void UIManager::Describe(engine::FieldTable& t) {
     t.Add("healthTxt", &UIManager::healthTxt);
     t.Add("winBoard", &UIManager::winBoard);
     t.Add("loseBoard", &UIManager::loseBoard);
+    t.Add("loseSubtitleTxt", &UIManager::loseSubtitleTxt);
+    t.Add("giveUpText", &UIManager::giveUpText);
     t.Add("roguelikeBoard", &UIManager::roguelikeBoard);
     t.Add("roguelikeText", &UIManager::roguelikeText);
     t.Add("offeredCardSlots", &UIManager::offeredCardSlots);
@@ -51,6 +54,7 @@ void UIManager::Describe(engine::FieldTable& t) {
     t.Add("coinFlyContainer", &UIManager::coinFlyContainer);
     t.Add("coinBarRect", &UIManager::coinBarRect);
     t.Add("offeredCardSlotInfo", &UIManager::offeredCardSlotInfo);
+    t.Add("offeredHeroSummaries", &UIManager::offeredHeroSummaries);
     t.Add("pauseBoard", &UIManager::pauseBoard);
     t.Add("pauseButton", &UIManager::pauseButton);
     t.Add("winStars", &UIManager::winStars);
@@ -203,6 +207,16 @@ engine::Routine UIManager::ShowPanelAfterDelay(Ref<GameObject> panel, float seco
 
 void UIManager::SetWinBoardActive(bool a) { AnimatePanel(winBoard.get(), a); }
 void UIManager::SetLoseBoardActive(bool a) { AnimatePanel(loseBoard.get(), a); }
+
+void UIManager::SetLoseReason(bool gaveUp) {
+    engine::Text* line = loseSubtitleTxt.get();
+    if (!line) return;
+    if (!_fallenTextRead) {
+        _fallenText = line->text;
+        _fallenTextRead = true;
+    }
+    line->text = gaveUp ? giveUpText : _fallenText;
+}
 void UIManager::SetPauseBoardActive(bool a) { AnimatePanel(pauseBoard.get(), a); }
 void UIManager::ShowWinAfterDelay(float seconds) { StartRoutine(ShowPanelAfterDelay(winBoard, seconds)); }
 void UIManager::ShowLoseAfterDelay(float seconds) { StartRoutine(ShowPanelAfterDelay(loseBoard, seconds)); }
@@ -324,8 +338,10 @@ void UIManager::SetRougelikeBoardActive(bool active) {
 void UIManager::DismissRoguelikeBoard() {
     GameObject* board = roguelikeBoard.get();
     if (!board || !board->activeSelf()) return;
+    // A choice the player has tapped (the board is already hiding) is kept and applied as the board goes; one not
+    // made yet is no longer taken.
+    if (!_offerTapTaken) _selectedOfferedIndex = -1;
     _offerTapTaken = true;
-    _selectedOfferedIndex = -1;
     AnimatePanel(board, false);
 }
 
@@ -379,6 +395,16 @@ void UIManager::SetRoguelikeOption(int index, const RoguelikeOption& option) {
                                              ? CardInfo::NextLevelText(*card, option.oldLevel)
                                              : std::string());
     }
+    if (index < static_cast<int>(offeredHeroSummaries.size()))
+        if (HeroSummary* summary = offeredHeroSummaries[index].get()) {
+            const HeroSO* hero = option.targetHero.get();
+            const bool tells = option.type == OptionType::NewHero && hero;
+            summary->gameObject().SetActive(tells);
+            if (tells) {
+                const RoguelikeManager* rm = roguelikeManager.get();
+                summary->Show(*hero, rm ? rm->JoiningLevels(option.deckName) : std::vector<std::pair<CardSO*, int>>{});
+            }
+        }
     slot->SetLocalScale({1, 1, 1});
 
     if (auto* button = slot->GetComponent<engine::Button>()) {

@@ -22,6 +22,7 @@ class Text;
 namespace game {
 
 class GameManager;
+class HeroSummary;
 class RoguelikeManager;
 
 class UIManager : public engine::Component {
@@ -39,6 +40,9 @@ public:
     engine::Ref<engine::Text> healthTxt;
     engine::Ref<engine::GameObject> winBoard;
     engine::Ref<engine::GameObject> loseBoard;
+    /// The lose board's line under its title: its authored text when the fortress falls, giveUpText after a give up.
+    engine::Ref<engine::Text> loseSubtitleTxt;
+    std::string giveUpText = "You gave up";
     /// The offer panel; it counts as showing exactly while its own active flag is on.
     engine::Ref<engine::GameObject> roguelikeBoard;
     engine::Ref<engine::Text> roguelikeText;  // the offer panel's title
@@ -47,6 +51,9 @@ public:
     std::vector<engine::Ref<engine::Text>> offeredCardSlotTxt;  // caption under each slot, same indexes
     /// Under an upgrade offer's caption: what the next level adds (same indexes; empty for other offers).
     std::vector<engine::Ref<engine::Text>> offeredCardSlotInfo;
+    /// Under an offer that brings a hero in (the hero pick too): its cards with their levels and its power (same
+    /// indexes; hidden for other offers).
+    std::vector<engine::Ref<HeroSummary>> offeredHeroSummaries;
     engine::Asset<engine::Sprite> emptyOfferedSprite;  // shown for an offer without artwork
     float panelTweenTime = 0.5f;  // real seconds of a panel's show animation
     float bounceScale = 1.2f;     // overshoot scale of a panel being shown
@@ -97,6 +104,8 @@ public:
     void SetWinBoardActive(bool a);
     /// Shows or hides the lose board (real-time animation).
     void SetLoseBoardActive(bool a);
+    /// The lose board's line: the battle was given up, or the fortress fell.
+    void SetLoseReason(bool gaveUp);
     /// Shows the win board after seconds of real time.
     void ShowWinAfterDelay(float seconds);
     /// Shows the lose board after seconds of real time.
@@ -119,8 +128,8 @@ public:
     void SetPauseBoardActive(bool a);
     /// Shows or hides the offer board; showing forgets the last tapped slot.
     void SetRougelikeBoardActive(bool active);
-    /// Closes the offer board for the end of the battle: a choice not yet applied is forgotten and further taps are
-    /// ignored. Nothing happens while the board is hidden.
+    /// Closes the offer board for the end of the battle: further taps are ignored; a choice already tapped is still
+    /// applied as the board goes, none is made for an untapped board. Nothing happens while the board is hidden.
     void DismissRoguelikeBoard();
     /// Fills the offer slots from the roguelike manager's current options; surplus slots are hidden.
     void ShowRoguelikeOptions();
@@ -155,6 +164,8 @@ private:
     void ShowBattleGold();
 
     engine::Ref<engine::Slider> _sliderComponent;
+    std::string _fallenText;  // the lose board's authored line, kept for a fallen fortress
+    bool _fallenTextRead = false;
     int _battleStartGold = 0;
     int _shownBattleGold = -1;
     int _starsShown = 0;

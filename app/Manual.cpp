@@ -38,6 +38,8 @@ const std::vector<Section>& Sections() {
             {"--headless", "", "no window and no sound device; fixed 1/60 s frames, as fast as the machine runs"},
             {"--frames", "N", "quit after N frames"},
             {"--seed", "N", "seed of the random streams (the same seed plays the same battle)"},
+            {"--date", "YYYY-MM-DD",
+             "the calendar day the lobby's daily reward counts, for the whole run (default: the local clock's day)"},
             {"--save-dir", "DIR",
              "keep everything saved in DIR (the progress, the window's place and the analytics) instead of the "
              "folders under FILES"},

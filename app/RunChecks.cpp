@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Scripts/BattleState.h"
+#include "Scripts/Calendar.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Runtime.h"
 #include "engine/boot/RunStateHash.h"
@@ -121,6 +122,8 @@ std::optional<int> RunChecks::Start(engine::Runtime& rt, engine::InputQueue& inp
             else prefs.SetInt(row.key, row.intValue);
         }
         prefs.Save();
+        // The day the recording counted, not today: a daily reward claimed then is claimed again now.
+        if (!_replay->day.empty()) rt.Provide(std::make_shared<game::Calendar>(_replay->day));
         if (_replay->deltas.empty()) rt.SwapClock(std::make_shared<engine::FixedClock>());
         else rt.SwapClock(std::make_shared<ReplayClock>(_replay->deltas));
         if (!_replay->endFrame)
@@ -136,6 +139,9 @@ std::optional<int> RunChecks::Start(engine::Runtime& rt, engine::InputQueue& inp
     header.dataDigest = engine::DataDigest(rt.options().dataDir, &error);
     if (header.dataDigest.empty()) return Refuse(error);
     header.store = rt.prefs().Rows();
+    // The run counts one day from start to end (a recording over midnight replays as it played).
+    header.day = game::Calendar::Today(rt);
+    rt.Provide(std::make_shared<game::Calendar>(header.day));
     _writer = std::make_unique<engine::ReplayWriter>();
     if (!_writer->Open(_recordPath, header, windowed, error)) return Refuse(error);
     input.onDrain = [&rt, w = _writer.get()](const std::vector<engine::PointerEvent>& events) {

@@ -110,17 +110,17 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             const bool ok = dash == std::string::npos
                                 ? ReadCount(*v, 0, lo) && ReadCount(*v, 0, hi)
                                 : ReadCount(v->substr(0, dash), 0, lo) && ReadCount(v->substr(dash + 1), 0, hi);
-            if (!ok || lo > hi || hi > 1000000) return bad("--levels takes a range of level indices: A-B, or A");
+            if (!ok || lo > hi || hi > 1000000) return bad("--levels takes a range of level indices from 0 to 1000000: A-B, or A");
             o.levels = true;
             o.first = static_cast<int>(lo);
             o.last = static_cast<int>(hi);
         } else if (a == "--runs" || a == "--jobs" || a == "--max-battles") {
-            if (!ReadCount(*v, 1, n) || n > 1000000) return bad(a + " needs a whole number of at least 1");
+            if (!ReadCount(*v, 1, n) || n > 1000000) return bad(a + " needs a whole number from 1 to 1000000");
             if (a == "--runs") o.runs = static_cast<int>(n);
             else if (a == "--jobs") o.jobs = static_cast<int>(n);
             else o.maxBattles = static_cast<int>(n);
         } else if (a == "--seed") {
-            if (!ReadCount(*v, 0, n)) return bad("--seed needs a whole number of at least 0");
+            if (!ReadCount(*v, 0, n)) return bad("--seed needs a whole number from 0 to 1000000000000");
             o.seed = n;
         } else if (a == "--player") {
             if (*v != "climb" && *v != "spread") return bad("--player takes climb or spread");

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Scripts/BattleLog.h"
+#include "Scripts/Calendar.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/ProgressKeys.h"
@@ -90,7 +91,7 @@ bool StartOptions::Parse(const std::string& option, bool hasInline, const std::f
                          std::string& error) {
     (void)hasInline;
     if (option != "--level" && option != "--cards" && option != "--battles" && option != "--until-level" &&
-        option != "--battle-log")
+        option != "--battle-log" && option != "--date")
         return false;
     std::string v;
     if (!next(v) || v.empty()) {
@@ -103,9 +104,12 @@ bool StartOptions::Parse(const std::string& option, bool hasInline, const std::f
         if (ParseCardList(v, cards, error)) _cards = std::move(cards);
     } else if (option == "--battle-log") {
         _battleLog = v;
+    } else if (option == "--date") {
+        if (game::Calendar::IsDay(v)) _date = v;
+        else error = "--date needs a day written YYYY-MM-DD, such as 2027-03-01 (got " + v + ")";
     } else if (!ReadInt(v, option == "--battles" ? 1 : 0, 1000000000, n)) {
-        error = option + (option == "--battles" ? " needs a whole number of at least 1"
-                                                : " needs a level index: a whole number of at least 0");
+        error = option + (option == "--battles" ? " needs a whole number from 1 to 1000000000"
+                                                : " needs a level index: a whole number from 0 to 1000000000");
     } else if (option == "--level") {
         _level = n;
     } else if (option == "--battles") {
@@ -136,6 +140,8 @@ std::string StartOptions::Apply(engine::Runtime& rt) const {
         }
         prefs.Save();
     }
+    // The daily reward counts this day for the whole run, whatever the clock says.
+    if (!_date.empty()) rt.Provide(std::make_shared<game::Calendar>(_date));
     if (!_battleLog.empty() && !std::ofstream(_battleLog, std::ios::app))
         return "--battle-log: cannot write " + _battleLog;
     if (!_battleLog.empty() || _battles > 0 || _untilLevel >= 0) {

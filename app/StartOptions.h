@@ -52,6 +52,7 @@ private:
     std::optional<int> _level;
     std::optional<std::vector<CardLevel>> _cards;
     std::string _battleLog;
+    std::string _date;  // --date: the run's calendar day
     int _battles = 0;
     int _untilLevel = -1;
 };

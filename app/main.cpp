@@ -112,7 +112,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         } else if (a == "--frames" || a == "--seed") {
             std::string v;
             long long n = 0;
-            if (!next(v) || !ParseNumber(v, n) || n < 0) return bad(a + " needs a whole number of at least 0");
+            if (!next(v) || !ParseNumber(v, n) || n < 0) return bad(a + " needs a whole number from 0 to 9223372036854775807");
             if (a == "--frames") o.frames = n;
             else {
                 o.seed = static_cast<uint64_t>(n);
@@ -234,7 +234,13 @@ static int Play(int argc, char** argv) {
             po.place = app::LoadWindowPlace(folders->state, rt->log());
             po.fitDisplay = !po.place;
         }
-        platform = engine::Platform::Create(po, rt->log());
+        std::string noDisplay;
+        platform = engine::Platform::Create(po, rt->log(), &noDisplay);
+        if (!platform && !noDisplay.empty()) {
+            // Nothing was shown, so nothing of the window is remembered: window.json stays as it was.
+            std::fprintf(stderr, "deckguard: %s\n", noDisplay.c_str());
+            return 1;
+        }
         if (!platform) {
             std::fprintf(stderr, "deckguard: cannot start the %s\n", windowed ? "window" : "offscreen renderer");
             return 1;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Synthesizes Deckguard's eighteen sound effects with sox into data/audio/.
+# Synthesizes Deckguard's twenty-one sound effects with sox into data/audio/.
 # Every file is mono, 22050 Hz, 16-bit PCM WAV, with short fades at both ends so nothing clicks.
 # This is a tool for remaking the sounds; the game only reads the WAV files it leaves behind.
 #
@@ -170,6 +170,31 @@ fx t3.wav t4.wav lowpass 500 fade q 0.001 -0 0.07 vol 0.6
 mix t5.wav t2.wav t4.wav
 finish t5.wav enemy_damage -3
 
+# power_cogs: the Inventor's cog storm, a ratcheting whirr that rises into a metallic ring
+gen pc1.wav 0.5 square 90/260
+fx pc1.wav pc2.wav lowpass 1800 tremolo 24 90 vol 0.5 fade t 0.03 -0 0.2
+note pc3.wav 0.3 0.5 1480 triangle 0.5
+mix pc4.wav pc2.wav pc3.wav
+finish pc4.wav power_cogs -4
+
+# power_frost: the Wizard's frost nova, an icy shimmer over a falling breath of air
+note pf1.wav 0.00 0.7 2349 sine 0.4
+note pf2.wav 0.06 0.7 2793 sine 0.4
+note pf3.wav 0.12 0.7 3136 sine 0.4
+gen pf4.wav 0.8 pinknoise
+fx pf4.wav pf5.wav highpass 3000 fade t 0.05 -0 0.7 vol 0.4
+mix pf6.wav pf1.wav pf2.wav pf3.wav pf5.wav
+echo_tail pf6.wav pf7.wav 1.1 40 60 70
+finish pf7.wav power_frost -4
+
+# power_slash: the Samurai's sweeping slash, a sharp swish with a bright edge
+gen ps1.wav 0.32 whitenoise
+fx ps1.wav ps2.wav bandpass 3200 0.8 fade t 0.02 -0 0.28
+gen ps3.wav 0.25 sine 2600/900
+fx ps3.wav ps4.wav vol 0.3 fade q 0.003 -0 0.2
+mix ps5.wav ps2.wav ps4.wav
+finish ps5.wav power_slash -3
+
 # defeat: a falling brass phrase that sinks onto a low, muted chord
 brass x1.wav 0.00 0.22 392.0
 brass x2.wav 0.20 0.22 349.2
@@ -232,6 +257,6 @@ echo_tail st3.wav st4.wav 0.6 30 50 60
 finish st4.wav star -4
 
 for f in card fire shoot heal win reward click upgrade new_card start_battle enemy_kill enemy_damage \
-    defeat coin fortress_hit boss_enter chest_open star; do
+    defeat coin fortress_hit boss_enter chest_open star power_cogs power_frost power_slash; do
     printf '%-14s %ss\n' "$f.wav" "$(soxi -D "$out/$f.wav")"
 done

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/core/Fields.h"
 
@@ -31,8 +32,14 @@ public:
     bool binary(json::binary_t& v) { return Value(_dom.binary(v)); }
     bool start_object(std::size_t n) { return Open(false) && _dom.start_object(n); }
     bool key(json::string_t& k) {
-        _frames.back().key = k;
-        _frames.back().hasKey = true;
+        Frame& f = _frames.back();
+        f.key = k;
+        f.hasKey = true;
+        // A key given twice would silently lose its first value: refused at its second place.
+        if (!f.keys.insert(k).second) {
+            _duplicate = _failed = true;
+            return false;
+        }
         return _dom.key(k);
     }
     bool end_object() { return Close() && _dom.end_object(); }
@@ -48,6 +55,8 @@ public:
 
     bool failed() const { return _failed; }
     bool tooDeep() const { return _tooDeep; }
+    bool duplicate() const { return _duplicate; }
+    const std::string& lastKey() const { return _frames.back().key; }
     bool overflow() const { return _overflow; }
     std::size_t errorByte() const { return _errorByte; }
     /// The JSON pointer of the value being read when parsing stopped.
@@ -76,6 +85,7 @@ private:
         std::size_t count = 0;  // elements of an array already complete
         std::string key;        // the member of an object being read
         bool hasKey = false;
+        std::set<std::string> keys;  // the members of an object so far
     };
     bool Value(bool ok) {
         if (!_frames.empty() && _frames.back().array) ++_frames.back().count;
@@ -86,7 +96,7 @@ private:
             _tooDeep = _failed = true;
             return false;
         }
-        _frames.push_back({array, 0, {}, false});
+        _frames.push_back({array, 0, {}, false, {}});
         return true;
     }
     bool Close() {
@@ -96,7 +106,7 @@ private:
 
     nlohmann::detail::json_sax_dom_parser<json> _dom;
     std::vector<Frame> _frames;
-    bool _failed = false, _tooDeep = false, _overflow = false;
+    bool _failed = false, _tooDeep = false, _overflow = false, _duplicate = false;
     std::size_t _errorByte = 0;
 };
 
@@ -125,6 +135,8 @@ json ParseJsonText(const std::string& text, const std::string& displayName) {
         ok = false;  // the parser reports through parse_error; anything else it throws is still bad JSON
     }
     if (ok && !sax.failed()) return out;
+    if (sax.duplicate())
+        throw DataError(displayName, sax.Where(), "each key once in an object (\"" + sax.lastKey() + "\" is given twice)");
     if (sax.tooDeep())
         throw DataError(displayName, sax.Where(),
                         "at most " + std::to_string(kMaxJsonDepth) + " levels of nested objects and arrays");
@@ -193,6 +205,12 @@ std::vector<fs::path> DataFiles(const std::string& dir, const std::string& exten
         if (e.path().extension() != extension) return;
         std::error_code dirEc;
         if (e.is_directory(dirEc)) return;
+        // A FIFO or a device named like a data file would hold its reader for good: refused before it is opened,
+        // named as it is listed (a link is named, not its target).
+        std::error_code statusEc;
+        const fs::file_status status = fs::status(e.path(), statusEc);
+        if (fs::exists(status) && !fs::is_regular_file(status))
+            throw DataError(e.path().string(), "", "a regular file (not a FIFO, device or socket)");
         files.push_back(e.path());  // anything else that is not a readable file is refused by its reader
     };
     auto fail = [&](const std::error_code& e) { throw DataError(display, "", "a readable folder (" + e.message() + ")"); };

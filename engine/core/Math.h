@@ -142,5 +142,8 @@ inline Vec3 ClosestPointOnSegment(Vec3 a, Vec3 b, Vec3 p) {
 constexpr int ClampToInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
 /// a + b held at INT_MAX or INT_MIN instead of wrapping: a counter that reached the top stays there.
 constexpr int SaturatingAdd(int a, int b) { return ClampToInt(static_cast<long long>(a) + b); }
+/// a * b held at INT_MAX or INT_MIN instead of wrapping: every level or count times a price or a step goes through
+/// it, so a stored level of two billion gives the largest volley or price, never a negative one.
+constexpr int SaturatingMul(int a, int b) { return ClampToInt(static_cast<long long>(a) * b); }
 
 }  // namespace engine

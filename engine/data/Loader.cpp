@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -206,14 +207,22 @@ private:
         if (has("scale")) {
             auto step = _ctx.Enter("scale");
             const json& s = node["scale"];
+            // A scale past what the screen can show (the field is 10 units tall, the screen 1920 pixels) makes
+            // the object cover everything and its colliders slow every frame.
+            auto bounded = [&](const Vec3& v) {
+                for (float c : {v.x, v.y, v.z})
+                    if (std::fabs(c) > kMaxObjectScale)
+                        _ctx.Fail("a scale of at most " + NumberText(kMaxObjectScale) + " either way");
+                return v;
+            };
             if (s.is_number()) {
                 float f = ReadFiniteFloat(s, _ctx, "a number");
-                go.SetLocalScale({f, f, f});
+                go.SetLocalScale(bounded({f, f, f}));
             } else {
                 Vec3 sc{1, 1, 1};
                 ReadVec3(sc, s, _ctx);
                 if (s.is_array() && s.size() == 2) sc.z = 1;
-                go.SetLocalScale(sc);
+                go.SetLocalScale(bounded(sc));
             }
         }
     }
@@ -386,6 +395,25 @@ std::vector<std::string> ReadBuildList(const std::string& dataDir) {
     return out;
 }
 
+/// The whole data folder is read into memory at start-up (and its templates copied into every scene): past this
+/// the start would take gigabytes, whatever each file's own bound.
+constexpr std::uintmax_t kMaxDataFolderBytes = 256u << 20;
+
+void CheckDataFolderSize(const std::string& dataDir) {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc)) continue;
+        const std::uintmax_t size = it->file_size(fileEc);
+        if (fileEc) continue;
+        total += size;
+        if (total > kMaxDataFolderBytes)
+            throw DataError(dataDir, "", "a data folder of at most " + std::to_string(kMaxDataFolderBytes >> 20) +
+                                             " MB in all (it is past that at " + it->path().string() + ")");
+    }
+}
+
 }  // namespace
 
 void LoadGameData(Runtime& rt, const std::string& dataDir) {
@@ -393,6 +421,7 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
     auto& assets = rt.assets();
     std::error_code dirEc;
     if (!fs::is_directory(dataDir, dirEc)) throw DataError(dataDir, "", "a data folder");
+    CheckDataFolderSize(dataDir);
     // The build list first: fields that name a scene are checked against it as they are read.
     auto buildList = std::make_shared<SceneBuildList>(SceneBuildList{ReadBuildList(dataDir)});
     const std::vector<std::string>* sceneNames = &buildList->names;
@@ -438,9 +467,9 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
     auto sources = std::make_shared<TemplateSources>();
     fs::path tdir = fs::path(dataDir) / "templates";
     for (auto& f : DataFiles(tdir.string(), ".json", true, Display(dataDir, "templates"))) {
-        std::error_code ec;
-        std::string rel = fs::relative(f, tdir, ec).replace_extension("").generic_string();
-        if (ec) rel = f.lexically_relative(tdir).replace_extension("").generic_string();
+        // The path as listed under templates/, never through a link's target: the name a scene uses and an error
+        // names is the file's own.
+        std::string rel = f.lexically_relative(tdir).replace_extension("").generic_string();
         std::string display = Display(dataDir, "templates/" + rel + ".json");
         sources->byPath[rel] = {display, ReadJsonFile(f.string(), display)};
     }

@@ -21,6 +21,8 @@ void LoadGameData(Runtime& runtime, const std::string& dataDir);
 
 /// How deep objects may nest in a scene or template, counting the objects of template instances.
 constexpr int kMaxObjectDepth = 64;
+/// The largest scale an object may have on any axis.
+constexpr float kMaxObjectScale = 100.f;
 /// How many objects one scene or template file may make, counting the objects of template instances.
 constexpr int kMaxObjectsPerFile = 100000;
 

@@ -71,6 +71,7 @@ struct Damage {
     std::string what;
 };
 
+/// A frame number: a whole number from `least` to the last frame a replay may reach.
 int64_t WholeNumber(const json& j, const char* key, int64_t least) {
     const json& v = j.at(key);
     if (!v.is_number_integer()) throw Damage{std::string("\"") + key + "\" is not a whole number"};
@@ -78,7 +79,44 @@ int64_t WholeNumber(const json& j, const char* key, int64_t least) {
                           ? INT64_MAX
                           : v.get<int64_t>();
     if (n < least) throw Damage{std::string("\"") + key + "\" is below " + std::to_string(least)};
+    if (n > kMaxReplayFrames)
+        throw Damage{std::string("\"") + key + "\" is past frame " + std::to_string(kMaxReplayFrames) +
+                     " (a day at 60 frames a second)"};
     return n;
+}
+
+/// A reason as one line: a key or a text quoted from the file may hold line breaks and other control characters.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+/// The next line (without its newline) of at most kMaxReplayLineBytes; false at the end of the stream. A longer
+/// line is refused once its bound is passed, without reading the rest of it.
+bool NextLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    if (!buf) return false;
+    bool any = false;
+    for (;;) {
+        const int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) return any;
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() >= kMaxReplayLineBytes)
+            throw Damage{"a line longer than " + std::to_string(kMaxReplayLineBytes >> 20) + " MB"};
+        line.push_back(static_cast<char>(c));
+    }
 }
 
 float FiniteFloat(const json& v, const std::string& what) {
@@ -102,7 +140,7 @@ void ReadHeader(const json& j, Replay& r, bool& windowed) {
     if (version.get<int64_t>() != Replay::kVersion)
         throw Damage{"made by replay format " + version.dump() + "; this build plays format " +
                      std::to_string(Replay::kVersion)};
-    OnlyKeys(j, {kMagic, "seed", "scene", "data", "clock", "store"});
+    OnlyKeys(j, {kMagic, "seed", "scene", "data", "clock", "date", "store"});
     for (const char* k : {"seed", "scene", "data", "clock", "store"})
         if (!j.contains(k)) throw Damage{std::string("the header has no \"") + k + "\""};
     if (!j["seed"].is_number_unsigned()) throw Damage{"\"seed\" is not a whole number of at least 0"};
@@ -111,6 +149,11 @@ void ReadHeader(const json& j, Replay& r, bool& windowed) {
     r.scene = j["scene"].get<std::string>();
     if (!j["data"].is_string()) throw Damage{"\"data\" is not a digest"};
     r.dataDigest = j["data"].get<std::string>();
+    // The calendar day the run played (recordings made before the game counted days have none).
+    if (j.contains("date")) {
+        if (!j["date"].is_string()) throw Damage{"\"date\" is not a day"};
+        r.day = j["date"].get<std::string>();
+    }
     const json& clock = j["clock"];
     if (clock != "window" && clock != "fixed") throw Damage{"\"clock\" is neither \"window\" nor \"fixed\""};
     windowed = clock == "window";
@@ -197,19 +240,46 @@ void ReadLine(const json& j, Replay& r, bool windowed) {
 }  // namespace
 
 bool ReadReplay(const std::string& path, Replay& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        error = path + (fs::exists(path, ec) ? ": cannot be read" : ": no such file");
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) {
+        error = path + ": no such file";
         return false;
     }
+    // A FIFO or a device would be read for good (or block in the opening): only a regular file is a recording.
+    if (!fs::is_regular_file(status)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    if (const auto size = fs::file_size(path, ec); !ec && size > kMaxReplayFileBytes) {
+        error = path + ": a file of " + std::to_string(size >> 20) + " MB, past the " +
+                std::to_string(kMaxReplayFileBytes >> 20) + " MB a replay may have";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    return ReadReplayStream(in, path, out, error);
+}
+
+bool ReadReplayStream(std::istream& in, const std::string& path, Replay& out, std::string& error) {
     Replay r;
     bool windowed = false;
     std::string line;
     int number = 0;
+    uint64_t bytes = 0;
     try {
-        while (std::getline(in, line)) {
+        for (;;) {
             ++number;
+            if (!NextLine(in, line)) {
+                --number;
+                break;
+            }
+            bytes += line.size() + 1;
+            if (bytes > kMaxReplayFileBytes)
+                throw Damage{"past the " + std::to_string(kMaxReplayFileBytes >> 20) + " MB a replay may have"};
             if (!line.empty() && line.back() == '\r') line.pop_back();
             json j = json::parse(line, nullptr, false);
             if (j.is_discarded()) throw Damage{"not JSON"};
@@ -221,10 +291,10 @@ bool ReadReplay(const std::string& path, Replay& out, std::string& error) {
             return false;
         }
     } catch (const Damage& d) {
-        error = path + ": line " + std::to_string(number) + ": " + d.what;
+        error = path + ": line " + std::to_string(number) + ": " + OneLine(d.what);
         return false;
     } catch (const json::exception& e) {
-        error = path + ": line " + std::to_string(number) + ": " + e.what();
+        error = path + ": line " + std::to_string(number) + ": " + OneLine(e.what());
         return false;
     }
     out = std::move(r);
@@ -238,6 +308,12 @@ ReplayWriter::~ReplayWriter() {
 }
 
 bool ReplayWriter::Open(const std::string& path, const Replay& r, bool windowed, std::string& error) {
+    std::error_code ec;
+    if (const fs::file_status status = fs::status(path, ec); fs::exists(status) && !fs::is_regular_file(status)) {
+        // Writing into a FIFO would wait for a reader for good; a device is no recording.
+        error = "cannot write the replay " + path + ": not a regular file";
+        return false;
+    }
     _file = std::fopen(path.c_str(), "wb");
     if (!_file) {
         error = "cannot write the replay " + path;
@@ -257,6 +333,7 @@ bool ReplayWriter::Open(const std::string& path, const Replay& r, bool windowed,
     header["scene"] = r.scene;
     header["data"] = r.dataDigest;
     header["clock"] = windowed ? "window" : "fixed";
+    if (!r.day.empty()) header["date"] = r.day;
     header["store"] = store;
     Line(header.dump(-1, ' ', false, json::error_handler_t::replace));
     if (!_ok) error = "cannot write the replay " + path;

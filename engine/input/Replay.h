@@ -4,6 +4,7 @@
 // the run goes (a run that crashes keeps what it did up to the crash) and read back whole to replay it.
 #include <cstdint>
 #include <cstdio>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct Replay {
     uint64_t seed = 0;
     std::string scene;       // the first scene
     std::string dataDigest;  // DataDigest of the data folder it ran on
+    std::string day;         // the calendar day the run counted (YYYY-MM-DD); empty in older recordings
     std::vector<Prefs::Row> store;
     /// Real seconds of frame k at deltas[k - 1]; empty for a headless run (every frame 1/60 s).
     std::vector<float> deltas;
@@ -40,8 +42,17 @@ struct Replay {
     int64_t Frames() const;
 };
 
-/// Reads and checks a whole replay file. False with a one-line reason (naming the line) when it cannot be played.
+/// The bounds of a replay a build plays: a day of frames at 60 a second, lines and files far past what a run writes.
+constexpr int64_t kMaxReplayFrames = 60LL * 60 * 60 * 24;
+constexpr size_t kMaxReplayLineBytes = 4u << 20;
+constexpr uint64_t kMaxReplayFileBytes = 512u << 20;
+
+/// Reads and checks a whole replay file. False with a one-line reason (naming the line) when it cannot be played:
+/// a path that is not a regular file (a FIFO, a device) is refused before it is opened, and a file, a line or a
+/// frame number past the bounds above is refused as soon as it is seen, so reading never waits or grows for good.
 bool ReadReplay(const std::string& path, Replay& out, std::string& error);
+/// The same for a recording in a stream; `name` starts each reason.
+bool ReadReplayStream(std::istream& in, const std::string& name, Replay& out, std::string& error);
 
 /// Writes a replay line by line, each flushed at once.
 class ReplayWriter {

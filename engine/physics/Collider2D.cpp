@@ -4,14 +4,24 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Physics2D.h"
 
+#include <cmath>
+
 namespace engine {
 
 void Collider2D::Describe(FieldTable& t) {
     t.Add("shape", &Collider2D::_shape);
+    // Within what the field can show (10 units tall): a larger shape covers every other and slows the physics.
     t.Add("size", &Collider2D::_size);
-    t.Add("radius", &Collider2D::_radius);
+    t.Add("radius", &Collider2D::_radius).Range(0, kMaxExtent);
     t.Add("offset", &Collider2D::_offset);
     t.Add("isTrigger", &Collider2D::_isTrigger);
+}
+
+void Collider2D::Check(ReadContext& ctx) const {
+    if (!(_size.x >= 0 && _size.x <= kMaxExtent && _size.y >= 0 && _size.y <= kMaxExtent))
+        ctx.FailAt("size", "a width and height from 0 to " + NumberText(kMaxExtent) + " world units");
+    if (!(std::fabs(_offset.x) <= kMaxExtent && std::fabs(_offset.y) <= kMaxExtent))
+        ctx.FailAt("offset", "an offset of at most " + NumberText(kMaxExtent) + " world units either way");
 }
 
 void Collider2D::SetBox(Vec2 size, Vec2 offset) {

@@ -5,6 +5,10 @@
 #include "engine/core/Math.h"
 
 namespace engine {
+class ReadContext;
+}
+
+namespace engine {
 
 class FieldTable;
 class Physics2D;
@@ -20,6 +24,10 @@ class Collider2D : public Component {
 public:
     /// Authored fields: shape, size, radius, offset, isTrigger (and enabled from the base).
     static void Describe(FieldTable& t);
+    /// The largest size, radius and offset a collider may have, in world units (the field is 10 units tall).
+    static constexpr float kMaxExtent = 20.f;
+    /// Refuses a size or offset past kMaxExtent.
+    void Check(ReadContext& ctx) const;
 
     /// Box or circle.
     ColliderShape2D shape() const { return _shape; }

@@ -6,7 +6,8 @@
 namespace engine {
 
 void Camera::Describe(FieldTable& t) {
-    t.Add("orthographicSize", &Camera::orthographicSize);
+    // Half the height the camera shows, in world units: 0 would draw nothing.
+    t.Add("orthographicSize", &Camera::orthographicSize).Above(0).AtMost(1000);
     t.Add("backgroundColor", &Camera::backgroundColor);
     t.Add("transparencySortAxis", &Camera::transparencySortAxis);
 }

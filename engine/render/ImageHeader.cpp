@@ -1,11 +1,14 @@
 #include "engine/render/ImageHeader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace engine {
 
@@ -200,6 +203,114 @@ ImageHeader ReadPngHeader(std::string_view b) {
     out.width = static_cast<float>(w);
     out.height = static_cast<float>(h);
     return out;
+}
+
+HeaderCheck CheckSvgBody(std::string_view t) {
+    auto lineOf = [&](size_t at) {
+        return "line " + std::to_string(1 + std::count(t.begin(), t.begin() + static_cast<long>(std::min(at, t.size())), '\n'));
+    };
+    auto fault = [&](size_t at, std::string expected) {
+        return HeaderCheck::Refuse<HeaderCheck>("/svg (" + lineOf(at) + ")", std::move(expected));
+    };
+    if (t.size() > kMaxSvgBytes)
+        return HeaderCheck::Refuse<HeaderCheck>("/", "an SVG of at most " + std::to_string(kMaxSvgBytes >> 10) + " KB");
+    auto nameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == ':' || c == '_' || c == '-' || c == '.' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    struct Open {
+        std::string_view name;
+        size_t at;
+    };
+    std::vector<Open> open;
+    int elements = 0;
+    bool rootSeen = false;
+    size_t i = 0;
+    while (i < t.size()) {
+        if (t[i] != '<') {
+            ++i;
+            continue;
+        }
+        const size_t at = i;
+        auto ends = [&](std::string_view opener, std::string_view closer, const char* what) -> bool {
+            if (t.substr(i, opener.size()) != opener) return false;
+            const size_t e = t.find(closer, i + opener.size());
+            i = e == std::string_view::npos ? std::string_view::npos : e + closer.size();
+            (void)what;
+            return true;
+        };
+        if (ends("<!--", "-->", "comment") || ends("<![CDATA[", "]]>", "section") || ends("<?", "?>", "instruction")) {
+            if (i == std::string_view::npos) return fault(at, "an end to the comment, section or instruction begun here");
+            continue;
+        }
+        if (t.substr(i, 2) == "<!") {
+            const size_t bracket = t.find('[', i), close = t.find('>', i);
+            size_t e = close;
+            if (bracket != std::string_view::npos && bracket < close) {
+                const size_t b = t.find(']', bracket);
+                e = b == std::string_view::npos ? b : t.find('>', b);
+            }
+            if (e == std::string_view::npos) return fault(at, "an end to the declaration begun here");
+            i = e + 1;
+            continue;
+        }
+        const bool closing = t.substr(i, 2) == "</";
+        i += closing ? 2 : 1;
+        const size_t nameStart = i;
+        while (i < t.size() && nameChar(t[i])) ++i;
+        const std::string_view name = t.substr(nameStart, i - nameStart);
+        if (name.empty()) return fault(at, "an element name after '<'");
+        if (closing) {
+            while (i < t.size() && IsSpace(t[i])) ++i;
+            if (i >= t.size() || t[i] != '>') return fault(at, "'>' to end </" + std::string(name) + ">");
+            ++i;
+            if (open.empty() || open.back().name != name)
+                return fault(at, open.empty() ? "no closing </" + std::string(name) + "> without its element"
+                                              : "</" + std::string(open.back().name) + "> (to close the <" +
+                                                    std::string(open.back().name) + "> of " + lineOf(open.back().at) +
+                                                    ") before </" + std::string(name) + ">");
+            open.pop_back();
+            continue;
+        }
+        if (open.empty() && rootSeen) return fault(at, "one root element (a second one begins here)");
+        if (++elements > kMaxSvgElements)
+            return fault(at, "at most " + std::to_string(kMaxSvgElements) + " elements in one picture");
+        // Attributes: name = "value" or 'value', up to '>' or '/>'.
+        bool selfClosed = false;
+        for (;;) {
+            while (i < t.size() && IsSpace(t[i])) ++i;
+            if (i >= t.size()) return fault(at, "'>' to end the <" + std::string(name) + "> begun here");
+            if (t[i] == '>') {
+                ++i;
+                break;
+            }
+            if (t.substr(i, 2) == "/>") {
+                i += 2;
+                selfClosed = true;
+                break;
+            }
+            const size_t attrStart = i;
+            while (i < t.size() && nameChar(t[i])) ++i;
+            if (i == attrStart) return fault(i, "an attribute name or the end of <" + std::string(name) + ">");
+            while (i < t.size() && IsSpace(t[i])) ++i;
+            if (i >= t.size() || t[i] != '=') return fault(i, "'=' and a quoted value after the attribute");
+            ++i;
+            while (i < t.size() && IsSpace(t[i])) ++i;
+            if (i >= t.size() || (t[i] != '"' && t[i] != '\'')) return fault(i, "a quoted attribute value");
+            const size_t close = t.find(t[i], i + 1);
+            if (close == std::string_view::npos) return fault(i, "the end of the attribute value begun here");
+            i = close + 1;
+        }
+        rootSeen = true;
+        if (!selfClosed) open.push_back({name, at});
+    }
+    if (!open.empty())
+        return fault(open.back().at, "a closing </" + std::string(open.back().name) + "> for this <" +
+                                         std::string(open.back().name) + ">");
+    if (!rootSeen) return HeaderCheck::Refuse<HeaderCheck>("/", "an <svg> element");
+    HeaderCheck ok;
+    ok.ok = true;
+    return ok;
 }
 
 ImageHeader ReadImageHeader(const std::string& path) {

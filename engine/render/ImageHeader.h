@@ -20,6 +20,14 @@ struct ImageHeader : HeaderCheck {
 ImageHeader ReadSvgHeader(std::string_view text);
 /// Reads a PNG's signature and IHDR chunk. Never throws.
 ImageHeader ReadPngHeader(std::string_view bytes);
+/// The most elements an SVG may hold, and its largest size: the game's own art has at most a few hundred elements,
+/// and a picture past these would take seconds to rasterise in the frame that first shows it.
+constexpr int kMaxSvgElements = 1000;
+constexpr size_t kMaxSvgBytes = 1u << 20;
+/// Checks the whole text of an SVG: well-formed XML (every element closed in order, quoted attributes, comments and
+/// sections ended) of at most kMaxSvgElements elements, so a body that would draw blank or take seconds is refused
+/// at start-up with its line. Never throws.
+HeaderCheck CheckSvgBody(std::string_view text);
 /// Reads only the first bytes of an .svg or .png file (by its extension). Never throws.
 ImageHeader ReadImageHeader(const std::string& path);
 

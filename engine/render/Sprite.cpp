@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Fields.h"
@@ -56,6 +58,15 @@ void CheckArtFiles(const std::string& dataDir) {
         for (auto& f : DataFiles(art.string(), ext, true, art.string())) {
             ImageHeader h = ReadImageHeader(f.string());
             if (!h.ok) throw DataError(f.string(), h.place, h.expected);
+            if (std::string_view(ext) != ".svg") continue;
+            // The whole body too: one that cannot be drawn, or would take seconds to, stops the start.
+            std::error_code ec;
+            const auto size = fs::file_size(f, ec);
+            if (!ec && size > kMaxSvgBytes)
+                throw DataError(f.string(), "/", "an SVG of at most " + std::to_string(kMaxSvgBytes >> 10) + " KB");
+            std::ifstream in(f, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (HeaderCheck body = CheckSvgBody(text); !body.ok) throw DataError(f.string(), body.place, body.expected);
         }
 }
 

@@ -39,6 +39,15 @@ ScreenRect FirstWindowRect(const ScreenRect& display) {
     return Inside(r, display);
 }
 
+ScreenRect KeepFrameOnScreen(ScreenRect inside, const WindowFrame& frame, std::vector<ScreenRect> displays) {
+    const int top = std::max(frame.top, 0), left = std::max(frame.left, 0);
+    const int bottom = std::max(frame.bottom, 0), right = std::max(frame.right, 0);
+    const ScreenRect framed{inside.x - left, inside.y - top, inside.w + left + right, inside.h + top + bottom};
+    const ScreenRect fitted = KeepOnScreen(framed, std::move(displays));
+    if (fitted == framed) return inside;
+    return {fitted.x + left, fitted.y + top, std::max(fitted.w - left - right, 1), std::max(fitted.h - top - bottom, 1)};
+}
+
 ScreenRect KeepOnScreen(ScreenRect saved, std::vector<ScreenRect> displays) {
     std::erase_if(displays, [](const ScreenRect& d) { return d.w <= 0 || d.h <= 0; });
     if (displays.empty()) return saved;

@@ -30,4 +30,14 @@ ScreenRect FirstWindowRect(const ScreenRect& display);
 /// own size, centred. No (usable) displays: the rectangle as it is.
 ScreenRect KeepOnScreen(ScreenRect saved, std::vector<ScreenRect> displays);
 
+/// The frame a window manager puts around a window: title bar and borders, points.
+struct WindowFrame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+/// A window's inside (where SDL says it is) moved, and shrunk where it must be, so that the inside and its frame,
+/// title bar included, lie wholly on the display the framed window overlaps most (as KeepOnScreen does for the
+/// framed rectangle). No (usable) displays: the inside as it is.
+ScreenRect KeepFrameOnScreen(ScreenRect inside, const WindowFrame& frame, std::vector<ScreenRect> displays);
+
 }  // namespace engine

@@ -26,6 +26,35 @@ namespace {
 
 constexpr int kMaxSurfaceSide = 16384;
 
+/// True when the comma-separated list of driver names holds this one (SDL_VIDEODRIVER may list several).
+bool ListNames(const char* list, const char* name) {
+    if (!list) return false;
+    std::string all = list;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t comma = all.find(',', start);
+        if (comma == std::string::npos) comma = all.size();
+        if (SDL_strcasecmp(all.substr(start, comma - start).c_str(), name) == 0) return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
+/// Why a window cannot be shown: SDL started a video driver that draws nowhere (it found no display and fell back
+/// to it) without SDL_VIDEODRIVER asking for it. Empty when the window can be seen, or the driver was asked for.
+std::string NoDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)) return {};
+    if (ListNames(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) return {};
+    std::string where;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = SDL_getenv(name); value && *value)
+            where += std::string(where.empty() ? "cannot reach " : " nor ") + name + "=" + value;
+    if (where.empty()) where = "DISPLAY and WAYLAND_DISPLAY are not set";
+    return "no display: " + where + " (SDL could only start its " + driver +
+           " driver); play with --headless, or set SDL_VIDEODRIVER=" + driver + " to run the window unseen";
+}
+
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(std::isfinite(v) ? v : 0.f, 0.f, 1.f) * 255)); }
 
 /// Whole-pixel rectangle, half-open.
@@ -62,6 +91,10 @@ struct Platform::Impl {
     bool quit = false;
     ScreenRect windowedRect;  // the window's last rectangle while it was neither full screen nor maximised
     int frameLeft = 0, frameTop = 0;  // the window frame's border and title bar around it then, points
+    std::vector<ScreenRect> displays;  // the displays' usable bounds when the window opened
+    bool frameChecked = false;         // the frame is known and the window was fitted with it
+    int framePolls = 0;
+    static constexpr int kFramePolls = 180;  // event polls (frames) to wait for the frame at most
     int backKeys = 0;                 // presses of the Back key not taken yet
     bool minimized = false;
     bool focusLost = false;
@@ -384,6 +417,31 @@ struct Platform::Impl {
         }
     }
 
+    /// Once the window manager has framed the window (it says so with the window's first events): moves, and
+    /// shrinks where it must, the window so that its title bar and borders are on the display too, not only its
+    /// inside. Polled with the events until the frame is known, for a few seconds at most (a window manager that
+    /// draws no frame never tells).
+    void KeepFrameOnScreen() {
+        if (frameChecked || !window || ++framePolls > kFramePolls) return;
+        if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED))
+            return;
+        WindowFrame frame;
+        if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) {
+            frameChecked = true;  // this video driver has no frames
+            return;
+        }
+        if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
+        frameChecked = true;
+        ScreenRect inside;
+        SDL_GetWindowPosition(window, &inside.x, &inside.y);
+        SDL_GetWindowSize(window, &inside.w, &inside.h);
+        const ScreenRect fitted = engine::KeepFrameOnScreen(inside, frame, displays);
+        if (fitted == inside) return;
+        if (fitted.w != inside.w || fitted.h != inside.h) SDL_SetWindowSize(window, fitted.w, fitted.h);
+        SDL_SetWindowPosition(window, fitted.x, fitted.y);
+        RememberWindowedRect();
+    }
+
     bool Fullscreen() const { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN); }
 
     bool SetFullscreen(bool on) {
@@ -492,7 +550,7 @@ Platform::Platform(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
 Platform::~Platform() = default;
 
-std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& log) {
+std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& log, std::string* noDisplay) {
     if (options.width <= 0 || options.height <= 0 || options.width > kMaxSurfaceSide ||
         options.height > kMaxSurfaceSide) {
         log.Error("window size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
@@ -509,6 +567,11 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& 
             return nullptr;
         }
         m.videoStarted = true;
+        if (std::string why = NoDisplay(); !why.empty()) {
+            if (noDisplay) *noDisplay = why;
+            else log.Error(why);
+            return nullptr;
+        }
         std::vector<ScreenRect> displays;
         for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
             SDL_Rect r;
@@ -533,6 +596,7 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& 
             return nullptr;
         }
         m.RememberWindowedRect();
+        m.displays = displays;
         if (options.place && options.place->fullscreen) m.SetFullscreen(true);
         SDL_SetWindowMinimumSize(m.window, 90, 160);
         m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -568,6 +632,7 @@ bool Platform::PollEvents(InputQueue& input) {
     if (m.eventsStarted) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) m.HandleEvent(e, input);
+        m.KeepFrameOnScreen();
     }
     return !m.quit;
 }

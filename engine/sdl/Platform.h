@@ -36,8 +36,11 @@ struct PlatformOptions {
 /// logical pointer events, and owns the sound output. The window and the offscreen surface share the drawing.
 class Platform {
 public:
-    /// Starts SDL for a window or an offscreen surface; nullptr (with an error line) when that fails.
-    static std::unique_ptr<Platform> Create(const PlatformOptions& options, Log& log);
+    /// Starts SDL for a window or an offscreen surface; nullptr (with an error line) when that fails. A window
+    /// for which SDL found no display and fell back to its offscreen or dummy driver, which SDL_VIDEODRIVER did
+    /// not ask for, is refused too: then noDisplay (when given) receives one line, "no display: ...", and nothing
+    /// is logged.
+    static std::unique_ptr<Platform> Create(const PlatformOptions& options, Log& log, std::string* noDisplay = nullptr);
     /// Closes the window, the caches and the sound device.
     ~Platform();
     Platform(const Platform&) = delete;

@@ -1,6 +1,7 @@
 // The replay file: what the writer puts down the reader brings back exactly, and a damaged file is refused with a
 // reason that names its line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,10 @@ TEST(ReplayFileTest, DamageIsRefusedNamingTheLine) {
         {"an end without its hash", with(8, "{\"end\":3,\"hash\":\"xyz\"}"), "line 9: the end has no state hash"},
         {"a line after the end", good + "{\"frame\":3,\"dt\":0.1}\n", "line 10: a line after the end"},
         {"a blank line", with(4, ""), "line 5: not JSON"},
+        {"an end no run reaches", with(8, "{\"end\":9223372036854775807,\"hash\":\"fedcba9876543210\"}"),
+         "line 9: \"end\" is past frame 5184000"},
+        {"an event no run reaches", with(7, "{\"frame\":99999999999,\"wheel\":[1,2,3]}"), "line 8: \"frame\" is past"},
+        {"a line past its bound", with(4, std::string(kMaxReplayLineBytes + 10, ' ')), "line 5: a line longer than 4 MB"},
     };
     for (const Case& c : cases) {
         const std::string path = dir + "/damaged.jsonl";
@@ -139,6 +144,15 @@ TEST(ReplayFileTest, DamageIsRefusedNamingTheLine) {
     std::string error;
     EXPECT_FALSE(ReadReplay(dir + "/missing.jsonl", r, error));
     EXPECT_NE(error.find("missing.jsonl: no such file"), std::string::npos) << error;
+    // Files that would be read for good: refused before they are opened.
+    ASSERT_EQ(::mkfifo((dir + "/fifo.jsonl").c_str(), 0644), 0);
+    for (const std::string odd : {dir + "/fifo.jsonl", std::string("/dev/zero"), dir}) {
+        EXPECT_FALSE(ReadReplay(odd, r, error)) << odd;
+        EXPECT_EQ(error, odd + ": not a regular file");
+    }
+    ReplayWriter writer;
+    EXPECT_FALSE(writer.Open(dir + "/fifo.jsonl", Replay{}, false, error));
+    EXPECT_EQ(error, "cannot write the replay " + dir + "/fifo.jsonl: not a regular file");
 }
 
 TEST(ReplayFileTest, DataDigestFollowsPathsAndBytesNotListingOrder) {

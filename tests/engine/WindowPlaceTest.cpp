@@ -54,6 +54,32 @@ TEST(WindowPlace, ARememberedPlaceIsNeverRestoredOffScreen) {
     EXPECT_EQ(engine::KeepOnScreen({5, 5, 540, 960}, {}), (ScreenRect{5, 5, 540, 960})) << "no displays known";
 }
 
+TEST(WindowPlace, TheTitleBarAndBordersStayOnTheDisplayToo) {
+    // A window inside, as SDL reports it, with a 20-point title bar and 2-point borders around it.
+    const std::vector<ScreenRect> display = {{0, 0, 1920, 1080}};
+    const engine::WindowFrame frame{20, 2, 2, 2};
+    struct Case {
+        const char* what;
+        ScreenRect inside, expected;
+    };
+    for (const Case& c : {
+             Case{"framed wholly on the display", {100, 100, 540, 960}, {100, 100, 540, 960}},
+             Case{"near the bottom edge", {100, 130, 540, 960}, {100, 118, 540, 960}},
+             Case{"the title bar above the top", {100, 5, 540, 960}, {100, 20, 540, 960}},
+             Case{"the left border off the left edge", {0, 100, 540, 960}, {2, 100, 540, 960}},
+             Case{"as tall as the display", {100, 0, 540, 1080}, {100, 20, 540, 1058}},
+         }) {
+        const ScreenRect got = engine::KeepFrameOnScreen(c.inside, frame, display);
+        EXPECT_EQ(got, c.expected) << c.what;
+        EXPECT_GE(got.y - frame.top, 0) << c.what;
+        EXPECT_LE(got.y + got.h + frame.bottom, 1080) << c.what;
+    }
+    EXPECT_EQ(engine::KeepFrameOnScreen({100, 110, 540, 960}, {}, display), (ScreenRect{100, 110, 540, 960}))
+        << "no frame (a full-screen or undecorated window): the inside alone";
+    EXPECT_EQ(engine::KeepFrameOnScreen({100, 5000, 540, 960}, frame, {}), (ScreenRect{100, 5000, 540, 960}))
+        << "no displays known";
+}
+
 TEST(WindowSettings, ThePlaceRoundTripsAndABrokenFileIsIgnored) {
     engine::Log log;
     log.SetEcho(false);

@@ -38,7 +38,7 @@ TEST(BackKey, InABattleItOpensThePauseBoardAndThenResumes) {
     ASSERT_NE(gm, nullptr);
     testing_support::Step(*rt, 40);  // the hero pick has come in
     EXPECT_FALSE(PressBack(*rt)) << "nothing to go back from during the hero pick";
-    testing_support::TapAt(*rt, {390, 930});  // the first hero
+    testing_support::TapAt(*rt, {390, 1110});  // the first hero
     for (int i = 0; i < 200 && !gm->CanPause(); ++i) testing_support::Step(*rt);
     ASSERT_TRUE(gm->CanPause());
     testing_support::Step(*rt, 10);

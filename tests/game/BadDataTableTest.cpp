@@ -2,6 +2,7 @@
 // naming the file, the place in it and what was expected, never crash, hang or load a game that cannot play.
 // (tests/scripts/bad_data_table.py runs a longer table through the real program.)
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -177,7 +178,7 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
          "audio/click.wav", "/fmt/channels", "1 to 8 channels, not 0"},
         // Ranges, as written next to each field.
         {"an enemy's health 0", Set("enemies.json", "/goblin/health", "0"), "enemies.json",
-         "/goblin/health", "a health above 0, not 0"},
+         "/goblin/health", "a health above 0 and at most 10000000, not 0"},
         {"an enemy's speed past 20", Set("enemies.json", "/goblin/moveSpeed", "20.5"),
          "enemies.json", "/goblin/moveSpeed", "a moveSpeed above 0 and at most 20, not 20.5"},
         {"a negative attack", Set("enemies.json", "/goblin/attack", "-1"), "enemies.json",
@@ -239,6 +240,106 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
             } else {
                 EXPECT_EQ(e.path, "") << e.what();
             }
+            EXPECT_NE(e.expected.find(c.expected), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line";
+        }
+        fs::remove_all(data);
+    }
+}
+
+Setup Fifo(std::string file) {
+    return [=](const fs::path& d) {
+        fs::remove(d / file);
+        ASSERT_EQ(::mkfifo((d / file).c_str(), 0644), 0);
+    };
+}
+
+std::string Circles(int n) {
+    std::string s = R"(<svg xmlns="http://www.w3.org/2000/svg" width="280" height="280">)";
+    for (int i = 0; i < n; ++i) s += "\n<circle cx=\"" + std::to_string(i % 280) + "\" cy=\"9\" r=\"200\"/>";
+    return s + "\n</svg>";
+}
+
+// Folders that loaded into a game that could not play (or hung the start): each is refused in one line.
+TEST(BadData, DataThatCouldNeverPlayIsRefusedWithItsPlace) {
+    const char* gm = "scenes/Game.json";
+    const std::vector<Case> cases = {
+        {"a FIFO named like a sound", Fifo("audio/click.wav"), "audio/click.wav", "", "a regular file"},
+        {"a FIFO named like a picture", Fifo("art/cards/inv_bee.svg"), "art/cards/inv_bee.svg", "", "a regular file"},
+        {"a FIFO named like a template", Fifo("templates/attacks/fifo.json"), "templates/attacks/fifo.json", "",
+         "a regular file"},
+        {"a fortress with health 0", Replace(gm, R"("health": 100)", R"("health": 0)"), gm, "/health",
+         "a health above 0 and at most 1000000, not 0"},
+        {"a fortress with health -100", Replace(gm, R"("health": 100)", R"("health": -100)"), gm, "/health",
+         "above 0"},
+        {"a check interval of 1e30", Replace(gm, R"("checkInterval": 1.0)", R"("checkInterval": 1e30)"), gm,
+         "/checkInterval", "above 0 and at most 60"},
+        {"a spawn line at 1e30", Replace(gm, R"("enemySpawnY": 3.5)", R"("enemySpawnY": 1e30)"), gm, "/enemySpawnY",
+         "from -10 to 10"},
+        {"a loading bar of 1e30 s", Set("scenes/Loading.json", "/component:LoadingScene/loadDuration", "1e30"),
+         "scenes/Loading.json", "/loadDuration", "from 0 to 60"},
+        {"a full bar held 1e30 s", Set("scenes/Loading.json", "/component:LoadingScene/fullHoldSeconds", "1e30"),
+         "scenes/Loading.json", "/fullHoldSeconds", "from 0 to 60"},
+        {"a loading scene that loads itself",
+         Replace("scenes/Loading.json", R"("nextSceneName": "Lobby")", R"("nextSceneName": "Loading")"),
+         "scenes/Loading.json", "/nextSceneName", "a scene other than Loading itself"},
+        {"a kind that cannot be killed nor hurt",
+         [](const fs::path& d) {
+             Set("enemies.json", "/rat/health", "2147483647")(d);
+             Set("enemies.json", "/rat/attack", "0")(d);
+         },
+         "enemies.json", "/rat/health", "at most 10000000"},
+        {"a harmless kind with a boss's health",
+         [](const fs::path& d) {
+             Set("enemies.json", "/rat/health", "50000")(d);
+             Set("enemies.json", "/rat/attack", "0")(d);
+         },
+         "enemies.json", "/rat/health", "at most 10000 for a kind with attack 0"},
+        {"a collider radius of 1e30", Replace("templates/enemies/yeti.json", R"("radius": 0.396)", R"("radius": 1e30)"),
+         "templates/enemies/yeti.json", "/radius", "from 0 to 20"},
+        {"a scale of 1e30", Replace("templates/enemies/yeti.json", R"("components")", R"("scale": [1e30, 1e30, 1], "components")"),
+         "templates/enemies/yeti.json", "/scale", "a scale of at most 100 either way"},
+        {"a camera of size 0", Replace(gm, R"("orthographicSize": 5)", R"("orthographicSize": 0)"), gm,
+         "/orthographicSize", "above 0"},
+        {"an svg of 10,000 circles", Write("art/cards/inv_bee.svg", Circles(10000)), "art/cards/inv_bee.svg",
+         "/svg (line 1001)", "at most 1000 elements in one picture"},
+        {"an svg with a broken body",
+         Write("art/cards/inv_bee.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"><g><rect width="1" height="1"/></svg>)"),
+         "art/cards/inv_bee.svg", "/svg (line 1)", "</g> (to close the <g> of line 1) before </svg>"},
+        {"an svg attribute without quotes",
+         Write("art/cards/inv_bee.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"><rect width=1/></svg>)"),
+         "art/cards/inv_bee.svg", "/svg (line 1)", "a quoted attribute value"},
+        {"a data folder past its total size",
+         [](const fs::path& d) {
+             for (int i = 0; i < 5; ++i) {
+                 const fs::path big = d / ("templates/big" + std::to_string(i) + ".json");
+                 std::ofstream(big) << "{}";
+                 fs::resize_file(big, 60u << 20);  // sparse: the size counts, the disk stays free
+             }
+         },
+         ".", "", "a data folder of at most 256 MB in all"},
+        {"a key given twice", Replace("enemies.json", "{", R"({"rat": {"health": 1},)"), "enemies.json", "/rat",
+         "each key once in an object (\"rat\" is given twice)"},
+        {"a template through a link",
+         [](const fs::path& d) {
+             WriteText(d.parent_path() / (d.filename().string() + "-elsewhere.json"), "{ not json");
+             fs::create_symlink(d.parent_path() / (d.filename().string() + "-elsewhere.json"), d / "templates/linked.json");
+         },
+         "templates/linked.json", "", "valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path data = testing_support::TempDir("data");
+        fs::copy(DECKGUARD_DATA_DIR, data, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        c.setup(data);
+        auto rt = testing_support::MakeRuntime(1);
+        try {
+            engine::LoadGameData(*rt, data.string());
+            ADD_FAILURE() << "loaded";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(fs::path(e.file).lexically_relative(data).generic_string(), c.file) << e.what();
+            if (*c.place) EXPECT_NE(e.path.find(c.place), std::string::npos) << e.what();
+            else EXPECT_EQ(e.path, "") << e.what();
             EXPECT_NE(e.expected.find(c.expected), std::string::npos) << e.what();
             EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line";
         }

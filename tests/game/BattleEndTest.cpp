@@ -152,6 +152,7 @@ TEST(BattleEnd, LossIsDetectedOnceAndShowsTheBoardTwoRealSecondsLater) {
     EXPECT_TRUE(Events(*rt).empty());
     testing_support::Step(*rt, 4);
     EXPECT_TRUE(b.ui.loseBoard->activeSelf());
+    EXPECT_EQ(LabelText(b.ui.loseSubtitleTxt), "The fortress has fallen");
     EXPECT_EQ(rt->time().timeScale, 0.f);
     ASSERT_EQ(Events(*rt).size(), 1u);
     EXPECT_FALSE(Events(*rt)[0].won);
@@ -240,31 +241,37 @@ TEST(BattleEnd, ChainedWinsThroughTheNextLevelButtonPlayEveryLevelInTurn) {
 
 // The level clears while an offer shows (a unit still dying is removed in real time): the win board takes over,
 // the offer closes, and a choice tapped on it no longer applies.
-TEST(BattleEnd, AWinBehindAnOpenOfferClosesItAndItsChoiceNoLongerApplies) {
-    auto rt = MakeBattleRuntime();
-    Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(1, true, R"([{"type": "UpgradeCard"}])") + ", " +
-                                   WaveJson(1) + "]}]");
-    PickHero(b, "Wizard");
-    ASSERT_TRUE(StepUntil(*rt, [&] {
-        ClearSpawnLine(b.gm);
-        return LiveUnits(b.gm).size() == 2;
-    }));
-    LiveUnits(b.gm).front()->ApplyDamage(1000);
-    ASSERT_TRUE(StepUntil(*rt, [&] { return b.board.activeSelf(); }, 5));
-    testing_support::Step(*rt, 40);
-    ASSERT_EQ(b.caption(0), "1->2");
-    CardSO* dagger = rt->assets().Find<CardSO>("card", "wiz_dagger");
-    TapSlot(b, 0);
-    LiveUnits(b.gm).front()->ApplyDamage(1000);  // removed at once: the level is cleared behind the offer
-    ASSERT_TRUE(StepUntil(*rt, [&] { return b.ui.winBoard->activeSelf(); }, 30));
-    ASSERT_TRUE(StepUntil(*rt, [&] { return !b.board.activeSelf(); }, 30)) << "the offer closes";
-    testing_support::Step(*rt, 60);
-    EXPECT_FALSE(b.board.activeSelf());
-    EXPECT_TRUE(b.ui.winBoard->activeSelf());
-    EXPECT_EQ(dagger->sessionLevel, 1) << "the choice tapped on the closed offer is not applied";
-    EXPECT_EQ(rt->time().timeScale, 0.f);
-    ASSERT_EQ(Events(*rt).size(), 1u);
-    EXPECT_TRUE(Events(*rt)[0].won);
+// The win closes an offer still showing. A choice the player tapped before (the board was hiding) is applied; an
+// offer not yet chosen from gives nothing, and taps on it are not taken.
+TEST(BattleEnd, AWinBehindAnOfferClosesItAndOnlyAChoiceTappedBeforeApplies) {
+    for (bool tapped : {true, false}) {
+        SCOPED_TRACE(tapped ? "tapped as the win lands" : "not chosen from");
+        auto rt = MakeBattleRuntime();
+        Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(1, true, R"([{"type": "UpgradeCard"}])") + ", " +
+                                       WaveJson(1) + "]}]");
+        PickHero(b, "Wizard");
+        ASSERT_TRUE(StepUntil(*rt, [&] {
+            ClearSpawnLine(b.gm);
+            return LiveUnits(b.gm).size() == 2;
+        }));
+        LiveUnits(b.gm).front()->ApplyDamage(1000);
+        ASSERT_TRUE(StepUntil(*rt, [&] { return b.board.activeSelf(); }, 5));
+        testing_support::Step(*rt, 40);
+        ASSERT_EQ(b.caption(0), "1->2");
+        CardSO* dagger = rt->assets().Find<CardSO>("card", "wiz_dagger");
+        if (tapped) TapSlot(b, 0);
+        LiveUnits(b.gm).front()->ApplyDamage(1000);  // removed at once: the level is cleared behind the offer
+        ASSERT_TRUE(StepUntil(*rt, [&] { return b.ui.winBoard->activeSelf(); }, 30));
+        if (!tapped) testing_support::Tap(*rt, b.slot(0));  // the board is going: the tap is not taken
+        ASSERT_TRUE(StepUntil(*rt, [&] { return !b.board.activeSelf(); }, 30)) << "the offer closes";
+        testing_support::Step(*rt, 60);
+        EXPECT_FALSE(b.board.activeSelf());
+        EXPECT_TRUE(b.ui.winBoard->activeSelf());
+        EXPECT_EQ(dagger->sessionLevel, tapped ? 2 : 1);
+        EXPECT_EQ(rt->time().timeScale, 0.f);
+        ASSERT_EQ(Events(*rt).size(), 1u);
+        EXPECT_TRUE(Events(*rt)[0].won);
+    }
 }
 
 // A strike drops the fortress to 0 in the frame the offer would open: either no offer opens (the strike came

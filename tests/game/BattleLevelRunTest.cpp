@@ -180,4 +180,28 @@ TEST(BattleLevelRun, UnitsSkippedAtSpawnLeaveTheCountsSoTheLevelCanEnd) {
     EXPECT_TRUE(StepUntil(*rt, [&] { return b.ui.winBoard->activeSelf(); }, 60)) << "the level ends";
 }
 
+// The offer after a wave says "Wave 2 complete!": the HUD above it names that wave, its bar full, until the board
+// has closed; then the next wave.
+TEST(BattleLevelRun, TheHudNamesTheWaveJustClearedWhileItsOfferShows) {
+    auto rt = MakeBattleRuntime();
+    Battle b = LoadBattle(*rt, "[{\"waves\": [" + WaveJson(1) + ", " + WaveJson(1, true) + ", " + WaveJson(1) + "]}]");
+    PickHero(b, "Wizard");
+    auto* bar = b.ui.slider->GetComponent<engine::Slider>();
+    Kill(b, 1);
+    EXPECT_EQ(LabelText(b.ui.waveTxt), "Wave 2/3");
+    EXPECT_FLOAT_EQ(bar->value(), 0.f);
+    Kill(b, 1);
+    for (int frame = 0; frame < 60; ++frame) {
+        EXPECT_EQ(LabelText(b.ui.waveTxt), "Wave 2/3") << frame;
+        EXPECT_FLOAT_EQ(bar->value(), 1.f) << frame;
+        testing_support::Step(*rt);
+    }
+    ASSERT_TRUE(b.board.activeSelf());
+    EXPECT_EQ(LabelText(b.ui.roguelikeText), "Wave 2 complete!\nChoose an option:");
+    TapSlot(b, 0);
+    WaitBoardClosed(b);
+    EXPECT_TRUE(StepUntil(*rt, [&] { return LabelText(b.ui.waveTxt) == "Wave 3/3"; }, 3));
+    EXPECT_FLOAT_EQ(bar->value(), 0.f);
+}
+
 }  // namespace

@@ -36,7 +36,8 @@ TEST(BattleStart, LevelChoiceFollowsTheStoreClampedToTheLevels) {
         if (c.match != -100) p.SetInt("Arena_Match_Index", c.match);
         Battle b = LoadBattle(*rt, Levels(5));
         EXPECT_EQ(b.gm.currentLevelIndex(), c.want) << "NextLevelIndex " << c.nextLevel << ", match " << c.match;
-        EXPECT_EQ(p.GetInt("NextLevelIndex", -1), c.nextLevel == -100 ? -1 : c.nextLevel) << "the store is left as it was";
+        // The store is left as it was, but for a negative counter, which reads as 0 from then on.
+        EXPECT_EQ(p.GetInt("NextLevelIndex", -1), c.nextLevel == -100 ? -1 : std::max(0, c.nextLevel));
     }
     // A battle without levels could never be played: its data is refused.
     auto rt = MakeBattleRuntime();
@@ -166,7 +167,7 @@ TEST(BattleStart, SessionLevelsComeFromTheSavedLevels) {
     p.SetInt("wiz_feather", 1);  // unlocked, no level stored: level 1
     p.SetInt("wiz_ring", 1);
     p.SetInt("wiz_ring_level", -2);  // a level of 0 or less: 1
-    p.SetInt("wiz_stone", 2);        // not 1: locked
+    p.SetInt("wiz_stone", 2);        // not 0: unlocked
     p.SetInt("wiz_stone_level", 4);
     p.SetInt("wiz_dagger_level", 5);
     Battle b = LoadBattle(*rt, Levels(1));
@@ -175,12 +176,12 @@ TEST(BattleStart, SessionLevelsComeFromTheSavedLevels) {
     EXPECT_EQ(level("wiz_dagger"), 5);
     EXPECT_EQ(level("wiz_feather"), 1);
     EXPECT_EQ(level("wiz_ring"), 1);
-    EXPECT_EQ(level("wiz_stone"), 0);
+    EXPECT_EQ(level("wiz_stone"), 4);
     EXPECT_EQ(level("inv_bomb"), 0);
     auto unlocked = b.rm.GetUnlockedCards("Wizard");
-    ASSERT_EQ(unlocked.size(), 3u);
+    ASSERT_EQ(unlocked.size(), 4u);
     EXPECT_EQ(unlocked[2]->cardName, rt->assets().Find<CardSO>("card", "wiz_ring")->cardName);
-    EXPECT_EQ(b.deck(1).cards.size(), 3u) << "each deck receives its hero's unlocked cards";
+    EXPECT_EQ(b.deck(1).cards.size(), 4u) << "each deck receives its hero's unlocked cards";
     EXPECT_EQ(b.rm.GetCardKey("Wizard", rt->assets().Find<CardSO>("card", "wiz_ring")), "wiz_ring");
     EXPECT_EQ(b.rm.GetCardKey("Wizard", rt->assets().Find<CardSO>("card", "inv_bee")), "");
     EXPECT_EQ(b.rm.GetCardKey("Nobody", rt->assets().Find<CardSO>("card", "inv_bee")), "");

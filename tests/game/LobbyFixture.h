@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Calendar.h"
+#include "Scripts/DailyReward.h"
 #include "Scripts/LobbyManager.h"
 #include "Scripts/TutorialManager.h"
 #include "engine/core/Runtime.h"
@@ -24,9 +26,16 @@ struct Lobby {
     std::unique_ptr<engine::Runtime> rt;
 
     /// Seeds the store (in memory unless a save folder is given), loads the real lobby scene and runs its first
-    /// frame (Start).
-    explicit Lobby(const std::function<void(engine::Prefs&)>& seed = {}, const std::string& saveDir = "")
+    /// frame (Start). Today's daily reward counts as claimed, so that its board stays out of the way, unless
+    /// dailyOffered is set.
+    explicit Lobby(const std::function<void(engine::Prefs&)>& seed = {}, const std::string& saveDir = "",
+                   bool dailyOffered = false)
         : rt(testing_support::MakeGameRuntime(1, saveDir)) {
+        rt->Provide(std::make_shared<game::Calendar>("2027-03-01"));
+        if (!dailyOffered) {
+            prefs().SetInt(game::DailyReward::PrefDailyStreak, 1);
+            prefs().SetString(game::DailyReward::PrefDailyLastDay, "2027-03-01");
+        }
         if (seed) seed(prefs());
         Enter();
     }

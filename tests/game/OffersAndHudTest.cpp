@@ -116,6 +116,12 @@ TEST(Offers, EachRequestBecomesAnOfferTheBattleCanGive) {
                 EXPECT_TRUE(upgraded.insert(got[i].targetCard.get()).second) << "each card once per board";
                 EXPECT_EQ(got[i].newLevel, got[i].oldLevel + 1);
             }
+            if (got[i].type == OptionType::ReduceCooldown) {
+                // It speeds up the deck: the deck's (or its hero's) own picture, never a card the player may lack.
+                const engine::Sprite* art = got[i].GetArtwork();
+                EXPECT_NE(art, nullptr);
+                for (CardSO* card : rt->assets().All<CardSO>("card")) EXPECT_NE(art, card->artwork.get()) << card->cardName;
+            }
             if (c.offered[i].type == OptionType::HealthUp) {
                 EXPECT_EQ(got[i].healthAmount, c.offered[i].healthAmount);
                 EXPECT_EQ(b.caption(static_cast<int>(i)), "Health +" + std::to_string(c.offered[i].healthAmount));

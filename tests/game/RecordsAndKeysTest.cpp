@@ -172,7 +172,9 @@ TEST(CardKeys, SchemeAndClampedLevels) {
     EXPECT_EQ(p.GetInt("inv_cog_level", -1), 0);
     CardKeys::SetUnlocked(p, "inv_cog", true);
     EXPECT_TRUE(CardKeys::IsUnlocked(p, "inv_cog"));
-    p.SetInt("inv_cog", 2);
+    p.SetInt("inv_cog", 2);  // any value but 0 is unlocked
+    EXPECT_TRUE(CardKeys::IsUnlocked(p, "inv_cog"));
+    p.SetInt("inv_cog", 0);
     EXPECT_FALSE(CardKeys::IsUnlocked(p, "inv_cog"));
     EXPECT_EQ(CardKeys::GetLevel(p, "absent", 7), 7);
     auto lobbyKeys = *CardKeys::Find(CardKeys::LobbyTable(), "Samurai");

@@ -2,7 +2,9 @@
 // XDG_STATE_HOME, all in one folder with --save-dir; the old layout is moved once and nothing of it is lost.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -152,6 +154,36 @@ TEST(SaveFolders, TheProgramKeepsProgressAndStateApartAndNeedsAHome) {
               0)
         << out;
     EXPECT_TRUE(fs::exists(fs::path(save) / "progress.db"));
+}
+
+// Started for a window where none can open: SDL would fall back to a driver that draws nowhere.
+TEST(SaveFolders, AWindowWithNoDisplayStopsInOneLineAndLeavesTheWindowPlaceAlone) {
+    const std::string save = TempDir("nodisplay");
+    const std::string place = "{\"x\":10,\"y\":20,\"width\":540,\"height\":960,\"fullscreen\":false}\n";
+    WriteTextFile(save + "/window.json", place);
+    const auto before = fs::last_write_time(save + "/window.json");
+    // An empty runtime folder (a short path: it holds the Wayland socket's name): the Wayland probe finds no
+    // compositor there and says nothing.
+    char runtimeName[] = "/tmp/dg-run-XXXXXX";
+    ASSERT_NE(::mkdtemp(runtimeName), nullptr);
+    const std::string runtime = runtimeName;
+    std::string out;
+    EXPECT_EQ(RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" + runtime + " " +
+                             DECKGUARD_BINARY + " --frames 30 --save-dir " + save,
+                         &out),
+              1);
+    EXPECT_EQ(out.rfind("deckguard: no display: DISPLAY and WAYLAND_DISPLAY are not set", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(ReadTextFile(save + "/window.json"), place);
+    EXPECT_EQ(fs::last_write_time(save + "/window.json"), before);
+
+    // Asked for by name, the same driver runs the window unseen (as the tests' own windows do).
+    EXPECT_EQ(RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                             std::string(DECKGUARD_BINARY) + " --frames 30 --save-dir " + save,
+                         &out),
+              0)
+        << out;
+    fs::remove_all(runtime);
 }
 
 }  // namespace

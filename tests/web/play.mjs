@@ -226,6 +226,11 @@ async function main() {
     }
     await until(page, "lobby", "Module.scene()", (s) => s === "Lobby", 60);
     figures.lobby = Date.now() - opened;
+    // A fresh phone is offered the day's reward first: its board covers the lobby until it is claimed.
+    const claim = await until(page, "daily reward", "Module.locate('DailyClaim')", Boolean, 10);
+    await sleep(800);  // the board pops in
+    await page.touchscreen.tap(claim.x, claim.y);
+    await until(page, "daily reward claimed", "Module.locate('DailyClaim')", (v) => !v, 10);
     const battle = await until(page, "BATTLE button", "Module.locate('PlayButton')", Boolean, 10);
     await sleep(1000);  // the lobby's opening tweens settle
     const lobby = await shot(page, "lobby");

@@ -1,0 +1,168 @@
+// The arena road on the battle page: stops with the best stars of each level, the boss chest that opens once the
+// arena's boss level is won, the star chest every ten stars (or at once for gems), what chests pay, and a won stop
+// replaying its level.
+#include <gtest/gtest.h>
+
+#include "Scripts/ArenaRoad.h"
+#include "Scripts/PlayerRewards.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "tests/game/LobbyFixture.h"
+
+using lobby_test::Lobby;
+using game::ArenaRoad;
+
+namespace {
+
+ArenaRoad& Road(Lobby& l) { return *l.rt->activeScene()->FindObjectOfType<ArenaRoad>(); }
+
+std::string TextAt(Lobby& l, const std::string& id, const std::string& path) {
+    return l.Id(id).FindPath(path)->GetComponent<engine::Text>()->text;
+}
+
+/// Taps through an opening chest until its board closes; the lines it showed.
+std::vector<std::string> TapThrough(Lobby& l) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10 && Road(l).ChestShowing(); ++i) {
+        EXPECT_TRUE(l.Tap("chestCanvas/chestBoard"));
+        l.Seconds(0.1f);
+        const std::string item = l.Id("chestCanvas/chestItem").GetComponent<engine::Text>()->text;
+        if (Road(l).ChestShowing() && (lines.empty() || lines.back() != item)) lines.push_back(item);
+    }
+    EXPECT_FALSE(Road(l).ChestShowing());
+    return lines;
+}
+
+TEST(ArenaRoad, StopsShowTheArenasLevelsWithTheirBestStars) {
+    Lobby l([](engine::Prefs& p) {
+        p.SetString("levelStars", "[3,1,0,2]");
+        p.SetInt("Arena_Match_Index", 4);
+        p.SetInt("NextLevelIndex", 4);
+    });
+    l.Seconds(0.3f);
+    EXPECT_EQ(Road(l).StopLevels(0), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(Road(l).StopLevels(1).front(), 10);
+    EXPECT_EQ(TextAt(l, "arena0", "Road/Stop0/Number"), "1");
+    EXPECT_EQ(TextAt(l, "arena0", "Road/Stop9/Number"), "10");
+    auto lit = [&](int stop) {
+        int n = 0;
+        for (int s = 0; s < 3; ++s)
+            n += l.Id("arena0").FindPath("Road/Stop" + std::to_string(stop) + "/Star" + std::to_string(s))
+                     ->GetComponent<engine::Image>()->color.r == 1.f;
+        return n;
+    };
+    EXPECT_EQ(lit(0), 3);
+    EXPECT_EQ(lit(1), 1);
+    EXPECT_EQ(lit(2), 0);
+    EXPECT_EQ(lit(3), 2);
+    EXPECT_TRUE(l.Id("arena0").FindPath("Road/Stop4/Current")->activeSelf()) << "the next match is marked";
+    EXPECT_TRUE(l.Id("arena0").FindPath("Road/Stop0")->GetComponent<engine::Button>()->interactable);
+    EXPECT_FALSE(l.Id("arena0").FindPath("Road/Stop2")->GetComponent<engine::Button>()->interactable)
+        << "a level not won has nothing to replay";
+}
+
+TEST(ArenaRoad, TheBossChestOpensOnceTheBossLevelIsWonAndPaysOnce) {
+    Lobby l([](engine::Prefs& p) {
+        p.SetString("levelStars", "[1,1,1,1,1,1,1,1,1,0]");
+        p.SetInt("gold", 0);
+    });
+    l.Seconds(0.3f);
+    EXPECT_FALSE(Road(l).BossChestReady(0)) << "the boss is not beaten yet";
+    EXPECT_FALSE(Road(l).OpenBossChest(0));
+
+    l.prefs().SetString("levelStars", "[1,1,1,1,1,1,1,1,1,2]");
+    Road(l).MarkDirty();
+    l.Seconds(0.1f);
+    EXPECT_TRUE(Road(l).BossChestReady(0));
+    EXPECT_TRUE(l.Id("arena0").FindPath("Road/BossChest/Ready")->activeSelf());
+    const int level = l.prefs().GetInt("inv_bee_level") + l.prefs().GetInt("wiz_dagger_level") +
+                      l.prefs().GetInt("sam_knife_level");
+    ASSERT_TRUE(testing_support::Tap(*l.rt, *l.Id("arena0").FindPath("Road/BossChest")));
+    l.Seconds(0.1f);
+    ASSERT_TRUE(Road(l).ChestShowing());
+    // Paid the moment it opens: gold 150-250, gems 3-6 and one card level (boss chest of arena 1 in the data).
+    const int gold = l.Gold(), gems = l.prefs().GetInt("gems", 0);
+    EXPECT_GE(gold, 150);
+    EXPECT_LE(gold, 250);
+    EXPECT_GE(gems, 3);
+    EXPECT_LE(gems, 6);
+    EXPECT_EQ(l.prefs().GetInt("inv_bee_level") + l.prefs().GetInt("wiz_dagger_level") +
+                  l.prefs().GetInt("sam_knife_level"),
+              level + 1);
+    EXPECT_EQ(l.prefs().GetString("bossChestsOpened"), "[0]");
+    EXPECT_EQ(l.prefs().PendingCount(), 0) << "saved";
+    const std::vector<std::string> lines = TapThrough(l);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "+" + std::to_string(gold) + " gold");
+    EXPECT_EQ(lines[1], "+" + std::to_string(gems) + " gems");
+    EXPECT_FALSE(Road(l).BossChestReady(0));
+    EXPECT_FALSE(Road(l).OpenBossChest(0)) << "once only";
+    EXPECT_EQ(l.Gold(), gold);
+}
+
+TEST(ArenaRoad, AStarChestEveryTenStarsOrAtOnceForGems) {
+    Lobby l([](engine::Prefs& p) { p.SetString("levelStars", "[3,3,3]"); });
+    l.Seconds(0.3f);
+    ArenaRoad& r = Road(l);
+    EXPECT_EQ(r.StarChestsReady(), 0);
+    EXPECT_EQ(r.StarsTowardNextChest(), 9);
+    EXPECT_EQ(TextAt(l, "arena0", "StarChest/Count"), "9/10");
+
+    // Nine stars and no gems: refused.
+    EXPECT_FALSE(r.OpenStarChest());
+    EXPECT_EQ(l.prefs().GetInt("starChestsOpened", 0), 0);
+
+    // The tenth star earns it.
+    l.prefs().SetString("levelStars", "[3,3,3,1]");
+    EXPECT_EQ(r.StarChestsReady(), 1);
+    ASSERT_TRUE(r.OpenStarChest());
+    EXPECT_EQ(l.prefs().GetInt("starChestsOpened"), 1);
+    TapThrough(l);
+    EXPECT_EQ(r.StarChestsReady(), 0);
+    EXPECT_EQ(r.StarsTowardNextChest(), 0);
+
+    // Gems open the next one at once; the stars then count toward the one after it.
+    l.prefs().SetInt("gems", 25);
+    const int gemsBefore = 25;
+    ASSERT_TRUE(r.OpenStarChest());
+    const int gemsAfter = l.prefs().GetInt("gems");
+    EXPECT_GE(gemsAfter, gemsBefore - 20 + 1) << "20 paid, 1 to 3 won";
+    EXPECT_LE(gemsAfter, gemsBefore - 20 + 3);
+    EXPECT_EQ(l.prefs().GetInt("starChestsOpened"), 2);
+    TapThrough(l);
+    l.prefs().SetString("levelStars", "[3,3,3,3,3,3,2]");  // 20 stars: two chests' worth, both opened
+    EXPECT_EQ(r.StarChestsReady(), 0);
+    l.prefs().SetString("levelStars", "[3,3,3,3,3,3,3,3,3,3]");  // 30 stars
+    EXPECT_EQ(r.StarChestsReady(), 1);
+}
+
+TEST(ArenaRoad, ChestContentsComeFromTheSeededGameStream) {
+    auto open = [] {
+        Lobby l([](engine::Prefs& p) { p.SetString("levelStars", "[3,3,3,1]"); });
+        Road(l).OpenStarChest();
+        return std::pair{l.Gold(), l.prefs().GetInt("gems", 0)};
+    };
+    EXPECT_EQ(open(), open());
+}
+
+TEST(ArenaRoad, AWonStopReplaysItsLevel) {
+    Lobby l([](engine::Prefs& p) {
+        p.SetString("levelStars", "[0,2]");
+        p.SetInt("TutorialFinish", 1);
+        p.SetInt("NextLevelIndex", 2);
+        p.SetInt("Arena_Match_Index", 2);
+    });
+    l.Seconds(0.3f);
+    testing_support::Tap(*l.rt, *l.Id("arena0").FindPath("Road/Stop0"));
+    Road(l).ReplayStop(0, 0);
+    l.Seconds(0.1f);
+    EXPECT_FALSE(l.prefs().HasKey("replayLevel")) << "a stop never won does nothing";
+    ASSERT_TRUE(testing_support::Tap(*l.rt, *l.Id("arena0").FindPath("Road/Stop1")));
+    l.Seconds(0.1f);
+    EXPECT_EQ(l.prefs().GetInt("replayLevel", -1), 1);
+    l.Seconds(1.f);
+    EXPECT_EQ(l.rt->activeScene()->name(), "Game");
+}
+
+}  // namespace
