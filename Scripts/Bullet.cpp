@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Scripts/AttackShapes.h"
+#include "Scripts/BeeBullet.h"
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/HeroPowerSO.h"
 #include "Scripts/SoundManager.h"
@@ -76,6 +77,13 @@ bool Bullet::IsSteeringType(AttackType type) {
 }
 
 // Firing and dispatch ------------------------------------------------------------------------------------------
+
+void Bullet::ClearField(engine::Scene& scene) {
+    for (Bullet* b : scene.FindObjectsOfType<Bullet>(true))
+        if (!b->gameObject().IsDestroying()) scene.Destroy(b->gameObject());
+    for (BeeBullet* b : scene.FindObjectsOfType<BeeBullet>(true))
+        if (!b->gameObject().IsDestroying()) scene.Destroy(b->gameObject());
+}
 
 void Bullet::Fire(engine::Scene& scene, const CardSO& card, Vec3 origin) {
     Vec3 aim = FindDirectionToClosestEnemy(scene, origin);

@@ -40,6 +40,9 @@ public:
     /// Launches a hero's power from origin the same way: its template, attack type, volley level and damage (and
     /// for the freeze, how long it holds). False, logged, when its template cannot be launched.
     static bool FirePower(engine::Scene& scene, const HeroPowerSO& power, engine::Vec3 origin);
+    /// Removes every attack object of the scene, with the volleys still spawning: for the end board, where time
+    /// has stopped and nothing may hang frozen over the field.
+    static void ClearField(engine::Scene& scene);
     /// Sets heading (normalized), damage per hit and speed (world units per second), faces the heading and starts
     /// the routine of attackType.
     void Initialize(engine::Vec3 dir, int damage, float bulletSpeed);

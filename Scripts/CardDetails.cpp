@@ -13,6 +13,7 @@ void CardDetails::Describe(engine::FieldTable& t) {
     t.Add("board", &CardDetails::board);
     t.Add("nameTxt", &CardDetails::nameTxt);
     t.Add("art", &CardDetails::art);
+    t.Add("plateTxt", &CardDetails::plateTxt);
     t.Add("damageTxt", &CardDetails::damageTxt);
     t.Add("volleyTxt", &CardDetails::volleyTxt);
     t.Add("nextVolleyTxt", &CardDetails::nextVolleyTxt);
@@ -29,6 +30,7 @@ void CardDetails::Show(const CardSO& card, int level, long long nextPrice) {
     const bool locked = level <= 0;
     const int now = locked ? 1 : level;  // a locked card is told as it will play once unlocked
     Say(nameTxt, card.cardName);
+    Say(plateTxt, card.cardName);
     if (engine::Image* picture = art.get()) picture->sprite = card.artwork;
     Say(damageTxt, CardInfo::DamageText(card, now));
     Say(volleyTxt, (locked ? "Once unlocked: " : "Level " + std::to_string(now) + ": ") + CardInfo::VolleyText(card, now));

@@ -19,6 +19,8 @@ public:
     engine::Ref<engine::GameObject> board;  // the panel with its backdrop; shown while its own flag is on
     engine::Ref<engine::Text> nameTxt;
     engine::Ref<engine::Image> art;
+    /// The card's name on the name plate of its picture (the plate is part of the artwork, drawn empty).
+    engine::Ref<engine::Text> plateTxt;
     engine::Ref<engine::Text> damageTxt;
     engine::Ref<engine::Text> volleyTxt;      // at the card's level
     engine::Ref<engine::Text> nextVolleyTxt;  // at the next level, with what it adds

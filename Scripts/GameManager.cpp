@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Scripts/Bullet.h"
 #include "Scripts/CardDeckAnimator.h"
+#include "Scripts/DamageText.h"
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemyHealthBar.h"
 #include "Scripts/LevelManager.h"
@@ -268,7 +270,8 @@ void GameManager::GiveUpBattle() {
     if (!_pauseBoardOpen) return;
     _gaveUp = true;
     ClosePauseBoard();
-    // Time stays stopped: the lose board follows once the pause board has gone.
+    // Time stays stopped: the lose board follows once the pause board has gone. The fortress has not fallen: it
+    // keeps the health it had, and the board says the battle was given up.
     const UIManager* ui = uIManager.get();
     BeginLoss(ui ? ui->panelTweenTime * 0.3f : 0.f);
 }
@@ -358,6 +361,7 @@ Routine GameManager::RunLevel() {
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
+    ClearFieldForTheEndBoard();
     runtime().analytics().GameFinished(true, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     SoundManager::PlayThrough(runtime(), SoundType::Win);
     if (UIManager* ui = uIManager.get()) {
@@ -556,8 +560,8 @@ void GameManager::TakeDamage(int amount) {
 }
 
 void GameManager::HealFortress(int amount) {
-    // A fallen fortress stays fallen: the battle is over once its health is 0.
-    if (amount <= 0 || health <= 0) return;
+    // A fallen fortress stays fallen, and a battle given up heals no more: the battle is over.
+    if (amount <= 0 || health <= 0 || _loseStarted) return;
     health = std::max(0, health + amount);
     SoundManager::PlayThrough(runtime(), SoundType::Heal);
     ShowHealth();
@@ -601,8 +605,10 @@ void GameManager::Update() {
 void GameManager::BeginLoss(float boardDelay) {
     if (_loseStarted || _winStarted) return;
     _loseStarted = true;
-    health = 0;
-    if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+    if (!_gaveUp) {
+        health = 0;
+        if (UIManager* ui = uIManager.get()) ui->SetHealthText("0");
+    }
     DismissOfferForTheEnd();
     StartRoutine(LoseSequence(boardDelay));
 }
@@ -612,6 +618,7 @@ Routine GameManager::LoseSequence(float realSeconds) {
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());
+    ClearFieldForTheEndBoard();
     runtime().analytics().GameFinished(false, 30, runtime().prefs().GetInt(PrefNextLevelIndex, 0));
     auto& p = runtime().prefs();
     const int cupsBefore = PlayerRewards::Cups(p);
@@ -620,6 +627,7 @@ Routine GameManager::LoseSequence(float realSeconds) {
     p.Save();
     SoundManager::PlayThrough(runtime(), SoundType::Defeat);
     if (UIManager* ui = uIManager.get()) {
+        ui->SetLoseReason(_gaveUp);
         ui->SetLoseBoardActive(true);
         ui->OfferGemContinue(CanContinueWithGems(), std::max(0, continueGemPrice), PlayerRewards::Gems(p));
     }
@@ -655,6 +663,14 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
         ResumeGameAfterRoguelike();
         ActivateDecksFromPrefs();
     }
+}
+
+void GameManager::ClearFieldForTheEndBoard() {
+    // Time has stopped for the end board: attacks and damage numbers would hang frozen over the field (and the
+    // volleys that spawn on the real clock would pile up where they start).
+    Bullet::ClearField(scene());
+    for (DamageText* number : scene().FindObjectsOfType<DamageText>(true))
+        if (!number->gameObject().IsDestroying()) scene().Destroy(number->gameObject());
 }
 
 void GameManager::DismissOfferForTheEnd() {

@@ -190,6 +190,8 @@ private:
     /// The fortress has fallen (or the player gave up): the loss starts, once; the lose board follows after
     /// boardDelay real seconds.
     void BeginLoss(float boardDelay);
+    /// Removes what would hang frozen over the field under the end board: attacks and damage numbers.
+    void ClearFieldForTheEndBoard();
     /// Hides the pause board and lets the music go on.
     void ClosePauseBoard();
     engine::Prefs& prefs() const;

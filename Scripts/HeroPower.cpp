@@ -112,6 +112,10 @@ void HeroPower::ShowCharge() {
             if (engine::Image* img = _ringLights[i].get()) img->color = i < lit ? lightOn : lightOff;
     }
     const bool charged = IsCharged();
+    if (charged != _chargedShown) {
+        _chargedShown = charged;
+        if (charged) runtime().log().Info("[HeroPower] " + hero->heroName + " charged");
+    }
     GameObject* glow = chargedGlow.get();
     if (glow && glow->activeSelf() != charged) glow->SetActive(charged);
     // The charged portrait breathes at the screen's own pace, whatever the battle's speed.

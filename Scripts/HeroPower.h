@@ -65,6 +65,7 @@ private:
     bool _fielded = false;
     int _fired = 0;
     int _lightsShown = -1;   // lights lit on the ring as last drawn
+    bool _chargedShown = false;
     std::vector<engine::Ref<engine::Image>> _ringLights;
 };
 

@@ -14,6 +14,12 @@ void HeroSummary::Describe(engine::FieldTable& t) {
     t.Add("powerName", &HeroSummary::powerName);
     t.Add("powerEffect", &HeroSummary::powerEffect);
     t.Add("lockedTint", &HeroSummary::lockedTint);
+    t.Add("hero", &HeroSummary::hero);
+    t.Add("oneLine", &HeroSummary::oneLine);
+}
+
+void HeroSummary::Start() {
+    if (const HeroSO* h = hero.get()) Show(*h, {});
 }
 
 std::string HeroSummary::LevelText(int level) { return level > 0 ? "Lv " + std::to_string(level) : ""; }
@@ -45,7 +51,7 @@ void HeroSummary::Show(const HeroSO& hero, const std::vector<std::pair<CardSO*, 
     }
     if (engine::Text* name = powerName.get()) name->text = power ? power->powerName : "";
     if (engine::Text* effect = powerEffect.get())
-        effect->text = power ? power->EffectText() + "\n" + power->ChargeText() : "";
+        effect->text = power ? power->EffectText() + (oneLine ? " \u00b7 " : "\n") + power->ChargeText() : "";
 }
 
 }  // namespace game

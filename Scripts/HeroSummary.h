@@ -26,6 +26,12 @@ public:
     engine::Ref<engine::Text> powerName;
     engine::Ref<engine::Text> powerEffect;  // what the power does and what charges it
     engine::Color lockedTint{0.35f, 0.37f, 0.45f, 0.7f};
+    /// When set, the summary shows this hero's power by itself before its first frame (the lobby's hero page).
+    engine::Asset<HeroSO> hero;
+    /// The power's effect and charge on one line ("... · Charged by 15 kills") instead of two.
+    bool oneLine = false;
+
+    void Start() override;
 
     /// Shows the hero: cards in order with their levels (0 or less: locked), and its power (hidden without one).
     void Show(const HeroSO& hero, const std::vector<std::pair<CardSO*, int>>& cards);

@@ -40,6 +40,8 @@ void UIManager::Describe(engine::FieldTable& t) {
     t.Add("healthTxt", &UIManager::healthTxt);
     t.Add("winBoard", &UIManager::winBoard);
     t.Add("loseBoard", &UIManager::loseBoard);
+    t.Add("loseSubtitleTxt", &UIManager::loseSubtitleTxt);
+    t.Add("giveUpText", &UIManager::giveUpText);
     t.Add("roguelikeBoard", &UIManager::roguelikeBoard);
     t.Add("roguelikeText", &UIManager::roguelikeText);
     t.Add("offeredCardSlots", &UIManager::offeredCardSlots);
@@ -205,6 +207,16 @@ engine::Routine UIManager::ShowPanelAfterDelay(Ref<GameObject> panel, float seco
 
 void UIManager::SetWinBoardActive(bool a) { AnimatePanel(winBoard.get(), a); }
 void UIManager::SetLoseBoardActive(bool a) { AnimatePanel(loseBoard.get(), a); }
+
+void UIManager::SetLoseReason(bool gaveUp) {
+    engine::Text* line = loseSubtitleTxt.get();
+    if (!line) return;
+    if (!_fallenTextRead) {
+        _fallenText = line->text;
+        _fallenTextRead = true;
+    }
+    line->text = gaveUp ? giveUpText : _fallenText;
+}
 void UIManager::SetPauseBoardActive(bool a) { AnimatePanel(pauseBoard.get(), a); }
 void UIManager::ShowWinAfterDelay(float seconds) { StartRoutine(ShowPanelAfterDelay(winBoard, seconds)); }
 void UIManager::ShowLoseAfterDelay(float seconds) { StartRoutine(ShowPanelAfterDelay(loseBoard, seconds)); }

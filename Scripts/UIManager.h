@@ -40,6 +40,9 @@ public:
     engine::Ref<engine::Text> healthTxt;
     engine::Ref<engine::GameObject> winBoard;
     engine::Ref<engine::GameObject> loseBoard;
+    /// The lose board's line under its title: its authored text when the fortress falls, giveUpText after a give up.
+    engine::Ref<engine::Text> loseSubtitleTxt;
+    std::string giveUpText = "You gave up";
     /// The offer panel; it counts as showing exactly while its own active flag is on.
     engine::Ref<engine::GameObject> roguelikeBoard;
     engine::Ref<engine::Text> roguelikeText;  // the offer panel's title
@@ -101,6 +104,8 @@ public:
     void SetWinBoardActive(bool a);
     /// Shows or hides the lose board (real-time animation).
     void SetLoseBoardActive(bool a);
+    /// The lose board's line: the battle was given up, or the fortress fell.
+    void SetLoseReason(bool gaveUp);
     /// Shows the win board after seconds of real time.
     void ShowWinAfterDelay(float seconds);
     /// Shows the lose board after seconds of real time.
@@ -159,6 +164,8 @@ private:
     void ShowBattleGold();
 
     engine::Ref<engine::Slider> _sliderComponent;
+    std::string _fallenText;  // the lose board's authored line, kept for a fallen fortress
+    bool _fallenTextRead = false;
     int _battleStartGold = 0;
     int _shownBattleGold = -1;
     int _starsShown = 0;

@@ -152,6 +152,7 @@ TEST(BattleEnd, LossIsDetectedOnceAndShowsTheBoardTwoRealSecondsLater) {
     EXPECT_TRUE(Events(*rt).empty());
     testing_support::Step(*rt, 4);
     EXPECT_TRUE(b.ui.loseBoard->activeSelf());
+    EXPECT_EQ(LabelText(b.ui.loseSubtitleTxt), "The fortress has fallen");
     EXPECT_EQ(rt->time().timeScale, 0.f);
     ASSERT_EQ(Events(*rt).size(), 1u);
     EXPECT_FALSE(Events(*rt)[0].won);

@@ -73,7 +73,7 @@ inline std::string BattleScene(const std::string& levels, const std::string& lev
     {"name": "HUD", "id": "hud", "components": [{"type": "UIManager", "gameManager": "#gm", "roguelikeManager": "#rm",
         "bgObject": "#area", "coinsTxt": "#coins", "gemsTxt": "#gems", "levelTxt": "#level", "waveTxt": "#wave",
         "slider": "#bar", "healthTxt": "#health", "roguelikeText": "#title",
-        "roguelikeBoard": "#board", "winBoard": "#win", "loseBoard": "#lose", "offeredCardSlots": ["#s0", "#s1", "#s2"],
+        "roguelikeBoard": "#board", "winBoard": "#win", "loseBoard": "#lose", "loseSubtitleTxt": "#loseLine", "offeredCardSlots": ["#s0", "#s1", "#s2"],
         "offeredCardSlotTxt": ["#c0", "#c1", "#c2"], "offeredCardSlotInfo": ["#i0", "#i1", "#i2"],
         "emptyOfferedSprite": "sprite:ui/slot_empty", "pauseBoard": "#pause", "pauseButton": "#pauseBtn"}]},
     {"name": "Canvas", "components": [)" +
@@ -96,6 +96,8 @@ inline std::string BattleScene(const std::string& levels, const std::string& lev
                 {"type": "Button", "onClick": [{"target": "#hud", "method": "UIManager.RestartGame"}]}]}]},
         {"name": "Lose", "id": "lose", "active": false, "components": [)" +
            rect("[0, 0]", "[800, 600]") + R"(, {"type": "Image"}], "children": [
+            {"name": "Line", "id": "loseLine", "components": [)" + rect("[0, 150]", "[700, 60]") +
+           R"(, {"type": "Text", "text": "The fortress has fallen"}]},
             {"name": "Continue", "id": "continue", "components": [)" +
            rect("[0, -100]", "[300, 100]") + R"(, {"type": "Image"},
                 {"type": "Button", "onClick": [{"target": "#hud", "method": "UIManager.OnClickContinue"}]}]}]},

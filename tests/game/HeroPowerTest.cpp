@@ -8,6 +8,7 @@
 #include "Scripts/Bullet.h"
 #include "Scripts/HeroPower.h"
 #include "Scripts/HeroSummary.h"
+#include "Scripts/LobbyManager.h"
 #include "Scripts/SoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioOut.h"
@@ -237,4 +238,25 @@ TEST(HeroPick, EachHeroShowsItsFourCardsWithTheirLevelsAndItsPower) {
     cooldown.deckName = "Wizard";
     b.ui.SetRoguelikeOption(0, cooldown);
     EXPECT_FALSE(b.ui.offeredHeroSummaries[0]->gameObject().activeSelf());
+}
+
+TEST(HeroPick, TheLobbysHeroPageTellsTheHerosPower) {
+    auto rt = MakeBattleRuntime();
+    rt->LoadSceneNow("Lobby");
+    testing_support::Step(*rt, 5);
+    auto* lobby = rt->activeScene()->FindObjectOfType<LobbyManager>();
+    ASSERT_NE(lobby, nullptr);
+    for (const char* name : {"Inventor", "Wizard"}) {
+        lobby->ShowHeroPage(name);
+        testing_support::Step(*rt, 40);
+        const HeroPowerSO& power = *rt->assets().Find<HeroSO>("hero", name)->power.get();
+        bool shown = false;
+        for (HeroSummary* s : rt->activeScene()->FindObjectsOfType<HeroSummary>())
+            if (s->gameObject().activeInHierarchy() && s->powerName && s->powerName->text == power.powerName) {
+                shown = true;
+                EXPECT_NE(s->powerEffect->text.find(power.EffectText()), std::string::npos) << name;
+                EXPECT_NE(s->powerEffect->text.find(power.ChargeText()), std::string::npos) << name;
+            }
+        EXPECT_TRUE(shown) << name;
+    }
 }

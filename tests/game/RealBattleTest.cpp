@@ -9,6 +9,9 @@
 
 #include "Scripts/AutoPlayer.h"
 #include "Scripts/Bullet.h"
+#include "Scripts/DamageText.h"
+#include "Scripts/Level.h"
+#include "Scripts/CardSO.h"
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/GameManager.h"
 #include "Scripts/LevelManager.h"
@@ -20,11 +23,15 @@
 #include "engine/input/InputQueue.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/TextMeasurer.h"
+#include "engine/ui/Text.h"
 #include "tests/support/Harness.h"
 #include "tests/support/UiHarness.h"
 
@@ -359,6 +366,140 @@ TEST(RealBattle, NoUnitsBodyStepsFurtherInOneFrameThanItsWalkingBob) {
     EXPECT_LE(arriving, 1.02f) << "reaching the wall";
     EXPECT_LE(hit, 1.02f) << "a hit";
     EXPECT_LE(dying, 1.02f) << "dying";
+}
+
+/// Measures text wider than the game's font does (0.62 of the em a glyph, the font's widest ordinary glyphs are
+/// about that), so a caption that fits here fits on screen.
+class WideMeasurer final : public engine::TextMeasurer {
+public:
+    float LineWidth(std::string_view utf8, float fontSize) const override {
+        return 0.62f * fontSize * static_cast<float>(engine::CountCodePoints(utf8));
+    }
+    float LineHeight(float fontSize) const override { return 1.2f * fontSize; }
+};
+
+/// Why a label's text does not fit its box whole ("" when it does): a line too wide, too many lines, or words cut.
+std::string Misfit(const engine::Text& label, const engine::TextMeasurer& m) {
+    const auto* rect = label.gameObject().GetComponent<engine::RectTransform>();
+    const engine::Vec2 box = rect->rect().size();
+    const std::vector<std::string>& lines = label.VisibleLines(m, box);
+    const float size = label.wrap ? label.fontSize : label.FittedFontSize(m, box.x);
+    std::string shown, whole;
+    for (const std::string& line : lines) shown += line;
+    for (char c : label.text) whole += c == '\n' ? ' ' : c;
+    std::erase(shown, ' ');
+    std::erase(whole, ' ');
+    if (shown != whole) return "cut to \"" + shown + "\"";
+    for (const std::string& line : lines)
+        if (m.LineWidth(line, size) > box.x + 0.5f)
+            return "\"" + line + "\" is " + std::to_string(m.LineWidth(line, size)) + " wide in " +
+                   std::to_string(box.x);
+    if (static_cast<float>(lines.size()) * m.LineHeight(size) > box.y + 0.5f)
+        return std::to_string(lines.size()) + " lines in " + std::to_string(box.y);
+    return "";
+}
+
+// Every caption an offer slot can show fits its box (wrapped or shrunk), for the longest the data can produce:
+// every card at every level it can be offered at, a cooldown, the largest health-up of the levels, every hero.
+TEST(RealBattle, EveryOfferCaptionTheDataCanProduceFitsItsBox) {
+    auto rt = FirstRunBattle(1, game::AutoPlayer::Policy::First);
+    rt->LoadSceneNow("Game");
+    testing_support::Step(*rt);
+    auto* ui = rt->activeScene()->FindObjectOfType<game::UIManager>();
+    const WideMeasurer m;
+    std::vector<game::RoguelikeOption> options;
+    for (game::CardSO* card : rt->assets().All<game::CardSO>("card")) {
+        if (!card->fireObject) continue;  // the health-up card is no card to upgrade
+        for (int level = 1; level < 100 && !card->IsMaxed(level); ++level) {
+            game::RoguelikeOption o;
+            o.type = game::OptionType::UpgradeCard;
+            o.targetCard = card;
+            o.oldLevel = level;
+            o.newLevel = level + 1;
+            options.push_back(o);
+        }
+    }
+    int mostHealth = 250;
+    for (const game::Level& level : rt->activeScene()->FindObjectOfType<game::LevelManager>()->levels)
+        for (const game::Wave& wave : level.waves)
+            for (const game::RoguelikeOption& o : wave.roguelikeOptions) mostHealth = std::max(mostHealth, o.healthAmount);
+    for (game::OptionType type : {game::OptionType::ReduceCooldown, game::OptionType::HealthUp})
+        for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
+            game::RoguelikeOption o;
+            o.type = type;
+            o.deckName = hero;
+            o.healthAmount = mostHealth;
+            options.push_back(o);
+        }
+    for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
+        game::RoguelikeOption o;
+        o.type = game::OptionType::NewHero;
+        o.deckName = hero;
+        options.push_back(o);
+    }
+    ASSERT_GT(options.size(), 100u);
+    int misfits = 0;
+    for (const game::RoguelikeOption& o : options)
+        for (int slot = 0; slot < static_cast<int>(ui->offeredCardSlots.size()) && misfits < 5; ++slot) {
+            ui->SetRoguelikeOption(slot, o);
+            for (const auto* label : {&ui->offeredCardSlotTxt[slot], &ui->offeredCardSlotInfo[slot]}) {
+                const std::string why = Misfit(*label->get(), m);
+                if (!why.empty()) {
+                    ADD_FAILURE() << "\"" << (*label)->text << "\": " << why;
+                    ++misfits;
+                }
+            }
+        }
+    // The board's title, at the most waves a level has.
+    size_t waves = 0;
+    for (const game::Level& level : rt->activeScene()->FindObjectOfType<game::LevelManager>()->levels)
+        waves = std::max(waves, level.waves.size());
+    ui->SetRougelikeText("Wave " + std::to_string(waves) + " complete!\nChoose an option:");
+    EXPECT_EQ(Misfit(*ui->roguelikeText.get(), m), "");
+}
+
+// Boards and the HUD are drawn above the field and everything in it (attacks, damage numbers); under an end board
+// the field holds no attack or damage number frozen in place, and no volley goes on spawning there.
+TEST(RealBattle, BoardsLieAboveTheFieldAndTheEndBoardLeavesNothingFrozenOnIt) {
+    auto rt = FirstRunBattle(5, game::AutoPlayer::Policy::First);
+    rt->GetService<game::AutoPlayer>()->shopAfterWin = false;
+    rt->prefs().SetInt("NextLevelIndex", 0);
+    auto* renderer = rt->GetService<engine::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    rt->LoadSceneNow("Game");
+    const engine::Ref<game::UIManager> ui(rt->activeScene()->FindObjectOfType<game::UIManager>());
+    const engine::Ref<game::GameManager> gm(rt->activeScene()->FindObjectOfType<game::GameManager>());
+    int offerFrames = 0, checkedOffers = 0, endFrames = 0;
+    for (int frame = 0; frame < 60 * 120 && ui && endFrames < 45; ++frame) {
+        testing_support::Step(*rt);
+        if (!ui) break;
+        engine::Scene& scene = *rt->activeScene();
+        offerFrames = ui->roguelikeBoard->activeSelf() && gm && gm->totalKills() > 0 ? offerFrames + 1 : 0;
+        if (offerFrames == 20) {
+            // Every attack, unit and damage number is painted before the first board panel.
+            const auto& commands = renderer->BuildNow().Commands();
+            size_t firstPanel = commands.size(), lastField = 0;
+            for (size_t i = 0; i < commands.size(); ++i) {
+                if (const auto* q = std::get_if<engine::QuadCommand>(&commands[i])) {
+                    if (q->image == "ui/panel" && firstPanel == commands.size()) firstPanel = i;
+                    if (q->image.rfind("attacks/", 0) == 0 || q->image.rfind("enemies/", 0) == 0) lastField = i;
+                } else if (const auto* t = std::get_if<engine::TextCommand>(&commands[i])) {
+                    if (!t->text.empty() && t->text[0] == '-') lastField = i;
+                }
+            }
+            EXPECT_GT(lastField, 0u);
+            EXPECT_LT(lastField, firstPanel);
+            ++checkedOffers;
+        }
+        if (ui->winBoard->activeSelf() || ui->loseBoard->activeSelf()) {
+            ++endFrames;
+            EXPECT_TRUE(scene.FindObjectsOfType<game::Bullet>(true).empty()) << endFrames << " frames into the end board";
+            EXPECT_TRUE(scene.FindObjectsOfType<game::DamageText>(true).empty()) << endFrames;
+            if (!scene.FindObjectsOfType<game::Bullet>(true).empty()) break;
+        }
+    }
+    EXPECT_GT(checkedOffers, 0);
+    EXPECT_EQ(endFrames, 45);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <regex>
 
 #include "engine/boot/Boot.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "tests/support/Harness.h"
 
 using namespace testing_support;
@@ -64,6 +66,35 @@ TEST(ReplayRunTest, AReplayOfABuiltInPlayerRunReachesItsHash) {
         // The store it played on was laid into the new folder, and it played on from there.
         EXPECT_TRUE(fs::exists(again + "/progress.db")) << c.what;
     }
+}
+
+TEST(ReplayRunTest, AReplayOfABattleAtX2WithPowerTapsReachesItsHash) {
+    // A save that plays at x2 with a deck strong enough to charge its hero's power several times; the built-in
+    // player taps the power whenever it is charged.
+    const std::string dir = TempDir("rec"), again = TempDir("replay");
+    ASSERT_EQ(RunOnce("--headless --scene Lobby --frames 1 --save-dir " + dir).code, 0);
+    {
+        engine::Log log;
+        engine::Prefs prefs(log, dir);
+        prefs.SetInt("battleSpeed", 2);
+        prefs.Save();
+    }
+    const std::string file = dir + "/run.jsonl";
+    const GameRun recorded = RunOnce("--headless --level 8 --cards all=4 --autoplay --seed 11 --frames 2500 --verbose "
+                                     "--save-dir " + dir + " --record " + file + " --print-state-hash");
+    ASSERT_EQ(recorded.code, 0) << recorded.both;
+    ASSERT_FALSE(recorded.hash.empty());
+    EXPECT_NE(recorded.both.find("[HeroPower] Inventor fired"), std::string::npos) << "the power was tapped";
+    const GameRun replayed = RunOnce("--headless --verbose --replay " + file + " --save-dir " + again);
+    EXPECT_EQ(replayed.code, 0) << replayed.both;
+    EXPECT_EQ(replayed.hash, recorded.hash);
+    // The same taps fired the same powers, at x2 all along.
+    auto count = [](const std::string& s, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(replayed.both, "[HeroPower] Inventor fired"), count(recorded.both, "[HeroPower] Inventor fired"));
 }
 
 TEST(ReplayRunTest, AReplayThatCannotBePlayedAsRecordedIsRefusedInOneLine) {
