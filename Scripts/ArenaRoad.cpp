@@ -283,6 +283,7 @@ bool ArenaRoad::OpenStarChest() {
             return false;
         }
         PlayerRewards::AddGems(p, -price);
+        runtime().log().Info("[ArenaRoad] Star chest bought for " + std::to_string(price) + " gems");
     }
     p.SetInt(PrefStarChestsOpened, engine::SaturatingAdd(std::max(0, p.GetInt(PrefStarChestsOpened, 0)), 1));
     StartOpening(Pay(*kind, 0, "Star chest"));

@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scripts/Calendar.h"
 #include "Scripts/CardKeys.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/PlayerRewards.h"
 #include "Scripts/UIManager.h"
 #include "engine/prefs/Prefs.h"
 
@@ -82,6 +84,7 @@ void BattleLog::Record(bool givenUp) {
     line["kills"] = _battle.kills;
     line["gold"] = Gold(_rt) - _battle.goldAtStart;
     line["gold_total"] = Gold(_rt);
+    line["gems_total"] = PlayerRewards::Gems(_rt.prefs());
     line["time"] = Millis(_rt.time().unscaledTime);
     nlohmann::ordered_json cards = nlohmann::ordered_json::object();
     const engine::Prefs& prefs = _rt.prefs();
@@ -91,6 +94,10 @@ void BattleLog::Record(bool givenUp) {
     line["cards"] = cards;
     if (!_settings.file.empty()) Append(line.dump());
 
+    // A simulated player's day is over after so many battles: the next lobby visit is the next day.
+    if (_settings.dayLength > 0 && _recorded % _settings.dayLength == 0)
+        if (Calendar* calendar = _rt.Get<Calendar>(); calendar && !calendar->fixedDay.empty())
+            calendar->fixedDay = Calendar::NextDay(calendar->fixedDay);
     const bool enough = _settings.battles > 0 && _recorded >= _settings.battles;
     const bool reached = _settings.untilLevel >= 0 && line["won"].get<bool>() && _battle.level >= _settings.untilLevel;
     if (enough || reached) {

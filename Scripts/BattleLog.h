@@ -19,6 +19,7 @@ public:
         int battles = 0;             // quit once this many battles have ended; 0: no limit
         int untilLevel = -1;         // quit once this level index has been won; -1: never
         double giveUpSeconds = 1200;  // game seconds after which a battle still going is given up as a loss
+        int dayLength = 0;            // battles in a day of play: the run's fixed day moves on after each such many
     };
 
     BattleLog(engine::Runtime& rt, Settings settings);

@@ -60,4 +60,20 @@ bool Calendar::DayNumber(const std::string& day, long long& out) {
     return true;
 }
 
+std::string Calendar::NextDay(const std::string& day) {
+    long long y;
+    int m, d;
+    if (!Parse(day, y, m, d)) return day;
+    if (++d > DaysIn(y, m)) {
+        d = 1;
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d", y, m, d);
+    return text;
+}
+
 }  // namespace game

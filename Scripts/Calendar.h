@@ -24,6 +24,8 @@ public:
     static bool IsDay(const std::string& text);
     /// Days from 1970-01-01 to a day (negative before it); false when the text is not a day.
     static bool DayNumber(const std::string& day, long long& out);
+    /// The day after a day, YYYY-MM-DD (the text itself when it is not a day).
+    static std::string NextDay(const std::string& day);
 };
 
 }  // namespace game

@@ -62,6 +62,9 @@ const std::vector<Section>& Sections() {
              "unlock cards at these levels (1 to 100) first: all=5, or inv_bee=3,wiz_dagger=2 (later entries win)"},
             {"--battles", "N", "quit once N battles have ended"},
             {"--until-level", "N", "quit once level index N has been won"},
+            {"--day-length", "N",
+             "with --date: the day moves on after every N battles, as a player's day of play (the simulator's "
+             "campaign plays 15)"},
             {"--battle-log", "FILE",
              "append one JSON line per battle played (level, won, health, seconds, kills, gold, cards); a battle "
              "still going after 20 minutes of game time is given up as a loss"},

@@ -36,6 +36,10 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
+/// A climbed save's first day and the battles in each of its days of play (see docs/balance.md).
+constexpr const char* kFirstDay = "2027-03-01";
+constexpr int kDayLength = 15;
+
 
 /// A battle still going after this long is given up as a loss (the battle log's own limit).
 constexpr int kGiveUpMinutes = 20;
@@ -630,9 +634,11 @@ int Simulator::Main(int argc, char** argv) {
                 job.argv.insert(job.argv.end(), {"--level", std::to_string(level), "--battles", "1",
                                                  "--autoplay=" + (o.policy.empty() ? "first" : o.policy)});
             else
+                // A climbed save plays its days: the daily reward each day, kDayLength battles a day.
                 job.argv.insert(job.argv.end(), {"--scene", "Lobby", "--autoplay=climb", "--battles",
                                                  std::to_string(maxBattles), "--until-level",
-                                                 std::to_string(levelCount - 1)});
+                                                 std::to_string(levelCount - 1), "--date", kFirstDay,
+                                                 "--day-length", std::to_string(kDayLength)});
             if (!o.cards.empty()) job.argv.insert(job.argv.end(), {"--cards", o.cards});
             if (!o.dataDir.empty()) job.argv.insert(job.argv.end(), {"--data-dir", o.dataDir});
             jobs.push_back(std::move(job));

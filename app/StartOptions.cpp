@@ -91,7 +91,7 @@ bool StartOptions::Parse(const std::string& option, bool hasInline, const std::f
                          std::string& error) {
     (void)hasInline;
     if (option != "--level" && option != "--cards" && option != "--battles" && option != "--until-level" &&
-        option != "--battle-log" && option != "--date")
+        option != "--battle-log" && option != "--date" && option != "--day-length")
         return false;
     std::string v;
     if (!next(v) || v.empty()) {
@@ -107,6 +107,8 @@ bool StartOptions::Parse(const std::string& option, bool hasInline, const std::f
     } else if (option == "--date") {
         if (game::Calendar::IsDay(v)) _date = v;
         else error = "--date needs a day written YYYY-MM-DD, such as 2027-03-01 (got " + v + ")";
+    } else if (option == "--day-length") {
+        if (!ReadInt(v, 1, 1000000000, _dayLength)) error = "--day-length needs a whole number of battles, at least 1";
     } else if (!ReadInt(v, option == "--battles" ? 1 : 0, 1000000000, n)) {
         error = option + (option == "--battles" ? " needs a whole number from 1 to 1000000000"
                                                 : " needs a level index: a whole number from 0 to 1000000000");
@@ -142,13 +144,15 @@ std::string StartOptions::Apply(engine::Runtime& rt) const {
     }
     // The daily reward counts this day for the whole run, whatever the clock says.
     if (!_date.empty()) rt.Provide(std::make_shared<game::Calendar>(_date));
+    if (_dayLength > 0 && _date.empty()) return "--day-length needs --date (the day it moves on from)";
     if (!_battleLog.empty() && !std::ofstream(_battleLog, std::ios::app))
         return "--battle-log: cannot write " + _battleLog;
-    if (!_battleLog.empty() || _battles > 0 || _untilLevel >= 0) {
+    if (!_battleLog.empty() || _battles > 0 || _untilLevel >= 0 || _dayLength > 0) {
         game::BattleLog::Settings s;
         s.file = _battleLog;
         s.battles = _battles;
         s.untilLevel = _untilLevel;
+        s.dayLength = _dayLength;
         rt.AddService(std::make_unique<game::BattleLog>(rt, s));
     }
     return "";

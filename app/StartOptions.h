@@ -53,6 +53,7 @@ private:
     std::optional<std::vector<CardLevel>> _cards;
     std::string _battleLog;
     std::string _date;  // --date: the run's calendar day
+    int _dayLength = 0;  // --day-length: battles in a day of play
     int _battles = 0;
     int _untilLevel = -1;
 };

@@ -54,13 +54,14 @@ TEST(DailyReward, AStreakGrowsOverSevenDaysAndStartsAgain) {
     const int gold0 = d.l.Gold();
     d.TapClaim();
     EXPECT_FALSE(d.Showing());
-    EXPECT_EQ(d.l.Gold(), gold0 + 50);
+    EXPECT_EQ(d.l.Gold(), gold0 + 100);
     EXPECT_EQ(d.Streak(), 1);
     EXPECT_EQ(d.LastDay(), "2027-03-01");
     EXPECT_EQ(d.l.prefs().PendingCount(), 0) << "saved";
 
-    const int gold[] = {75, 100, 125, 150, 200, 300, 50};
-    const int gems[] = {0, 1, 0, 0, 1, 5, 0};
+    // The amounts of data/scenes/Lobby.json.
+    const int gold[] = {150, 200, 250, 300, 400, 600, 100};
+    const int gems[] = {1, 0, 1, 0, 2, 5, 0};
     const char* days[] = {"2027-03-02", "2027-03-03", "2027-03-04", "2027-03-05",
                           "2027-03-06", "2027-03-07", "2027-03-08"};
     for (int i = 0; i < 7; ++i) {
@@ -107,7 +108,7 @@ TEST(DailyReward, OnceADayAMissedDayResetsAndABackwardClockPaysNothing) {
     const int g = d.l.Gold();
     d.TapClaim();
     EXPECT_EQ(d.Streak(), 1);
-    EXPECT_EQ(d.l.Gold(), g + 50);
+    EXPECT_EQ(d.l.Gold(), g + 100);
     EXPECT_EQ(d.LastDay(), "2027-03-05");
 }
 
