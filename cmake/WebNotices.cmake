@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the page with its licence notices (cmake -P): the About board's placeholder in app/web/index.html
 # becomes the text of THIRD-PARTY.md and LICENSE, escaped for HTML.
 #   cmake -DPAGE=app/web/index.html -DOUT=build-web/site/index.html -DNOTICES=THIRD-PARTY.md -DLICENSE=LICENSE
