@@ -65,6 +65,15 @@ set_property(TARGET deckguard APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES} ${W
 # service worker that keeps the whole site for offline play, versioned by the hashes of what it keeps.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # bin/setup installs librsvg2-bin
 set(WEB_PAGE_FILES "")
+# The page carries the licence notices (LICENSE and THIRD-PARTY.md) for its About board: written first beside the
+# site, then into the site with the sizes of what it downloads (below).
+set(WEB_PAGE_WITH_NOTICES "${CMAKE_BINARY_DIR}/page/index.html")
+add_custom_command(OUTPUT ${WEB_PAGE_WITH_NOTICES}
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/app/web/index.html -DOUT=${WEB_PAGE_WITH_NOTICES}
+          -DNOTICES=${CMAKE_SOURCE_DIR}/THIRD-PARTY.md -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebNotices.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/app/web/index.html ${CMAKE_SOURCE_DIR}/THIRD-PARTY.md ${CMAKE_SOURCE_DIR}/LICENSE
+          ${CMAKE_SOURCE_DIR}/cmake/WebNotices.cmake)
 foreach(name manifest.webmanifest)
   add_custom_command(OUTPUT ${WEB_SITE_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/web/${name} ${WEB_SITE_DIR}/${name}
@@ -82,8 +91,8 @@ foreach(icon "icon-192.png;192" "icon-512.png;512" "apple-touch-icon.png;180")
 endforeach()
 # The page (with the sizes of what it downloads), the gzip twins of the big files, and the service worker last.
 add_custom_command(OUTPUT ${WEB_SITE_DIR}/sw.js ${WEB_SITE_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/app/web/index.html -DTEMPLATE=${CMAKE_SOURCE_DIR}/app/web/sw.js
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_PAGE_WITH_NOTICES} -DTEMPLATE=${CMAKE_SOURCE_DIR}/app/web/sw.js
           -DSITE=${WEB_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
-  DEPENDS deckguard ${WEB_PAGE_FILES} ${CMAKE_SOURCE_DIR}/app/web/index.html ${CMAKE_SOURCE_DIR}/app/web/sw.js
+  DEPENDS deckguard ${WEB_PAGE_FILES} ${WEB_PAGE_WITH_NOTICES} ${CMAKE_SOURCE_DIR}/app/web/sw.js
           ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake)
 add_custom_target(web-page ALL DEPENDS ${WEB_PAGE_FILES} ${WEB_SITE_DIR}/sw.js)
