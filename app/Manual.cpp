@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/Manual.h"
 
 #include <cstddef>

@@ -180,6 +180,7 @@ TEST(CardDetails, TappingACardOnAHeroPageOpensItsDetails) {
     l.Seconds(0.3f);
     ASSERT_TRUE(details->IsShowing());
     EXPECT_EQ(text(details->nameTxt), "Magic Dagger");
+    EXPECT_EQ(text(details->plateTxt), "Magic Dagger") << "the picture's name plate is not left empty";
     EXPECT_EQ(details->art->sprite.get(), Card(*l.rt, "wiz_dagger").artwork.get());
     EXPECT_EQ(text(details->damageTxt), "Damage per hit: " + std::to_string(Card(*l.rt, "wiz_dagger").baseDmg));
     EXPECT_EQ(text(details->volleyTxt), "Level 2: 4 daggers a volley");

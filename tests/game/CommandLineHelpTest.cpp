@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line answers for itself: a refused command line says why in one line and where to look, and --help,
 // -h, --version and -V answer at once.
 #include <gtest/gtest.h>
