@@ -304,6 +304,8 @@ void LobbyManager::ShowMessage(const std::string& message, engine::Color color, 
         label->wrap = false;
         label->overflow = engine::TextOverflow::Overflow;
         label->maxVisibleLines = 1;
+        // A long message (how much of a damaged save came back, say) is drawn smaller to fit its one line.
+        label->minFontSize = label->fontSize * 0.5f;
         label->outlineWidth = kMessageOutline * label->fontSize * 0.25f;
         label->outlineColor = whiteShadow;
     }
