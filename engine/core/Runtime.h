@@ -160,6 +160,11 @@ public:
     /// Registers a scene prototype (built once from data at start-up) under its name and build index.
     void AddScenePrototype(std::string name, std::unique_ptr<Scene> prototype);
     const std::vector<std::string>& SceneNames() const { return _sceneNames; }
+    /// The inert prototype a scene is loaded from (what its file builds), or null for an unknown name.
+    const Scene* ScenePrototype(const std::string& name) const {
+        auto it = _prototypes.find(name);
+        return it == _prototypes.end() ? nullptr : it->second.get();
+    }
     /// The live scene (never null after the first load).
     Scene* activeScene() const { return _active.get(); }
     /// Asks for a scene to load at the end of this frame. False for an unknown name.

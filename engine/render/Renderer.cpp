@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
@@ -35,6 +36,60 @@ void Renderer::OnDraw() {
     if (presenter) presenter->Present(_list);
 }
 
+namespace {
+
+/// The quad a sprite renderer draws through the camera, or none when it has no picture or (unless evenUnseen) is
+/// fully see-through.
+std::optional<QuadCommand> SpriteQuad(const SpriteRenderer& rr, const Camera& camera, float ppu, bool evenUnseen) {
+    const SpriteRenderer* r = &rr;
+    const Camera* cam = &camera;
+    const GameObject& g = r->gameObject();
+    const Sprite* s = r->sprite.get();
+    UvRect uv;
+    Color tint = r->color;
+    if (r->material) {
+        if (r->material->mainTexture) s = r->material->mainTexture.get();
+        Vec2 sc = r->material->textureScale, off = r->material->textureOffset;
+        uv = {off.x, off.y, off.x + sc.x, off.y + sc.y};
+        Color mc = r->material->color;
+        tint = {tint.r * mc.r, tint.g * mc.g, tint.b * mc.b, tint.a * mc.a};
+    }
+    if (!s || (!evenUnseen && tint.a <= 0.001f)) return std::nullopt;
+    Vec3 ls = g.lossyScale();
+    Vec2 size = r->DrawSize();
+    Vec2 px{size.x * std::fabs(ls.x) * ppu, size.y * std::fabs(ls.y) * ppu};
+    if (r->flipX != (ls.x < 0)) std::swap(uv.u0, uv.u1);
+    if (r->flipY != (ls.y < 0)) std::swap(uv.v0, uv.v1);
+    QuadCommand q;
+    q.image = s->image;
+    q.center = cam->WorldToScreenPoint(g.position());
+    q.size = px;
+    q.rotation = g.rotation();
+    q.tint = tint;
+    q.uv = uv;
+    if (r->slicedBorder > 0 && s->pixelSize.x > 0) {
+        float b = r->slicedBorder / kPixelsPerUnit * ppu;
+        NineSlice n{b, b, b, b, r->slicedBorder / s->pixelSize.x, r->slicedBorder / s->pixelSize.x,
+                    r->slicedBorder / s->pixelSize.y, r->slicedBorder / s->pixelSize.y};
+        q.nineSlice = n;
+    }
+    return q;
+}
+
+}  // namespace
+
+void Renderer::AppendSpritePreview(const std::vector<GameObject*>& roots, const Camera& camera, DrawList& list) {
+    const float ppu = camera.PixelsPerUnit();
+    std::vector<const GameObject*> stack(roots.rbegin(), roots.rend());
+    while (!stack.empty()) {
+        const GameObject* g = stack.back();
+        stack.pop_back();
+        for (auto* r : g->GetComponents<SpriteRenderer>())
+            if (auto q = SpriteQuad(*r, camera, ppu, true)) list.Add(std::move(*q));
+        for (auto it = g->children().rbegin(); it != g->children().rend(); ++it) stack.push_back(*it);
+    }
+}
+
 void Renderer::BuildWorld(DrawList& list) {
     Scene* scene = _rt.activeScene();
     if (!scene) return;
@@ -64,37 +119,7 @@ void Renderer::BuildWorld(DrawList& list) {
     for (auto& it : items) {
         GameObject& g = it.c->gameObject();
         if (it.kind == 0) {
-            auto* r = static_cast<SpriteRenderer*>(it.c);
-            const Sprite* s = r->sprite.get();
-            UvRect uv;
-            Color tint = r->color;
-            if (r->material) {
-                if (r->material->mainTexture) s = r->material->mainTexture.get();
-                Vec2 sc = r->material->textureScale, off = r->material->textureOffset;
-                uv = {off.x, off.y, off.x + sc.x, off.y + sc.y};
-                Color mc = r->material->color;
-                tint = {tint.r * mc.r, tint.g * mc.g, tint.b * mc.b, tint.a * mc.a};
-            }
-            if (!s || tint.a <= 0.001f) continue;
-            Vec3 ls = g.lossyScale();
-            Vec2 size = r->DrawSize();
-            Vec2 px{size.x * std::fabs(ls.x) * ppu, size.y * std::fabs(ls.y) * ppu};
-            if (r->flipX != (ls.x < 0)) std::swap(uv.u0, uv.u1);
-            if (r->flipY != (ls.y < 0)) std::swap(uv.v0, uv.v1);
-            QuadCommand q;
-            q.image = s->image;
-            q.center = cam->WorldToScreenPoint(g.position());
-            q.size = px;
-            q.rotation = g.rotation();
-            q.tint = tint;
-            q.uv = uv;
-            if (r->slicedBorder > 0 && s->pixelSize.x > 0) {
-                float b = r->slicedBorder / kPixelsPerUnit * ppu;
-                NineSlice n{b, b, b, b, r->slicedBorder / s->pixelSize.x, r->slicedBorder / s->pixelSize.x,
-                            r->slicedBorder / s->pixelSize.y, r->slicedBorder / s->pixelSize.y};
-                q.nineSlice = n;
-            }
-            list.Add(std::move(q));
+            if (auto q = SpriteQuad(*static_cast<SpriteRenderer*>(it.c), *cam, ppu, false)) list.Add(std::move(*q));
         } else if (it.kind == 1) {
             auto* t = static_cast<WorldText*>(it.c);
             if (t->text.empty() || t->color.a <= 0.001f) continue;

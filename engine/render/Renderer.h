@@ -9,12 +9,20 @@
 
 namespace engine {
 
+class Camera;
+class SpriteRenderer;
+
 /// Where finished frames go: the window, an offscreen surface, a browser canvas (a backend of the runtime).
 class Presenter {
 public:
     virtual ~Presenter() = default;
     /// Shows one frame's draw list.
     virtual void Present(const DrawList& list) = 0;
+    /// Makes a quad's picture ready at the size it would be drawn at now, drawing nothing (art rasterized before
+    /// its first frame), or starts making it; false when it cannot take more work now (ask again later). A
+    /// presenter with nothing to prepare does nothing.
+    /// With now, the picture is ready when the call returns.
+    virtual bool Prepare(const QuadCommand& /*quad*/, bool /*now*/ = false) { return true; }
 };
 
 class Renderer : public Service {
@@ -29,6 +37,9 @@ public:
     const DrawList& LastFrame() const { return _list; }
     /// Builds the current frame's list now.
     const DrawList& BuildNow();
+    /// Appends the sprite quads of every sprite renderer under these roots (inactive and see-through ones too) as
+    /// the camera would draw them: the pictures an inert copy of a scene, or a template, will show.
+    static void AppendSpritePreview(const std::vector<GameObject*>& roots, const Camera& camera, DrawList& list);
 
     void OnDraw() override;
 

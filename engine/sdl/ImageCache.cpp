@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 #include "engine/core/Log.h"
@@ -22,6 +23,7 @@ struct ImageCache::Source {
     int naturalWidth = 0, naturalHeight = 0;
     ImageTexture png;                   // PNG: loaded once
     std::map<int, ImageTexture> sizes;  // SVG: by long-side bucket
+    std::map<int, std::future<SDL_Surface*>> ahead;  // SVG: sizes being rasterized on a helper thread
 };
 
 namespace {
@@ -49,7 +51,31 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string artDir, Log& log)
     Reset(renderer);
 }
 
-ImageCache::~ImageCache() { DropTextures(); }
+ImageCache::~ImageCache() {
+    DropInFlight();
+    DropTextures();
+}
+
+namespace {
+
+/// Rasterizes an SVG document with its long side (width when wide) at bucket pixels; null when it cannot.
+SDL_Surface* RasterizeSvg(const std::string& bytes, bool wide, int bucket) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, wide ? bucket : 0, wide ? 0 : bucket) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return surface;
+}
+
+}  // namespace
+
+void ImageCache::DropInFlight() {
+    for (auto& [name, src] : _sources) {
+        for (auto& [bucket, f] : src->ahead)
+            if (SDL_Surface* s = f.get()) SDL_FreeSurface(s);
+        src->ahead.clear();
+    }
+    _inFlight = 0;
+}
 
 ImageTexture ImageCache::MakeTexture(SDL_Surface* surface) {
     ImageTexture t;
@@ -98,6 +124,7 @@ void ImageCache::DropTextures() {
 }
 
 void ImageCache::Reset(SDL_Renderer* renderer, bool keepPixels) {
+    DropInFlight();
     DropTextures();
     _renderer = renderer;
     _keepPixels = keepPixels;
@@ -204,30 +231,85 @@ ImageTexture ImageCache::Get(const std::string& name, float needWidth, float nee
         }
         return src->png;
     }
-    float w = static_cast<float>(src->naturalWidth), h = static_cast<float>(src->naturalHeight);
-    float scale = std::max(needWidth / w, needHeight / h);
-    if (!std::isfinite(scale) || scale <= 0) scale = 1;
-    bool wide = w >= h;
-    int bucket = Bucket((wide ? w : h) * scale, _maxTexture);
+    const int bucket = BucketFor(*src, needWidth, needHeight);
     auto it = src->sizes.find(bucket);
     if (it != src->sizes.end()) {
         it->second.lastUse = _frame;
         return it->second;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(src->bytes.data(), static_cast<int>(src->bytes.size()));
-    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, wide ? bucket : 0, wide ? 0 : bucket) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    if (auto ahead = src->ahead.find(bucket); ahead != src->ahead.end()) {
+        // Being rasterized ahead: waiting for it beats starting again.
+        SDL_Surface* surface = ahead->second.get();
+        src->ahead.erase(ahead);
+        --_inFlight;
+        return Keep(name, *src, bucket, surface);
+    }
+    return Keep(name, *src, bucket, RasterizeSvg(src->bytes, src->naturalWidth >= src->naturalHeight, bucket));
+}
+
+int ImageCache::BucketFor(const Source& src, float needWidth, float needHeight) const {
+    float w = static_cast<float>(src.naturalWidth), h = static_cast<float>(src.naturalHeight);
+    float scale = std::max(needWidth / w, needHeight / h);
+    if (!std::isfinite(scale) || scale <= 0) scale = 1;
+    bool wide = w >= h;
+    return Bucket((wide ? w : h) * scale, _maxTexture);
+}
+
+ImageTexture ImageCache::Keep(const std::string& name, Source& src, int bucket, SDL_Surface* surface) {
     ImageTexture t = MakeTexture(surface);
     if (!t.texture) {
         _log.Warning("cannot rasterize image '" + name + "' at " + std::to_string(bucket) + " px: " + SDL_GetError());
-        src->missing = true;
+        src.missing = true;
         return {};
     }
     t.lastUse = _frame;
-    src->sizes.emplace(bucket, t);
+    src.sizes.emplace(bucket, t);
     _rasterPixels += static_cast<long long>(t.width) * t.height;
     Evict();
     return t;
+}
+
+bool ImageCache::Prefetch(const std::string& name, float needWidth, float needHeight) {
+    Collect();
+    Source* src = Find(name);
+    if (src->missing || !_renderer) return true;
+    if (!src->svg) {
+        Get(name, needWidth, needHeight);  // a PNG only loads
+        return true;
+    }
+    const int bucket = BucketFor(*src, needWidth, needHeight);
+    if (auto it = src->sizes.find(bucket); it != src->sizes.end()) {
+        it->second.lastUse = _frame;
+        return true;
+    }
+    if (src->ahead.count(bucket)) return true;
+#ifdef __EMSCRIPTEN__
+    // The page has no threads: the picture is made here and now.
+    Get(name, needWidth, needHeight);
+    return true;
+#endif
+    if (_inFlight >= kMaxInFlight) return false;
+    src->ahead.emplace(bucket, std::async(std::launch::async, RasterizeSvg, src->bytes,
+                                          src->naturalWidth >= src->naturalHeight, bucket));
+    ++_inFlight;
+    return true;
+}
+
+void ImageCache::Collect() {
+    if (_inFlight == 0) return;
+    for (auto& [name, src] : _sources)
+        for (auto it = src->ahead.begin(); it != src->ahead.end();) {
+            if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                ++it;
+                continue;
+            }
+            SDL_Surface* surface = it->second.get();
+            const int bucket = it->first;
+            it = src->ahead.erase(it);
+            --_inFlight;
+            if (!src->sizes.count(bucket)) Keep(name, *src, bucket, surface);
+            else if (surface) SDL_FreeSurface(surface);
+        }
 }
 
 }  // namespace engine

@@ -39,6 +39,16 @@ public:
     /// The texture of an image whose full width should span about needWidth texture pixels and its full height
     /// needHeight (the larger need wins; aspect is kept); an empty texture when the image is missing.
     ImageTexture Get(const std::string& name, float needWidth, float needHeight);
+    /// Makes the texture Get would return for these needs ready ahead: an SVG not held at that size is rasterized
+    /// on a helper thread and becomes a texture at a later Collect (or at once when Get asks for it first). False
+    /// when kMaxInFlight pictures are being rasterized already: ask again later.
+    bool Prefetch(const std::string& name, float needWidth, float needHeight);
+    /// Turns the pictures rasterized ahead that are done into textures (called at each frame's start).
+    void Collect();
+    /// Pictures being rasterized ahead now.
+    std::size_t InFlight() const { return _inFlight; }
+    /// Most pictures rasterized ahead at once.
+    static constexpr std::size_t kMaxInFlight = 2;
     /// Drops every texture and points the cache at another renderer (or none); keepPixels also keeps each
     /// image's pixels for drawing straight into a software surface.
     void Reset(SDL_Renderer* renderer, bool keepPixels = false);
@@ -47,7 +57,10 @@ public:
     /// Pixels of the rasterized SVG textures held.
     long long RasterPixels() const { return _rasterPixels; }
     /// Starts a frame: textures drawn from now on are the current frame's, which eviction keeps.
-    void NewFrame() { ++_frame; }
+    void NewFrame() {
+        ++_frame;
+        Collect();
+    }
     /// Most pixels of rasterized SVG textures held at once (48 MB of ARGB).
     static constexpr long long kMaxPixels = 12LL * 1024 * 1024;
     /// The size an SVG rasterizes at when no size is asked for, read from its header (width and height, else its
@@ -61,6 +74,12 @@ public:
 private:
     struct Source;
     Source* Find(const std::string& name);
+    /// The long-side bucket Get picks for an SVG source and these needs.
+    int BucketFor(const Source& src, float needWidth, float needHeight) const;
+    /// Adds a rasterized surface as the source's texture at a bucket (or marks the source missing).
+    ImageTexture Keep(const std::string& name, Source& src, int bucket, SDL_Surface* surface);
+    /// Waits for every picture still being rasterized ahead and drops them.
+    void DropInFlight();
     void DropTextures();
     /// Drops the least recently drawn rasterized textures until the held pixels fit kMaxPixels.
     void Evict();
@@ -74,6 +93,7 @@ private:
     int _maxTexture = 4096;
     std::unordered_map<std::string, std::unique_ptr<Source>> _sources;
     long long _rasterPixels = 0;
+    std::size_t _inFlight = 0;
     uint64_t _frame = 0;
 };
 

@@ -106,6 +106,9 @@ struct Platform::Impl {
     PixelRect gameArea;
     PixelRect currentClip;
     bool clipSet = false;
+    bool preparing = false;  // DrawQuad only rasterizes the picture (PrepareQuad)
+    bool prepared = true;    // the last PrepareQuad was taken (false: the helper threads are busy)
+    bool prepareNow = false; // PrepareQuad makes the texture before it returns
 
     explicit Impl(Log& l) : log(l) {}
 
@@ -253,19 +256,34 @@ struct Platform::Impl {
         SDL_RenderGeometry(renderer, nullptr, v, 4, indices, 6);
     }
 
+    /// Rasterizes a quad's picture at the size it would be drawn at now, drawing nothing (a picture made ready
+    /// before its first frame).
+    bool PrepareQuad(const QuadCommand& q, bool now) {
+        if (!renderer) return true;
+        viewport = CurrentViewport();
+        if (viewport.scale <= 0) return true;
+        preparing = true;
+        prepareNow = now;
+        prepared = true;
+        DrawQuad(q);
+        preparing = false;
+        return prepared;
+    }
+
     void DrawQuad(const QuadCommand& q) {
-        if (!(q.size.x > 0) || !(q.size.y > 0) || !(q.tint.a > 0.002f)) return;
+        // A picture being prepared may be see-through or clipped away now and show later.
+        if (!(q.size.x > 0) || !(q.size.y > 0) || (!preparing && !(q.tint.a > 0.002f))) return;
         if (!std::isfinite(q.center.x) || !std::isfinite(q.center.y) || !std::isfinite(q.size.x) ||
             !std::isfinite(q.size.y))
             return;
-        if (!ApplyClip(q.clip)) return;
+        if (!preparing && !ApplyClip(q.clip)) return;
         float s = viewport.scale;
         float w = q.size.x * s, h = q.size.y * s;
         Vec2 center = LogicalToWindow(viewport, q.center);
         float angle = std::isfinite(q.rotation) ? -std::fmod(q.rotation, 360.f) : 0.f;
         SDL_Color tint{Byte(q.tint.r), Byte(q.tint.g), Byte(q.tint.b), Byte(q.tint.a)};
         if (q.image.empty()) {
-            FillRect(center, w, h, angle, tint);
+            if (!preparing) FillRect(center, w, h, angle, tint);
             return;
         }
 
@@ -324,6 +342,11 @@ struct Platform::Impl {
             needH = h / (t1 - t0);
         }
 
+        if (preparing) {
+            if (prepareNow) images->Get(q.image, needW, needH);
+            else prepared = images->Prefetch(q.image, needW, needH);
+            return;
+        }
         ImageTexture tex = images->Get(q.image, needW, needH);
         if (!tex.texture) {
             FillRect(center, w, h, angle, {255, 0, 255, tint.a});  // the missing-art placeholder
@@ -671,6 +694,8 @@ void Platform::Present(const DrawList& list) {
     Draw(list);
     Show(list);
 }
+
+bool Platform::Prepare(const QuadCommand& quad, bool now) { return !_impl->images || _impl->PrepareQuad(quad, now); }
 
 void Platform::Draw(const DrawList& list) {
     if (_impl->renderer) _impl->DrawFrame(list);

@@ -12,6 +12,7 @@ namespace engine {
 
 class AudioOut;
 class DrawList;
+struct QuadCommand;
 class InputQueue;
 class Log;
 
@@ -67,6 +68,9 @@ public:
     /// Present in its two halves: drawing the list, and showing the drawn frame (the benchmarks time them apart).
     void Draw(const DrawList& list);
     void Show(const DrawList& list);
+    /// Starts rasterizing a quad's picture at the size it would be drawn at in the window now, on a helper thread,
+    /// drawing nothing; false when the helpers are busy (ask again later). With now, it is made here and now.
+    bool Prepare(const QuadCommand& quad, bool now = false);
     /// Seconds spent handing frames to the screen (SDL_RenderPresent) since the last call, for a frame report.
     double TakeShowSeconds() {
         const double s = _showSeconds;

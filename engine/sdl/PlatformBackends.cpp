@@ -46,6 +46,7 @@ class PlatformPresenter : public Presenter {
 public:
     explicit PlatformPresenter(Platform& p) : _platform(p) {}
     void Present(const DrawList& list) override { _platform.Present(list); }
+    bool Prepare(const QuadCommand& quad, bool now) override { return _platform.Prepare(quad, now); }
 
 private:
     Platform& _platform;

@@ -116,6 +116,10 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
     _batches.push_back(std::move(b));
     Inherited in;
     in.active = go.activeInHierarchy() && canvas.enabled();
+    if (_preview) {
+        in.shown = in.active;
+        in.active = true;
+    }
     in.batch = _batches.size() - 1;
     Visit(go, Canvas::kScreenRect, canvas.WorldToScreen() * (go.parent() ? go.parent()->WorldMatrix() : Affine{}), in,
           true);
@@ -191,7 +195,8 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
     if (slider) slider->UpdateVisuals();
 
     Affine toScreen = parentScreen * go.LocalMatrix();
-    in.active = in.active && go.activeSelf();
+    if (_preview) in.shown = in.shown && go.activeSelf();
+    else in.active = in.active && go.activeSelf();
     if (!isRoot && canvas && canvas->overrideSorting) {
         Batch b;
         b.canvas = canvas;
@@ -199,11 +204,12 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
         b.visit = _visit;
         _batches.push_back(std::move(b));
         in.batch = _batches.size() - 1;
-        in.active = in.active && canvas->enabled();
+        if (_preview) in.shown = in.shown && canvas->enabled();
+        else in.active = in.active && canvas->enabled();
     }
     ++_visit;
     if (in.active) {
-        Node n{&go, rt, toScreen, rect, in.alpha, in.blocks, in.clip, elemBegin, elemEnd};
+        Node n{&go, rt, toScreen, rect, in.alpha, in.blocks, in.clip, elemBegin, elemEnd, in.shown};
         _batches[in.batch].nodes.push_back(std::move(n));
     }
 
@@ -214,6 +220,58 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
     }
     // By index, read afresh each time: nothing in a layout step re-parents, and should one ever, this stays in bounds.
     for (size_t i = 0; i < go.children().size(); ++i) Visit(*go.children()[i], rect, toScreen, childIn, false);
+}
+
+void UiSystem::PaintPreview(Scene& scene, DrawList& shown, DrawList& hidden) {
+    // The live scene's layout is set aside and put back as it was.
+    std::vector<Batch> batches;
+    std::vector<Node> order;
+    std::vector<Element> elements;
+    std::unordered_set<const GameObject*> clippers;
+    std::swap(batches, _batches);
+    std::swap(order, _order);
+    std::swap(elements, _elements);
+    std::swap(clippers, _clippers);
+    const size_t visit = _visit;
+    _visit = 0;
+    _preview = true;
+    // Root canvases in hierarchy order, found by walking the tree (an inert scene answers no queries).
+    std::vector<Canvas*> roots;
+    std::vector<GameObject*> stack(scene.Roots().rbegin(), scene.Roots().rend());
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        for (auto* c : g->GetComponents<Canvas>())
+            if (c->isRootCanvas()) {
+                roots.push_back(c);
+                break;
+            }
+        for (auto it = g->children().rbegin(); it != g->children().rend(); ++it) stack.push_back(*it);
+    }
+    for (Canvas* c : roots) LayoutCanvas(*c);
+    std::stable_sort(_batches.begin(), _batches.end(), [](const Batch& a, const Batch& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.visit < b.visit;
+    });
+    const TextMeasurer& measurer = _rt.textMeasurer();
+    for (const Batch& b : _batches)
+        for (const Node& n : b.nodes)
+            for (uint32_t i = n.elemBegin; i < n.elemEnd; ++i) {
+                Graphic* g = _elements[i].graphic;
+                if (!g) continue;
+                PaintContext ctx;
+                ctx.toScreen = n.toScreen;
+                ctx.rect = n.rect;
+                ctx.tint = Color(1, 1, 1, 1);
+                ctx.measurer = &measurer;
+                g->Paint(n.shown && g->enabled() ? shown : hidden, ctx);
+            }
+    _preview = false;
+    _visit = visit;
+    std::swap(batches, _batches);
+    std::swap(order, _order);
+    std::swap(elements, _elements);
+    std::swap(clippers, _clippers);
 }
 
 void UiSystem::EnsureLayout() {

@@ -56,6 +56,12 @@ public:
     /// there would reach (one under a board's backdrop would not); none when no such button shows.
     std::optional<Vec2> BackKeyPoint();
 
+    /// Lays out the canvases of a scene that is not the live one (an inert copy of a scene, which answers no
+    /// queries) as at its first frame, and appends the draw commands of its graphics: those shown at the start to
+    /// shown, those of inactive objects and disabled graphics (panels, boards) to hidden. The live scene's layout
+    /// is left as it was.
+    void PaintPreview(Scene& scene, DrawList& shown, DrawList& hidden);
+
     /// The objects drawn this frame, in paint order (from the last layout).
     std::vector<GameObject*> DrawOrder() const;
 
@@ -72,6 +78,7 @@ private:
         bool blocks = true;
         std::optional<LogicalRect> clip;
         uint32_t elemBegin = 0, elemEnd = 0;  // the node's graphics and scroll views in _elements
+        bool shown = true;                    // false only in a preview, for an object that starts inactive
     };
     /// A graphic or a scroll view on a drawn object, in component order.
     struct Element {
@@ -94,6 +101,7 @@ private:
         float alpha = 1;
         bool blocks = true;
         bool active = true;
+        bool shown = true;
         std::optional<LogicalRect> clip;
         size_t batch = 0;
     };
@@ -114,6 +122,7 @@ private:
     std::unordered_set<const GameObject*> _clippers;
     size_t _visit = 0;
     bool _dirty = true;
+    bool _preview = false;  // laying out an inert copy: every object counts, inactive ones as not shown
 
     // The pointer.
     bool _down = false;

@@ -10,6 +10,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/PicturePreparer.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -36,6 +37,10 @@ void RegisterUiTypes(TypeRegistry& r) {
     r.RegisterComponent<VerticalLayoutGroup>("VerticalLayoutGroup");
 }
 
-UiSystem& AddUiServices(Runtime& rt) { return rt.AddService(std::make_unique<UiSystem>(rt)); }
+UiSystem& AddUiServices(Runtime& rt) {
+    UiSystem& ui = rt.AddService(std::make_unique<UiSystem>(rt));
+    rt.AddService(std::make_unique<PicturePreparer>(rt));  // after the draw: it works in the frame's spare time
+    return ui;
+}
 
 }  // namespace engine

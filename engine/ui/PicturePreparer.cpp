@@ -1,0 +1,130 @@
+#include "engine/ui/PicturePreparer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <variant>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace {
+
+/// The image quads of a draw list (text has its own cache).
+void TakeImages(const DrawList& list, std::deque<QuadCommand>& out) {
+    for (const DrawCommand& c : list.Commands())
+        if (const auto* q = std::get_if<QuadCommand>(&c); q && !q->image.empty()) out.push_back(*q);
+}
+
+/// The scene's main camera, found by walking the tree (an inert scene answers no queries): one tagged
+/// "MainCamera" first, else the first camera.
+Camera* WalkForCamera(const Scene& scene) {
+    Camera* first = nullptr;
+    std::vector<GameObject*> stack(scene.Roots().rbegin(), scene.Roots().rend());
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (auto* cam = g->GetComponent<Camera>()) {
+            if (g->tag() == "MainCamera") return cam;
+            if (!first) first = cam;
+        }
+        for (auto it = g->children().rbegin(); it != g->children().rend(); ++it) stack.push_back(*it);
+    }
+    return first;
+}
+
+}  // namespace
+
+void PicturePreparer::OnSceneLoaded(Scene& scene) {
+    if (!_rt.presenter()) return;
+    _tasks.clear();
+    _soon.clear();
+    _later.clear();
+    const auto& names = _rt.SceneNames();
+    auto at = std::find(names.begin(), names.end(), scene.name());
+    const size_t live = at == names.end() ? 0 : static_cast<size_t>(at - names.begin());
+    for (size_t i = 1; i < names.size(); ++i) _tasks.push_back({names[(live + i) % names.size()], false});
+    _tasks.push_back({scene.name(), true});
+    if (!_templatesDone) _tasks.push_back({"", false});
+    if (!_drawnOnce) {
+        // Before the first frame of the run: the first scene's own pictures are made now, whatever they cost.
+        Preview({scene.name(), false});
+        for (const QuadCommand& q : _soon) _rt.presenter()->Prepare(q, true);
+        _soon.clear();
+    }
+}
+
+void PicturePreparer::OnDraw() {
+    if (!_rt.presenter()) return;
+    _drawnOnce = true;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto budget = std::chrono::duration<double>(budgetSeconds);
+    while (Clock::now() - start < budget)
+        if (!Work()) break;
+}
+
+void PicturePreparer::Finish() {
+    if (!_rt.presenter()) return;
+    while (Pending() > 0) Work();
+}
+
+bool PicturePreparer::Work() {
+    // Pictures other scenes show at their start come first, then the previews that find more, then the rest.
+    if (!_soon.empty()) {
+        if (!_rt.presenter()->Prepare(_soon.front())) return false;  // busy: the next frame goes on
+        _soon.pop_front();
+        return true;
+    }
+    if (!_tasks.empty()) {
+        Task task = _tasks.front();
+        _tasks.pop_front();
+        Preview(task);
+        return true;
+    }
+    if (!_later.empty()) {
+        if (!_rt.presenter()->Prepare(_later.front())) return false;
+        _later.pop_front();
+        return true;
+    }
+    return false;
+}
+
+void PicturePreparer::Preview(const Task& task) {
+    if (task.scene.empty()) {
+        // The templates' sprites (enemy kinds, attacks, effects), as a scene with a camera draws them.
+        _templatesDone = true;
+        for (const std::string& name : _cameraScenes) {
+            const Scene* proto = _rt.ScenePrototype(name);
+            Camera* cam = proto ? WalkForCamera(*proto) : nullptr;
+            if (!cam) continue;
+            DrawList list;
+            Renderer::AppendSpritePreview(_rt.templates().Roots(), *cam, list);
+            TakeImages(list, _later);
+            return;
+        }
+        return;
+    }
+    const Scene* proto = _rt.ScenePrototype(task.scene);
+    if (!proto) return;
+    // An inert copy: laying it out moves its objects, never the prototype's.
+    Scene copy(_rt, task.scene, true);
+    std::vector<const GameObject*> roots(proto->Roots().begin(), proto->Roots().end());
+    CopyContext ctx;
+    copy.CloneTrees(roots, nullptr, ctx);
+    DrawList shown, hidden;
+    if (Camera* cam = WalkForCamera(copy)) {
+        if (std::find(_cameraScenes.begin(), _cameraScenes.end(), task.scene) == _cameraScenes.end())
+            _cameraScenes.push_back(task.scene);
+        Renderer::AppendSpritePreview(copy.Roots(), *cam, shown);
+    }
+    if (UiSystem* ui = _rt.GetService<UiSystem>()) ui->PaintPreview(copy, shown, hidden);
+    if (!task.hiddenOnly) TakeImages(shown, _soon);
+    TakeImages(hidden, _later);
+}
+
+}  // namespace engine
