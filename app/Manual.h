@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line's manual, kept in one table (Manual.cpp): every option, the keys, the files, the environment,
 // the exit status and a few examples. Both --help and the manual page deckguard.6 are written from it, so the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/SaveFolders.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a player's files go. The progress (progress.db) is data the player would miss, so it lives in
 // $XDG_DATA_HOME/deckguard; the window's place (window.json) and the analytics queue (analytics.jsonl) are state,

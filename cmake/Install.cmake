@@ -55,6 +55,8 @@ if(APPSTREAMCLI)
   add_test(NAME Packaging.TheAppStreamMetadataIsValid
            COMMAND ${APPSTREAMCLI} validate --no-net ${CMAKE_SOURCE_DIR}/dist/linux/org.example.deckguard.metainfo.xml)
 endif()
+add_test(NAME Packaging.EveryPlaceNamesTheSameVersion
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/version-check ${CMAKE_SOURCE_DIR})
 add_test(NAME Packaging.HelpAndTheManualPageListTheSameOptions
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/manual-check ${CMAKE_BINARY_DIR}/deckguard
                  ${CMAKE_BINARY_DIR}/deckguard.6 ${CMAKE_SOURCE_DIR})

@@ -64,7 +64,15 @@ set_property(TARGET deckguard APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES} ${W
 # service worker that keeps the whole site for offline play, versioned by the hashes of what it keeps.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # bin/setup installs librsvg2-bin
 set(WEB_PAGE_FILES "")
-foreach(name index.html manifest.webmanifest)
+# The page carries the licence notices (LICENSE and THIRD-PARTY.md) for its About board.
+add_custom_command(OUTPUT ${WEB_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/app/web/index.html -DOUT=${WEB_SITE_DIR}/index.html
+          -DNOTICES=${CMAKE_SOURCE_DIR}/THIRD-PARTY.md -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebNotices.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/app/web/index.html ${CMAKE_SOURCE_DIR}/THIRD-PARTY.md ${CMAKE_SOURCE_DIR}/LICENSE
+          ${CMAKE_SOURCE_DIR}/cmake/WebNotices.cmake)
+list(APPEND WEB_PAGE_FILES ${WEB_SITE_DIR}/index.html)
+foreach(name manifest.webmanifest)
   add_custom_command(OUTPUT ${WEB_SITE_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/web/${name} ${WEB_SITE_DIR}/${name}
     DEPENDS ${CMAKE_SOURCE_DIR}/app/web/${name})

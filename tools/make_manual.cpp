@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the manual page deckguard.6 from the table behind --help (app/Manual.cpp): make_manual OUT
 #include <cstdio>
 #include <fstream>

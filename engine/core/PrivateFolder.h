@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Folders the game keeps a player's files in (progress, the window's place, the analytics) are the player's
 // alone: whatever of such a folder's path is missing is made readable by its owner only (0700), as the XDG base

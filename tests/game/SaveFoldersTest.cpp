@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a player's files go: the progress under XDG_DATA_HOME, the window's place and the analytics under
 // XDG_STATE_HOME, all in one folder with --save-dir; the old layout is moved once and nothing of it is lost.
 #include <gtest/gtest.h>

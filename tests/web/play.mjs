@@ -238,6 +238,31 @@ async function main() {
     const button = image.mean(lobby, battle.x, battle.y, 10);
     if (!greenish(button)) fail(`the BATTLE button is not green on the screenshot (rgb ${button})`);
 
+    // About, in the bar under the game, opens the licences and the notices of what the page bundles, and Close
+    // brings the game back as it was.
+    const aboutAt = await page.evaluate(() => {
+      const b = document.getElementById("about-open").getBoundingClientRect();
+      return { x: b.left + b.width / 2, y: b.top + b.height / 2, bottom: b.bottom };
+    });
+    const gameBottom = phone.height / 2 + (phone.width * 16 / 9) / 2;
+    if (aboutAt.y < gameBottom) fail(`the About button (at y ${aboutAt.y}) is over the game, which ends at ${gameBottom}`);
+    await page.touchscreen.tap(aboutAt.x, aboutAt.y);
+    const notices = await page.evaluate(() => {
+      const a = document.getElementById("about");
+      return getComputedStyle(a).display === "none" ? "" : a.innerText;
+    });
+    for (const part of ["MIT", "CC BY 4.0", "SDL2", "FreeType", "Box2D", "SQLite", "nlohmann-json", "DejaVu"])
+      if (!notices.includes(part)) fail(`the About board does not name ${part}` + (notices ? "" : " (it did not open)"));
+    await shot(page, "about");
+    const closeAt = await page.evaluate(() => {
+      const b = document.getElementById("about-close").getBoundingClientRect();
+      return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+    });
+    await page.touchscreen.tap(closeAt.x, closeAt.y);
+    if (await page.evaluate(() => getComputedStyle(document.getElementById("about")).display !== "none"))
+      fail("Close leaves the About board open");
+    if ((await ask(page, "Module.scene()")) !== "Lobby") fail("the About board's taps reached the game");
+
     // A phone's page: the canvas fills the screen (at the screen's density with WebGL, one pixel per CSS pixel
     // without); a pull down from the top edge scrolls or zooms nothing; a long press opens no menu.
     const box = await page.evaluate(() => {
