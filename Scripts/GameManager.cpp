@@ -126,6 +126,7 @@ int GameManager::ResolveCurrentLevelIndex() {
     const char* key = p.HasKey(PrefNextLevelIndex) ? PrefNextLevelIndex : PrefMatchIndex;
     const LevelManager::Choice choice = lm->LevelFor(p.GetInt(key, 0));
     _strength = choice.strength;
+    _repeatPass = choice.pass;
     return choice.index;
 }
 

@@ -571,7 +571,8 @@ void LobbyManager::ShowCardDetails(const std::string& hero, int index) {
     auto& p = runtime().prefs();
     const int level = p.GetInt(LevelKey(*key), 0);
     const bool usable = level > 0 && CardKeys::IsUnlocked(p, *key);
-    details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index));
+    details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index),
+                  JoinLevel(hero));
 }
 
 void LobbyManager::BuyUnlock(const std::string& hero, int index, int price, Ref<GameObject> button) {
@@ -595,6 +596,16 @@ void LobbyManager::BuyUpgrade(const std::string& hero, int index, long long pric
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), std::max(0, engine::SaturatingAdd(level, 1)));
 }
 
+int LobbyManager::JoinLevel(const std::string& hero) const {
+    int best = 1;
+    if (const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero)) {
+        const auto& p = runtime().prefs();
+        for (const std::string& key : *keys)
+            if (CardKeys::IsUnlocked(p, key)) best = std::max(best, CardKeys::GetLevel(p, key, 0));
+    }
+    return best;
+}
+
 bool LobbyManager::IsMaxedCard(const std::string& key, int level) const {
     const CardSO* card = runtime().assets().Find<CardSO>("card", key);
     return card && card->IsMaxed(level);
@@ -614,10 +625,14 @@ bool LobbyManager::CheckCoins(long long price, GameObject* button) {
 }
 
 void LobbyManager::CompleteUnlock(const std::string& hero, int index, const std::string& key, int price) {
+    // A new card joins at the level of the hero's best card, so unlocking it never weakens the deck it joins.
+    int joinLevel = JoinLevel(hero);
+    if (const CardSO* card = runtime().assets().Find<CardSO>("card", key); card && card->maxLevel > 0)
+        joinLevel = std::min(joinLevel, card->maxLevel);  // never above the card's own maximum
     Spend(price);
     CardKeys::SetUnlocked(runtime().prefs(), key, true);
     // A level already stored (a card locked again by hand, say) is kept: an unlock never lowers it.
-    CardKeys::SetLevel(runtime().prefs(), key, std::max(1, CardKeys::GetLevel(runtime().prefs(), key, 0)));
+    CardKeys::SetLevel(runtime().prefs(), key, std::max(joinLevel, CardKeys::GetLevel(runtime().prefs(), key, 0)));
     runtime().prefs().Save();
     FinishPurchase(hero, index, "Unlocked!", price);
 }

@@ -159,6 +159,9 @@ public:
     void UnlockCard(const std::string& hero, int index);
     /// Buys one level for an unlocked card of a hero by position (no sound, no pulse on refusal).
     void UpgradeCard(const std::string& hero, int index);
+    /// The level a card of this hero is unlocked at: the level of the hero's best unlocked card (at least 1), so
+    /// a new card never weakens the deck it joins.
+    int JoinLevel(const std::string& hero) const;
     /// True when the card of this key has a maximum and the level has reached it: its button shows MAX and sells
     /// nothing.
     bool IsMaxedCard(const std::string& key, int level) const;

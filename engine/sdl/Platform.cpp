@@ -646,6 +646,7 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& 
     m.text->Reset(m.renderer);
     m.images = std::make_unique<ImageCache>(m.renderer, (std::filesystem::path(options.dataDir) / "art").string(), log);
     m.images->Reset(m.renderer, m.surface != nullptr);
+    m.images->UseStandIns(m.window != nullptr && m.surface == nullptr);
     if (options.audio) m.audio = std::make_unique<MixerAudioOut>(log);
     return std::unique_ptr<Platform>(new Platform(std::move(impl)));
 }
@@ -696,6 +697,14 @@ void Platform::Present(const DrawList& list) {
 }
 
 bool Platform::Prepare(const QuadCommand& quad, bool now) { return !_impl->images || _impl->PrepareQuad(quad, now); }
+
+void Platform::MarkPictures() {
+    if (_impl->images) _impl->images->Mark();
+}
+
+void Platform::FreeUnmarkedPictures() {
+    if (_impl->images) _impl->images->FreeUnmarked();
+}
 
 void Platform::Draw(const DrawList& list) {
     if (_impl->renderer) _impl->DrawFrame(list);

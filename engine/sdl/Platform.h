@@ -71,6 +71,10 @@ public:
     /// Starts rasterizing a quad's picture at the size it would be drawn at in the window now, on a helper thread,
     /// drawing nothing; false when the helpers are busy (ask again later). With now, it is made here and now.
     bool Prepare(const QuadCommand& quad, bool now = false);
+    /// Pictures neither drawn nor prepared from the next frame on can be freed by FreeUnmarkedPictures.
+    void MarkPictures();
+    /// Frees the pictures neither drawn nor prepared since MarkPictures (their textures and the driver's copies).
+    void FreeUnmarkedPictures();
     /// Seconds spent handing frames to the screen (SDL_RenderPresent) since the last call, for a frame report.
     double TakeShowSeconds() {
         const double s = _showSeconds;

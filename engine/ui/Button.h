@@ -40,6 +40,9 @@ public:
     Color pressedColor{0.8f, 0.8f, 0.84f, 1.f};
     /// A close or back button: the Back key (Escape) taps it while it is the topmost such button a tap can reach.
     bool backKey = false;
+    /// Seconds a press must be held (on the screen's clock) to be a long press; 0: the button has none. A long
+    /// press runs the long-press listeners while the finger is still down, and its release is no click.
+    float longPressSeconds = 0;
 
     void Awake() override;
 
@@ -58,6 +61,10 @@ public:
     Graphic* TargetGraphic() const;
     /// Runs the click now: bound methods, then listeners. A listener that throws is logged and skipped.
     void Click();
+    /// Adds a long-press listener, skipped once `owner` is destroyed.
+    void AddLongPressListener(const Component& owner, std::function<void()> listener);
+    /// Runs the long-press listeners now (one that throws is logged and skipped).
+    void LongPress();
 
 private:
     struct Listener {
@@ -66,6 +73,7 @@ private:
         Ref<Component> owner;
     };
     std::vector<Listener> _listeners;
+    std::vector<Listener> _longPressListeners;
 };
 
 }  // namespace engine

@@ -359,6 +359,7 @@ void UiSystem::ResetPointer() {
     _pressScroll.Reset();
     _pressSlider.Reset();
     _frameDrag = 0;
+    _longPressed = false;
 }
 
 void UiSystem::OnSceneLoaded(Scene&) {
@@ -371,6 +372,15 @@ void UiSystem::OnInput() {
     events = _rt.input().Drain();
     Layout();
     for (auto& e : events) HandleEvent(e);
+    // A press held long enough on a button that has a long press.
+    if (_down && !_dragging && !_longPressed)
+        if (Button* b = _pressButton.get();
+            b && b->longPressSeconds > 0 && b->IsInteractable() &&
+            _rt.time().frameTime - _pressFrameTime >= static_cast<double>(b->longPressSeconds)) {
+            _longPressed = true;
+            b->LongPress();
+            _dirty = true;
+        }
     StepScrolling(_rt.time().unscaledDeltaTime);
 }
 
@@ -381,6 +391,8 @@ void UiSystem::HandleEvent(const PointerEvent& e) {
             Hit hit = Raycast(e.position);
             _down = true;
             _pressPos = e.position;
+            _pressFrameTime = _rt.time().frameTime;
+            _longPressed = false;
             if (!hit) return;
             _pressButton = FindUp<Button>(hit.object);
             _pressScroll = FindUp<ScrollRect>(hit.object);
@@ -423,7 +435,7 @@ void UiSystem::HandleEvent(const PointerEvent& e) {
             _down = false;
             _dragging = false;
             _pressSlider.Reset();
-            if (!wasDrag) {
+            if (!wasDrag && !_longPressed) {
                 Hit hit = Raycast(e.position);
                 Button* b = hit ? FindUp<Button>(hit.object) : nullptr;
                 if (b && pressed == b && b->IsInteractable()) {

@@ -129,6 +129,8 @@ private:
     bool _dragging = false;
     Vec2 _pressPos{};
     Ref<Button> _pressButton;
+    double _pressFrameTime = 0;  // the screen's clock when the press came (for a long press)
+    bool _longPressed = false;   // the press held has been a long press: its release is no click
     Ref<ScrollRect> _pressScroll;
     Ref<Slider> _pressSlider;
     Vec2 _dragStartAnchored{};

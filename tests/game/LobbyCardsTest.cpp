@@ -118,7 +118,8 @@ TEST(LobbyDefaults, StoredValuesAreRepairedOnlyWhereTheRulesSay) {
     EXPECT_EQ(p.GetInt("battlesTotal", 0), 4);
     EXPECT_TRUE(l.Id("arena3").activeSelf());
 
-    // Unlock key 1 with level 0 shows locked with its unlock price; buying it charges that price and sets level 1.
+    // Unlock key 1 with level 0 shows locked with its unlock price; buying it charges that price and the card joins
+    // at the level of the hero's best card (the bee's 5).
     p.SetInt("gold", 400);
     l.lobby().ShowHeroPage("Inventor");
     CardView v = View(l, "inv_cog");
@@ -127,7 +128,7 @@ TEST(LobbyDefaults, StoredValuesAreRepairedOnlyWhereTheRulesSay) {
     EXPECT_EQ(v.price, std::to_string(cogPrice));
     ButtonOf(l, "inv_cog").GetComponent<engine::Button>()->Click();
     EXPECT_EQ(l.Gold(), 400 - cogPrice);
-    EXPECT_EQ(p.GetInt("inv_cog_level", 0), 1);
+    EXPECT_EQ(p.GetInt("inv_cog_level", 0), 5);
 }
 
 TEST(LobbyDefaults, ArenaOutsideTheListReadsAndWritesZero) {
