@@ -9,8 +9,13 @@
 // the storage may still hold. Module.storeFailing() is true while copies fail (a full disk, storage taken away);
 // the lobby says "progress is not being saved" for as long as either holds.
 // After the first won battle the page asks the browser to keep the storage for good (navigator.storage.persist).
+//
+// One tab of a site writes its saves at a time, as one copy of the game on the desktop: a second tab shows a notice
+// in place of the game and starts only once the first has gone (a Web Lock where the browser has them, else a roll
+// call on a BroadcastChannel, which the tab that plays always answers).
 (function () {
-  var folder = "/save", gapMs = 1000, loadTimeoutMs = 8000;
+  var folder = "/save", gapMs = 1000, loadTimeoutMs = 8000, name = "deckguard-saves";
+  var notice = "Deckguard is open in another tab. Close that tab to play here.";
   Module["storeKept"] = false;
   Module["storeFailing"] = function () {
     return Module["storeState"] ? Module["storeState"]().failing : false;
@@ -26,8 +31,77 @@
     }, function () {});
   };
   Module["preRun"] = [].concat(Module["preRun"] || []);
+
+  function oneTab(play) {
+    var channel = typeof BroadcastChannel === "undefined" ? null : new BroadcastChannel(name);
+    var playing = false, waiting = false;
+    function start() {
+      if (playing) return;
+      playing = true;
+      if (waiting && Module["showNotice"]) Module["showNotice"]("");
+      play();
+    }
+    function wait() {
+      if (!waiting && Module["showNotice"]) Module["showNotice"](notice);
+      else if (!waiting) console.warn("deckguard: " + notice);
+      waiting = true;
+    }
+    var locks = null;
+    try {
+      locks = navigator.locks && navigator.locks.request ? navigator.locks : null;
+    } catch (e) {
+      locks = null;
+    }
+    var ask = function () {};
+    if (channel) {
+      var answered = false;
+      channel.onmessage = function (event) {
+        if (event.data === "who") {
+          if (playing) channel.postMessage("here");
+        } else if (event.data === "here") {
+          answered = true;
+        } else if (event.data === "gone" && !playing && !locks) {
+          ask();
+        }
+      };
+      window.addEventListener("pagehide", function () { if (playing) channel.postMessage("gone"); });
+      ask = function () {
+        answered = false;
+        channel.postMessage("who");
+        setTimeout(function () { if (answered) wait(); else start(); }, 300);
+      };
+    }
+    // The lock is held for the page's whole life: the browser lets it go when the tab closes or dies.
+    var forever = function () { return new Promise(function () {}); };
+    if (locks) {
+      locks.request(name, { ifAvailable: true }, function (lock) {
+        if (lock) {
+          start();
+          return forever();
+        }
+        wait();
+        locks.request(name, function () {
+          start();
+          return forever();
+        });
+      });
+    } else if (channel) {
+      ask();
+    } else {
+      start();
+    }
+  }
+
   Module["preRun"].push(function () {
     FS.mkdir(folder);
+    addRunDependency("deckguard-one-tab");
+    oneTab(function () {
+      loadSaves();
+      removeRunDependency("deckguard-one-tab");
+    });
+  });
+
+  function loadSaves() {
     var hasStorage = false;
     try {
       hasStorage = typeof indexedDB !== "undefined" && indexedDB !== null;
@@ -67,5 +141,5 @@
       }
       removeRunDependency("deckguard-saves");
     });
-  });
+  }
 })();
