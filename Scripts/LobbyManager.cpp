@@ -70,8 +70,8 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("samuraiUnlockPrices", &LobbyManager::samuraiUnlockPrices).AtLeast(0);
     t.Add("upgradePriceBase", &LobbyManager::upgradePriceBase).AtLeast(0);
     t.Add("messageTemplate", &LobbyManager::messageTemplate);
-    t.Add("messageFadeIn", &LobbyManager::messageFadeIn);
-    t.Add("messageHold", &LobbyManager::messageHold);
+    t.Add("messageFadeIn", &LobbyManager::messageFadeIn).Range(0, 60);
+    t.Add("messageHold", &LobbyManager::messageHold).Range(0, 60);
     t.Add("messageFadeOut", &LobbyManager::messageFadeOut);
     t.Add("matchesPerArena", &LobbyManager::matchesPerArena).AtLeast(0);
     t.Add("levelOrderByGlobalMatch", &LobbyManager::levelOrderByGlobalMatch).AtLeast(0);
@@ -334,6 +334,8 @@ void LobbyManager::ShowMessage(const std::string& message, engine::Color color, 
         label->wrap = false;
         label->overflow = engine::TextOverflow::Overflow;
         label->maxVisibleLines = 1;
+        // A long message (how much of a damaged save came back, say) is drawn smaller to fit its one line.
+        label->minFontSize = label->fontSize * 0.5f;
         label->outlineWidth = kMessageOutline * label->fontSize * 0.25f;
         label->outlineColor = whiteShadow;
     }

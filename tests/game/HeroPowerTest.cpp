@@ -151,19 +151,22 @@ TEST(HeroPower, KillsChargeTheRingAndATapFiresOncePerCharge) {
 TEST(HeroPower, TheFrostFreezesEveryEnemyForItsSecondsAndHurtsItByItsDamage) {
     auto rt = MakeBattleRuntime();
     AddTestEnemy(*rt, "tough", 1000);
-    Battle b = LoadBattle(*rt, R"([{"waves": [{"enemies": [{"enemy": "enemy:unit", "count": 30},
+    Battle b = LoadBattle(*rt, R"([{"waves": [{"enemies": [{"enemy": "enemy:unit", "count": 80},
                                                            {"enemy": "enemy:tough", "count": 3}]}]}])");
     HeroPower& power = AddPower(b, "Wizard", 1);
     PickHero(b, "Wizard");
     const HeroPowerSO& data = PowerOf(b, "Wizard");
     ASSERT_EQ(data.attackType, AttackType::Wizard_Freeze);
     ASSERT_GT(data.effectSeconds, 0.5f);
+    ASSERT_LE(data.chargeKills, 80) << "the wave holds enough weak units to charge the frost";
     // Kill the weak units only, until charged; the tough ones walk.
-    while (!power.IsCharged()) {
+    for (int guard = 0; !power.IsCharged(); ++guard) {
+        ASSERT_LT(guard, 20000) << "never charged";
         std::vector<EnemyBehaviour*> weak;
         for (EnemyBehaviour* e : LiveUnits(b.gm))
             if (e->health < 1000) weak.push_back(e);
         if (weak.empty()) {
+            ClearSpawnLine(b.gm);
             testing_support::Step(*rt);
             continue;
         }
