@@ -1,6 +1,7 @@
 // How the program ends: a SIGTERM, SIGINT or SIGHUP saves and exits 0 in a window and headless, and the files a run uses
 // only late (the screenshot's folder, the font) are refused with exit 2 before the first frame.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,7 +146,13 @@ TEST(CommandLine, AMissingScreenshotFolderOrABadFontStopsBeforeTheFirstFrame) {
         {"--screenshot " + dir, dir},  // a folder, not a file
         {"--font " + dir + "/nofont.ttf", dir + "/nofont.ttf"},
         {"--font " + dir + "/notafont.ttf", dir + "/notafont.ttf"},
+        {"--font " + dir + "/fifo.ttf", dir + "/fifo.ttf"},          // would be read for good
+        {"--screenshot " + dir + "/fifo.png", dir + "/fifo.png"},    // would be written for good
+        {"--log " + dir + "/fifo.log", dir + "/fifo.log"},           // nobody reads it
     };
+    ::mkfifo((dir + "/fifo.ttf").c_str(), 0644);
+    ::mkfifo((dir + "/fifo.png").c_str(), 0644);
+    ::mkfifo((dir + "/fifo.log").c_str(), 0644);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         const std::string save = dir + "/save";
