@@ -317,12 +317,21 @@ void UiSystem::Paint(DrawList& list) {
 }
 
 std::optional<Vec2> UiSystem::BackKeyPoint() {
+    return KeyPoint([](const Button& b) { return b.backKey; });
+}
+
+std::optional<Vec2> UiSystem::PageKeyPoint(const std::string& side) {
+    if (side.empty()) return std::nullopt;
+    return KeyPoint([&side](const Button& b) { return b.pageKey == side; });
+}
+
+std::optional<Vec2> UiSystem::KeyPoint(const std::function<bool(const Button&)>& wants) {
     Layout();  // a key comes rarely, and whatever opened since the last frame's layout counts
     for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
         const Node& n = *it;
         Button* button = nullptr;
         for (Button* b : n.go->GetComponents<Button>())
-            if (b->backKey && b->IsInteractable()) button = b;
+            if (wants(*b) && b->IsInteractable()) button = b;
         if (!button) continue;
         const Vec3 middle = n.toScreen.Apply({n.rect.center().x, n.rect.center().y, 0});
         const Vec2 at{middle.x, middle.y};
@@ -435,6 +444,20 @@ void UiSystem::HandleEvent(const PointerEvent& e) {
             _down = false;
             _dragging = false;
             _pressSlider.Reset();
+            // A swipe sideways (not on a scroll view) pages, when a paging button shows; it is no click.
+            const Vec2 move{e.position.x - _pressPos.x, e.position.y - _pressPos.y};
+            if (!wasDrag && !_longPressed && !scroll && std::fabs(move.x) >= swipeDistance &&
+                std::fabs(move.x) > 2 * std::fabs(move.y))
+                if (auto at = PageKeyPoint(move.x > 0 ? "Left" : "Right")) {
+                    Hit hit = Raycast(*at);
+                    if (Button* b = hit ? FindUp<Button>(hit.object) : nullptr) {
+                        b->Click();
+                        _dirty = true;
+                    }
+                    _pressButton.Reset();
+                    _pressScroll.Reset();
+                    return;
+                }
             if (!wasDrag && !_longPressed) {
                 Hit hit = Raycast(e.position);
                 Button* b = hit ? FindUp<Button>(hit.object) : nullptr;

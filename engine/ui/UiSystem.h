@@ -6,7 +6,9 @@
 // in order (a click's listeners run at once, and the layout is redone before the next event); scroll views glide
 // after the events. In the draw step the layout runs again and the canvases are painted by sorting order, then
 // hierarchy order, each object after its parent and before its later siblings.
+#include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -55,6 +57,11 @@ public:
     /// Where the Back key taps: the middle of the topmost interactable back-key button (Button::backKey) that a tap
     /// there would reach (one under a board's backdrop would not); none when no such button shows.
     std::optional<Vec2> BackKeyPoint();
+    /// Where an arrow key taps: the middle of the topmost interactable paging button of that side ("Left" or
+    /// "Right", Button::pageKey) that a tap there would reach.
+    std::optional<Vec2> PageKeyPoint(const std::string& side);
+    /// Logical pixels a press must travel sideways (and twice as far as up or down) to be a swipe.
+    float swipeDistance = 140.f;
 
     /// Lays out the canvases of a scene that is not the live one (an inert copy of a scene, which answers no
     /// queries) as at its first frame, and appends the draw commands of its graphics: those shown at the start to
@@ -69,6 +76,8 @@ public:
     void OnSceneLoaded(Scene&) override;
 
 private:
+    /// The middle of the topmost interactable button that wants the key and that a tap there would reach.
+    std::optional<Vec2> KeyPoint(const std::function<bool(const Button&)>& wants);
     struct Node {
         GameObject* go = nullptr;
         RectTransform* rt = nullptr;
