@@ -281,6 +281,12 @@ static int Play(int argc, char** argv) {
                     input->PushPress(*at);
                     input->PushRelease(*at);
                 }
+            // The arrow keys tap the paging button of their side (the arena boards' < and >).
+            while (const int side = platform->TakeArrowKey())
+                if (auto at = rt->ui().PageKeyPoint(side < 0 ? "Left" : "Right")) {
+                    input->PushPress(*at);
+                    input->PushRelease(*at);
+                }
             if (platform->IsSuspended()) {
                 // Minimised or unfocused: the loop waits; the time scale is never touched.
                 platform->WaitForEvent(100);

@@ -96,6 +96,7 @@ struct Platform::Impl {
     int framePolls = 0;
     static constexpr int kFramePolls = 180;  // event polls (frames) to wait for the frame at most
     int backKeys = 0;                 // presses of the Back key not taken yet
+    std::vector<int> arrowKeys;       // presses of Left (-1) and Right (+1) not taken yet
     bool minimized = false;
     bool focusLost = false;
     DrawList lastFrame;  // window only: redrawn for a screenshot, since a presented back buffer is gone
@@ -490,6 +491,8 @@ struct Platform::Impl {
                     SetFullscreen(!Fullscreen());
                 else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK)
                     ++backKeys;
+                else if (key == SDLK_LEFT || key == SDLK_RIGHT)
+                    arrowKeys.push_back(key == SDLK_LEFT ? -1 : +1);
                 break;
             }
             case SDL_WINDOWEVENT:
@@ -672,6 +675,13 @@ void Platform::WaitForEvent(int timeoutMs) {
 bool Platform::IsSuspended() const { return _impl->minimized || _impl->focusLost; }
 
 bool Platform::ToggleFullscreen() { return _impl->SetFullscreen(!_impl->Fullscreen()); }
+
+int Platform::TakeArrowKey() {
+    if (_impl->arrowKeys.empty()) return 0;
+    const int side = _impl->arrowKeys.front();
+    _impl->arrowKeys.erase(_impl->arrowKeys.begin());
+    return side;
+}
 
 bool Platform::TakeBackKey() {
     if (_impl->backKeys == 0) return false;

@@ -60,6 +60,8 @@ public:
     bool IsFullscreen() const;
     /// True once for each press of the Back key (Escape, or a device's back button) since the last call.
     bool TakeBackKey();
+    /// -1 (Left) or +1 (Right) once for each press of an arrow key since the last call, oldest first; 0 when none.
+    int TakeArrowKey();
     /// The window's place to remember: its last windowed rectangle (also while it is full screen) and whether it
     /// is full screen now. Empty for an offscreen surface.
     WindowPlace Place() const;

@@ -34,6 +34,7 @@ void Button::Describe(FieldTable& t) {
     t.Add("disabledColor", &Button::disabledColor);
     t.Add("pressedColor", &Button::pressedColor);
     t.Add("backKey", &Button::backKey);
+    t.Add("pageKey", &Button::pageKey);
     t.Add("longPressSeconds", &Button::longPressSeconds).AtLeast(0);
 }
 

@@ -40,6 +40,10 @@ public:
     Color pressedColor{0.8f, 0.8f, 0.84f, 1.f};
     /// A close or back button: the Back key (Escape) taps it while it is the topmost such button a tap can reach.
     bool backKey = false;
+    /// A paging button: "Left" or "Right" (empty: none). The arrow key of that side taps it, and so does a swipe
+    /// across the screen toward the other side (a swipe to the right shows what lies to the left), while it is the
+    /// topmost such button a tap can reach.
+    std::string pageKey;
     /// Seconds a press must be held (on the screen's clock) to be a long press; 0: the button has none. A long
     /// press runs the long-press listeners while the finger is still down, and its release is no click.
     float longPressSeconds = 0;
