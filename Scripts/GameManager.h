@@ -215,6 +215,7 @@ private:
     bool _newBestStars = false;
     bool _gaveUp = false;
     bool _continued = false;    // the gem continue has been used this battle
+    bool _lossShown = false;    // the lose board of the current loss has come up (a continue is offered from it)
     int _lossCupsTaken = 0;     // cups the current loss took (given back by a continue)
     float _strength = 1.f;
     int _repeatPass = 0;

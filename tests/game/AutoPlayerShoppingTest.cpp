@@ -97,13 +97,14 @@ TEST(AutoPlayerShopping, TheSpreadPlayerBuysTheLowestCardOfEveryOpenHeroFirst) {
     PinPrices(l.lobby());
     l.rt->log().ClearCaptured();
     auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::Spread));
-    // Locked cards first, the cheaper first: cog 150, stone 150, sword 250; then the lowest level: the bee, 100.
-    EXPECT_EQ(PlayLobbyToBattle(l), 50);
-    for (const auto& [key, level] : std::map<std::string, int>{{"inv_bee", 2},   {"inv_cog", 1},    {"wiz_stone", 1},
-                                                               {"inv_sword", 1}, {"wiz_dagger", 1}, {"wiz_ring", 0},
+    // The lowest card first, a locked one at the level it would join at, the cheaper of two alike: bee 100 and
+    // dagger 100 (level 1), then at level 2 the cog 150 and the stone 150 (they join at 2), then the bee 200.
+    EXPECT_EQ(PlayLobbyToBattle(l), 0);
+    for (const auto& [key, level] : std::map<std::string, int>{{"inv_bee", 3},   {"inv_cog", 2},    {"wiz_stone", 2},
+                                                               {"inv_sword", 0}, {"wiz_dagger", 2}, {"wiz_ring", 0},
                                                                {"sam_hammer", 0}})
         EXPECT_EQ(l.prefs().GetInt(key + "_level", 0), level) << key;
-    EXPECT_EQ(player.purchaseTaps(), 4);
+    EXPECT_EQ(player.purchaseTaps(), 5);
 }
 
 TEST(AutoPlayerShopping, TheRandomPlayerSpendsUntilNothingIsAffordableAndNeverBelowZero) {
