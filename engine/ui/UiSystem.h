@@ -34,6 +34,10 @@ public:
 
     /// Moves a pointer this many logical pixels from its press before a scroll view takes it as a drag.
     float dragThreshold = 12.f;
+    /// The smallest tap area of a button, logical pixels each way: a thumb's 48 CSS pixels on a phone 360 CSS pixels
+    /// wide. A button drawn smaller takes taps around its picture up to this size, where they fall on no other
+    /// button and nothing drawn above it; 0 keeps every tap area to its picture.
+    float minTouchSize = 144.f;
 
     /// Resolves every rectangle of the live scene's canvases now (also run in the input and draw steps when
     /// something it reads changed).
@@ -53,8 +57,19 @@ public:
         Component* element = nullptr;  ///< the image, label or scroll view that caught it
         explicit operator bool() const { return object != nullptr; }
     };
-    /// Finds the topmost element catching taps at a logical screen point (from the current layout).
+    /// Finds the topmost element catching taps at a logical screen point (from the current layout); failing a
+    /// button there, the nearest button whose tap area (minTouchSize) holds the point and lies above what was hit.
     Hit Raycast(Vec2 screenPoint);
+
+    /// A button a tap can reach, and how far taps through its middle still reach it, logical pixels.
+    struct TapTarget {
+        GameObject* object = nullptr;
+        Vec2 center;
+        float width = 0, height = 0;
+    };
+    /// Every enabled button on screen whose middle a tap reaches (one under a board's backdrop is not), with the
+    /// reach of taps across and along it, probed every 2 pixels up to 400 each way from the middle.
+    std::vector<TapTarget> TapTargets();
     /// Handles one pointer event now, as the input step does.
     void HandleEvent(const PointerEvent& event);
     /// True between a handled press and its release.

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <variant>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -251,6 +254,30 @@ EMSCRIPTEN_KEEPALIVE const char* deckguard_locate(const char* name) {
         s.reply = text;
         break;
     }
+    return s.reply.c_str();
+}
+
+/// What a thumb and an eye meet on screen now, in the game's logical pixels (1080 across the screen; the page's
+/// test of thumb sizes): every button a tap reaches with the reach of taps through its middle, and every text
+/// drawn with its size. JSON: {"buttons": [{"name": "LobbyCanvas/SettingsButton", "width": 144, "height": 144}],
+/// "texts": [{"text": "ARENA 1", "size": 70}]}.
+EMSCRIPTEN_KEEPALIVE const char* deckguard_ui_sizes() {
+    engine::PageState& s = engine::State();
+    s.reply.clear();
+    if (!s.runtime || !s.platform || !s.runtime->activeScene()) return s.reply.c_str();
+    nlohmann::json out = {{"buttons", nlohmann::json::array()}, {"texts", nlohmann::json::array()}};
+    engine::UiSystem& ui = s.runtime->ui();
+    for (const auto& t : ui.TapTargets()) {
+        std::string name = t.object->name();
+        for (const engine::GameObject* p = t.object->parent(); p; p = p->parent()) name = p->name() + "/" + name;
+        out["buttons"].push_back({{"name", name}, {"width", t.width}, {"height", t.height}});
+    }
+    engine::DrawList list;
+    ui.Paint(list);
+    for (const auto& command : list.Commands())
+        if (const auto* text = std::get_if<engine::TextCommand>(&command); text && !text->text.empty())
+            out["texts"].push_back({{"text", text->text}, {"size", text->fontSize}});
+    s.reply = out.dump();
     return s.reply.c_str();
 }
 

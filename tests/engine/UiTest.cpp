@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/core/Fields.h"
 #include "engine/core/FieldTraits.h"
@@ -372,6 +373,56 @@ TEST(UiTaps, TheTopmostElementTakesTheTapAndABackdropBlocks) {
     EXPECT_FALSE(rt->ui().Raycast({540, 960}));
 }
 
+// A button drawn smaller than a thumb takes taps around its picture up to minTouchSize: never from a neighbour's
+// picture, never through a backdrop; between two small neighbours the nearer takes the tap. TapTargets reports the
+// reach a tap through a button's middle has, neighbours and all.
+TEST(UiTaps, SmallButtonsTakeTapsAroundTheirPictureUpToAThumbsSize) {
+    auto rt = MakeUiRuntime();
+    json buttons = CanvasObj("Canvas", 0, {
+        Obj("Left", {Centred({-50, 0}, {80, 60}), ImageComp(), {{"type", "Button"}}}),     // x 450..530, y 930..990
+        Obj("Right", {Centred({50, 0}, {80, 60}), ImageComp(), {{"type", "Button"}}}),     // x 550..630
+        Obj("Big", {Centred({0, -400}, {300, 200}), ImageComp(), {{"type", "Button"}}}),
+    });
+    json backdrop = CanvasObj("Top", 5, {Obj("Backdrop", {Stretch(), ImageComp("#00000000")})});
+    backdrop["children"][0]["active"] = false;
+    LoadUiFixture(*rt, SceneText({buttons, backdrop}));
+    auto at = [&](float x, float y) {
+        const GameObject* hit = rt->ui().Raycast({x, y}).object;
+        return hit ? hit->name() : std::string("nothing");
+    };
+    EXPECT_EQ(rt->ui().minTouchSize, 144.f);
+    const std::vector<std::tuple<float, float, std::string>> taps = {
+        {490, 1025, "Left"},     // above its picture, within a thumb's reach of its middle
+        {490, 1035, "nothing"},  // past it
+        {420, 960, "Left"},      // beside it
+        {535, 960, "Left"},      // between the two, nearer Left
+        {545, 960, "Right"},     // nearer Right
+        {555, 960, "Right"},     // on Right's picture, inside Left's reach: the picture wins
+        {700, 960, "nothing"},
+    };
+    for (const auto& [x, y, expected] : taps) EXPECT_EQ(at(x, y), expected) << "a tap at " << x << ", " << y;
+
+    const auto targets = rt->ui().TapTargets();
+    ASSERT_EQ(targets.size(), 3u);
+    for (const auto& t : targets) {
+        if (t.object->name() == "Big") {
+            EXPECT_GE(t.width, 296.f);
+            EXPECT_GE(t.height, 196.f);
+        } else {
+            EXPECT_NEAR(t.height, 144.f, 2.f) << t.object->name();
+            EXPECT_LT(t.width, 144.f) << t.object->name() << ": its neighbour takes the taps past the gap's middle";
+            EXPECT_GE(t.width, 110.f) << t.object->name();
+        }
+    }
+
+    FindById(*rt, "Backdrop")->SetActive(true);
+    EXPECT_EQ(at(420, 960), "Backdrop") << "a backdrop keeps the reach of the buttons under it";
+    EXPECT_TRUE(rt->ui().TapTargets().empty());
+    FindById(*rt, "Backdrop")->SetActive(false);
+    rt->ui().minTouchSize = 0;
+    EXPECT_EQ(at(420, 960), "nothing");
+}
+
 // The Back key taps the topmost close or back button that a tap can reach.
 TEST(UiTaps, TheBackKeyFindsTheTopmostReachableBackButton) {
     auto rt = MakeUiRuntime();
@@ -646,8 +697,14 @@ TEST(UiScroll, TheViewportClipsTheListAndATapWithoutDragClicksARow) {
     EXPECT_EQ(rows, 6);  // rows 0..5 reach into the viewport, the other 94 are not drawn
     // Below the viewport the hidden rows catch nothing.
     EXPECT_FALSE(rt->ui().Raycast({540, 500}));
-    // The gap between two rows belongs to the scroll view.
+    // The gap between two rows: a row is less tall than a thumb, so the nearer row takes a tap there; with tap areas
+    // kept to their pictures, the gap belongs to the scroll view.
+    const GameObject* inGap = rt->ui().Raycast({540, 1145}).object;
+    ASSERT_TRUE(inGap);
+    EXPECT_EQ(inGap->name().rfind("Row", 0), 0u) << inGap->name();
+    rt->ui().minTouchSize = 0;
     EXPECT_EQ(rt->ui().Raycast({540, 1145}).object, FindById(*rt, "View"));
+    rt->ui().minTouchSize = 144;
 
     TapId(*rt, "Row2");
     EXPECT_EQ(clicked, 2);
