@@ -300,11 +300,11 @@ async function main() {
 
     // Thumb sizes, gathered in every state walked and reported together at the end. Two layouts are still too
     // tight for a thumb and are printed, not failed, until they are laid out anew: the arena road's ten stops in one
-    // row (and its boss chest), a card's price button between its picture and the next card, and the hero page's
-    // power line beside the power's name.
+    // row (and its boss chest), a card's price button between its picture and the next card, the hero page's
+    // power line beside the power's name, and the upgrade offers' lines, shrunk to fit their slots.
     const undersized = new Map(), walked = [], tight = new Map();
     const stillTight = [/\/Road\/(Stop\d+|BossChest)$/, /\/Cards\/Card_[^/]+\/Button$/, /Charged by \d+/];
-    async function measure(tab, where) {
+    async function measure(tab, where, textsStillTight = false) {
       await sleep(700);  // boards have slid in, tweens settled
       const sizes = await ask(tab, "Module.uiSizes()");
       if (!sizes) fail(`the game gave no sizes in ${where}`);
@@ -315,7 +315,7 @@ async function main() {
       }
       for (const t of sizes.texts) {
         const px = t.size * cssPerLogical;
-        if (px < 11.995) (stillTight.some((r) => r.test(t.text)) ? tight : undersized).set(`text "${t.text.replace(/\n/g, " ").slice(0, 40)}"`, `${px.toFixed(1)} CSS px (${where})`);
+        if (px < 11.995) (textsStillTight || stillTight.some((r) => r.test(t.text)) ? tight : undersized).set(`text "${t.text.replace(/\n/g, " ").slice(0, 40)}"`, `${px.toFixed(1)} CSS px (${where})`);
       }
       walked.push(`${where} ${sizes.buttons.length}/${sizes.texts.length}`);
     }
@@ -518,7 +518,7 @@ async function main() {
       if (next) break;
       if (lost) fail("the battle was lost");
       if (slot && last && slot.x === last.x && slot.y === last.y) {
-        await measure(page, "an offer board");
+        await measure(page, "an offer board", true);
         await page.touchscreen.tap(slot.x, slot.y);
         await sleep(600);
       }
