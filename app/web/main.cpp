@@ -1,6 +1,6 @@
 // Deckguard in a browser: the same runtime and game as the desktop window, on the page's canvas.
-// The page passes its address's query as arguments: ?seed=7&autoplay=random runs as --seed 7 --autoplay=random
-// (the desktop's meanings; the other options have no place on a page).
+// The page passes the game's own options from its address as arguments: ?seed=7&autoplay=random runs as --seed 7
+// --autoplay=random, ?verbose as --verbose (the desktop's meanings); the page ignores every other parameter.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "Scripts/AutoPlayer.h"
 #include "Scripts/Registry.h"
 #include "engine/boot/Boot.h"
+#include "engine/core/Log.h"
 #include "engine/data/Loader.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/sdl/Platform.h"
@@ -21,6 +22,7 @@ namespace {
 struct PageOptions {
     uint64_t seed = 0;
     std::string autoplay;  // empty: a player plays; else first, random or climb
+    bool verbose = false;  // every log line in the console, INFO too (?verbose)
 };
 
 /// The few options a page address may carry; anything else is refused with the reason.
@@ -32,6 +34,8 @@ bool Parse(int argc, char** argv, PageOptions& o, std::string& why) {
             const long long n = std::strtoll(argv[++i], &end, 10);
             if (!end || *end || n < 0) return why = "--seed needs a whole number of at least 0", false;
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--autoplay" || a == "--autoplay=first") {
             o.autoplay = "first";
         } else if (a == "--autoplay=random" || a == "--autoplay=climb") {
@@ -60,10 +64,13 @@ int main(int argc, char** argv) {
     boot.seed = o.seed;
     boot.dataDir = engine::WebPaths::data;
     engine::Log startLog;
+    startLog.SetEchoLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     boot.saveDir = engine::WebPage::PrepareSaveDir(startLog) ? engine::WebPaths::save : "";
     boot.rollbackJournal = true;  // progress.db alone holds every save: the page copies that folder to IndexedDB
     runtime = engine::MakeRuntime(boot, game::RegisterGameTypes);
     engine::Runtime& rt = *runtime;
+    // The console shows warnings and errors; INFO lines too with ?verbose.
+    rt.log().SetEchoLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     engine::WebPage::KeepSaves(rt);
     try {
         engine::LoadGameData(rt, rt.options().dataDir);
@@ -103,6 +110,7 @@ int main(int argc, char** argv) {
             return true;
         }
         const double start = emscripten_get_now();
+        engine::WebPage::UpdateNotices(rt);
         rt.Step();
         engine::WebPage::NoteFrameTime(emscripten_get_now() - start);
         return true;
