@@ -54,6 +54,9 @@ bool ReadReplay(const std::string& path, Replay& out, std::string& error);
 /// The same for a recording in a stream; `name` starts each reason.
 bool ReadReplayStream(std::istream& in, const std::string& name, Replay& out, std::string& error);
 
+/// The last line of a recording: the frames played and the state hash at the end (no newline).
+std::string ReplayEndLine(int64_t frames, uint64_t hash);
+
 /// Writes a replay line by line, each flushed at once.
 class ReplayWriter {
 public:
