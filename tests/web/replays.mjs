@@ -55,12 +55,36 @@ function nativeReplay(scratch, file) {
   return r.line;
 }
 
-// A recording's lines with a pause put in: a tap on the battle's pause button at frame `at`, and on Resume 90
-// frames later (none when at is null); the end line goes (the run no longer ends there), so a replay plays the recorded frames.
+// The frame at which `seconds` of the recording's time have passed since frame `from` (a headless recording's
+// frames are 1/60 s each; a window recording's have their own times).
+function frameAfter(text, from, seconds) {
+  const lines = text.trim().split("\n").map((l) => JSON.parse(l));
+  if (lines[0].clock !== "window") return from + Math.ceil(seconds * 60);
+  let t = 0;
+  for (const l of lines) if (l.dt !== undefined && l.frame > from && (t += l.dt) >= seconds) return l.frame;
+  fail(`the recording ends before ${seconds} s after frame ${from}`);
+}
+
+// A frame in the middle of the battle with no board open: two seconds into the longest stretch between the
+// built-in player's taps (it taps every board it meets), which lasts more than four.
+function quietFrame(text) {
+  const lines = text.trim().split("\n").map((l) => JSON.parse(l));
+  const last = lines.reduce((m, l) => Math.max(m, l.frame ?? 0, l.end ?? 0), 0);
+  const taps = lines.filter((l) => l.press).map((l) => l.frame).concat([last]);
+  let best = [0, 0];
+  for (let i = 1; i < taps.length; i++) if (taps[i] - taps[i - 1] > best[1] - best[0]) best = [taps[i - 1], taps[i]];
+  const at = frameAfter(text, best[0], 2);
+  if (frameAfter(text, at, 2) > best[1]) fail(`the recording has no four quiet seconds between taps for a pause`);
+  return at;
+}
+
+// A recording's lines with a pause put in: a tap on the battle's pause button at frame `at` and on Resume a second
+// of play later (none when at is null); the end line goes (the run no longer ends there), so a replay plays the
+// recorded frames.
 function withPause(text, at) {
   const lines = text.trim().split("\n").filter((l) => !l.startsWith('{"end"'));
   const tap = (frame, x, y) => [`{"frame":${frame},"press":[${x},${y}]}`, `{"frame":${frame},"release":[${x},${y}]}`];
-  const added = at === null ? [] : [...tap(at, 1000, 1760), ...tap(at + 90, 540, 980)];
+  const added = at === null ? [] : [...tap(at, 1000, 1760), ...tap(frameAfter(text, at, 1), 540, 980)];
   const frameOf = (l) => JSON.parse(l).frame ?? 0;
   const out = [lines[0]];
   for (const l of lines.slice(1)) {
@@ -135,18 +159,15 @@ async function main() {
     const windowDir = freshSave(scratch);
     lobby(windowDir);
     const windowFile = join(scratch, "window.jsonl");
-    const ran = nativeRun(["--scene", "Game", "--autoplay", "--seed", "7", "--frames", "5000", "--date", "2027-03-01",
+    const ran = nativeRun(["--scene", "Game", "--autoplay", "--seed", "7", "--frames", "8000", "--date", "2027-03-01",
       "--save-dir", windowDir, "--record", windowFile], { SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" });
     if (ran.code !== 0) fail(`the native window run failed (exit ${ran.code}): ${ran.err}`);
     const windowText = readFileSync(windowFile, "utf8");
     if (!windowText.includes('"clock":"window"')) fail("the native window run's recording has no frame times");
-    const hero = windowText.split("\n").find((l) => l.includes('"press"'));
-    if (!hero) fail("the native window run has no tap");
-    const cases = [
-      ["window", windowText, JSON.parse(hero).frame + 120],
-      ["headless", readFileSync(join(golden, "battle.jsonl"), "utf8"), 2400],
-    ];
-    for (const [kind, text, at] of cases) {
+    if (!windowText.includes('"press"')) fail("the native window run has no tap");
+    const cases = [["window", windowText], ["headless", readFileSync(join(golden, "battle.jsonl"), "utf8")]];
+    for (const [kind, text] of cases) {
+      const at = quietFrame(text);
       const plain = join(scratch, `${kind}-plain.jsonl`), paused = join(scratch, `${kind}-paused.jsonl`);
       writeFileSync(plain, withPause(text, null));
       writeFileSync(paused, withPause(text, at));
