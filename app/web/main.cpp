@@ -74,6 +74,7 @@ app::RunChecks checks;
 std::optional<long long> replayFrames;  // a replay: the frames it plays
 std::string replayResult;               // its state-hash line once it has ended
 std::string reply;                      // the last text handed to the page
+bool saveAsked = false;                 // the settings' SAVE was tapped: the recording goes out after the frame
 
 /// A new recording's path in the recordings folder, after removing all but the newest few before it (names sort by
 /// the time they were made).
@@ -190,6 +191,11 @@ int main(int argc, char** argv) {
         engine::WebPage::ShowError(app::RunChecks::Refusal());
         return 2;
     }
+    // The settings' "Last run" entry: the download is made between frames, so its end line is a whole frame's.
+    if (checks.writer()) rt.Provide(std::make_shared<engine::RunRecordingSaver>(engine::RunRecordingSaver{[] {
+        saveAsked = true;
+        return true;
+    }}));
     engine::WebPage::Attach(rt, *platform);
     rt.LoadSceneNow(scene);
     engine::WebPage::RunFrames([] {
@@ -214,6 +220,10 @@ int main(int argc, char** argv) {
             checks.BeforeStep(rt, rt.input());
             rt.Step();
             engine::WebPage::NoteFrameTime(emscripten_get_now() - start);
+            if (saveAsked) {
+                saveAsked = false;
+                EM_ASM({ if (Module["saveRecording"]) Module["saveRecording"](); });
+            }
             return true;
         }
         // A replay runs on its recorded clock, not the screen's: it plays as many frames as fit in most of an

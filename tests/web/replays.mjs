@@ -4,8 +4,9 @@
 //   program) replay in the page to the hashes pinned in tests/golden-state-hashes.
 // - A native window recording (real frame times) and a native headless one, each a seeded battle with the built-in
 //   player's taps and offers and a pause put in, replay in the page to the native replay's hash.
-// - A run played in the page by touch (the day's reward, BATTLE, the hero offer, a pause and Resume) is taken from
-//   the page as its recording and replayed headless by the native program, which must end in the page's hash.
+// - A run played in the page by touch (the day's reward, the settings' "Last run" SAVE, BATTLE, the hero offer, a
+//   pause and Resume) is taken from the page as its recording, both the one SAVE handed out and the whole run at
+//   its end, and replayed headless by the native program, which must end in the page's hash.
 // Serves SITE_DIR itself, with the recordings under /recordings/. Exits 1 with one line saying what went wrong.
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -189,6 +190,22 @@ async function main() {
     };
     await tapOn("DailyClaim");
     await until(page, "daily reward claimed", "Module.locate('DailyClaim')", (v) => !v, 10);
+    // The settings' "Last run" entry saves the run so far as a download: what it hands the browser is kept here.
+    await page.evaluate(() => {
+      const download = Module.saveRecording;
+      Module.saveRecording = () => { window.savedRun = Module.recording(); return download(); };
+    });
+    await tapOn("SettingsButton");
+    await tapOn("SaveRunButton");
+    const saved = await until(page, "a saved run after SAVE in the settings", "window.savedRun", Boolean, 10);
+    await tapOn("CloseButton");
+    await until(page, "settings closed", "Module.locate('SaveRunButton')", (v) => !v, 10);
+    const savedFile = join(scratch, "page-saved.jsonl");
+    writeFileSync(savedFile, saved);
+    const savedEnd = JSON.parse(saved.trim().split("\n").pop());
+    const savedBack = nativeReplay(scratch, savedFile);
+    if (savedBack !== "state-hash " + savedEnd.hash)
+      fail(`the run saved from the settings ends in state-hash ${savedEnd.hash}, its native replay in ${savedBack}`);
     await tapOn("PlayButton", 1000);
     await until(page, "battle", "Module.scene()", (s) => s === "Game", 20);
     await tapOn("OfferSlot0", 1000);
@@ -199,7 +216,7 @@ async function main() {
     const recording = await ask(page, "Module.recording()");
     if (!recording) fail("the page gives no recording of its run");
     const presses = recording.split("\n").filter((l) => l.includes('"press"')).length;
-    if (presses < 5) fail(`the page's recording holds ${presses} taps, not the 5 made`);
+    if (presses < 8) fail(`the page's recording holds ${presses} taps, not the 8 made`);
     const endLine = JSON.parse(recording.trim().split("\n").pop());
     const pageFile = join(scratch, "page.jsonl");
     writeFileSync(pageFile, recording);
