@@ -34,8 +34,9 @@ const std::vector<engine::Ref<UICard>>& CardWidgets(const LobbyManager& lobby, c
 }
 
 bool SamuraiOpen(const LobbyManager& lobby) {
+    // The lobby's own rule, not only the button's state (a guided step may leave any button interactable).
     const engine::Button* b = lobby.samuraiButton.get();
-    return b && b->interactable;
+    return b && b->interactable && lobby.runtime().prefs().GetInt(ProgressKeys::PrefNextLevelIndex, 0) > 6;
 }
 }  // namespace
 
@@ -117,7 +118,7 @@ void AutoPlayer::PlayBattle(UIManager& ui) {
         for (auto& ref : ui.offeredCardSlots)
             if (GameObject* slot = ref.get(); slot && slot->activeInHierarchy()) shown.push_back(slot);
         if (shown.empty()) return;
-        const int pick = _policy == Policy::First ? 0 : _rt.random().Range(0, static_cast<int>(shown.size()));
+        const int pick = _policy != Policy::Random ? 0 : _rt.random().Range(0, static_cast<int>(shown.size()));
         if (TapObject(*shown[pick])) _tapped = board;
         return;
     }
@@ -164,7 +165,7 @@ void AutoPlayer::PlayBattle(UIManager& ui) {
 
 // ---- The lobby -------------------------------------------------------------------------------------------------
 
-std::vector<std::string> AutoPlayer::HeroesToShopFor(const LobbyManager& lobby) {
+std::vector<std::string> AutoPlayer::HeroesToShopFor(const LobbyManager& lobby) const {
     std::vector<std::string> open, fielded;
     const engine::Prefs& prefs = lobby.runtime().prefs();
     for (const char* hero : kHeroes) {
@@ -172,7 +173,7 @@ std::vector<std::string> AutoPlayer::HeroesToShopFor(const LobbyManager& lobby) 
         open.push_back(hero);
         if (prefs.GetInt(std::string("Deck_") + hero + "_Active", 0) == 1) fielded.push_back(hero);
     }
-    return fielded.empty() ? open : fielded;
+    return fielded.empty() || _policy == Policy::Spread ? open : fielded;
 }
 
 std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const LobbyManager& lobby,
@@ -192,7 +193,8 @@ std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const LobbyManager
             const int level = CardKeys::GetLevel(prefs, key, 0);
             const bool usable = CardKeys::IsUnlocked(prefs, key) && level > 0;
             if (usable && lobby.IsMaxedCard(key, level)) continue;  // at its maximum: not sold
-            Purchase p{hero, static_cast<int>(i), 0, !usable};
+            // A locked card counts at the level it would join at.
+            Purchase p{hero, static_cast<int>(i), 0, !usable, usable ? level : lobby.JoinLevel(hero)};
             p.price = usable ? lobby.GetUpgradePrice(level) : lobby.GetUnlockPrice(hero, static_cast<int>(i));
             if (p.price <= gold) out.push_back(p);
         }
@@ -280,11 +282,17 @@ GameObject* AutoPlayer::NextLobbyTarget(LobbyManager& lobby, bool& isPlay, bool&
             if (_policy == Policy::First) {
                 for (size_t i = 1; i < options.size(); ++i)
                     if (options[i].price < options[pick].price) pick = i;
+            } else if (_policy == Policy::Spread) {
+                for (size_t i = 1; i < options.size(); ++i)
+                    if (options[i].level < options[pick].level ||
+                        (options[i].level == options[pick].level && options[i].price < options[pick].price))
+                        pick = i;
             } else {
                 pick = static_cast<size_t>(_rt.random().Range(0, static_cast<int>(options.size())));
             }
             _choice = options[pick];
             _hasChoice = true;
+
         }
     }
     if (!_shoppingDone) {

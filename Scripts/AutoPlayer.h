@@ -22,8 +22,10 @@ class UIManager;
 class AutoPlayer : public engine::Service {
 public:
     /// Which offered slot (and which affordable card in the lobby) it takes: the first or cheapest, or one drawn
-    /// from the game's random stream.
-    enum class Policy { First, Random };
+    /// from the game's random stream; Spread takes the first slot and, in the lobby, spreads its gold over every
+    /// card of every open hero: the lowest card first (a locked one at the level it would join at), the cheaper of
+    /// two alike.
+    enum class Policy { First, Random, Spread };
 
     /// A player for this runtime (add it as a service; it needs the runtime's pointer queue).
     AutoPlayer(engine::Runtime& rt, Policy policy);
@@ -43,11 +45,13 @@ public:
         int index = -1;
         int price = 0;
         bool unlock = false;  // a locked card (false: one level up)
+        int level = 0;        // the card's level now (while locked: the level it would join at)
     };
     /// Every card of these heroes that the gold buys now, in hero order then card order.
     static std::vector<Purchase> AffordableCards(const LobbyManager& lobby, const std::vector<std::string>& heroes);
-    /// The heroes it buys for: those whose decks took part in the last battle, else every hero the lobby has open.
-    static std::vector<std::string> HeroesToShopFor(const LobbyManager& lobby);
+    /// The heroes it buys for: those whose decks took part in the last battle, else every hero the lobby has open
+    /// (Spread: every hero the lobby has open).
+    std::vector<std::string> HeroesToShopFor(const LobbyManager& lobby) const;
 
     /// At the end of each frame, before it is drawn: decides whether to tap something; the taps reach the next
     /// frame's input step. Nothing it reads comes from drawing.

@@ -41,6 +41,7 @@ void BattleLog::OnFrameEnd() {
         _battle.controller = gm;
         _battle.open = true;
         _battle.level = gm->currentLevelIndex();
+        _battle.pass = gm->repeatPass();
         _battle.startedAt = now;
         _battle.frameAtStart = _rt.time().frameCount;
         _battle.goldAtStart = Gold(_rt);
@@ -75,6 +76,7 @@ void BattleLog::Record(bool givenUp) {
 
     nlohmann::ordered_json line;
     line["level"] = _battle.level;
+    if (_battle.pass > 0) line["pass"] = _battle.pass;
     line["won"] = _battle.ended && _battle.won;
     line["ended"] = _battle.ended;
     line["stars"] = _battle.ended && _battle.won ? _battle.stars : 0;

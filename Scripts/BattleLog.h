@@ -38,6 +38,7 @@ private:
         engine::Ref<GameManager> controller;
         bool open = false;
         int level = 0;
+        int pass = 0;  // of the repeat past the last level
         double startedAt = 0;  // game seconds (unscaled) since the run started
         int goldAtStart = 0;
         bool ended = false;  // the win or the lose board has shown

@@ -16,7 +16,7 @@ using engine::Vec3;
 void BeeBullet::Describe(engine::FieldTable& t) {
     t.Add("_zigzagAmplitude", &BeeBullet::_zigzagAmplitude);
     t.Add("_zigzagFrequency", &BeeBullet::_zigzagFrequency);
-    t.Add("_lifeTime", &BeeBullet::_lifeTime);
+    t.Add("_lifeTime", &BeeBullet::_lifeTime).Range(0, 60);
 }
 
 void BeeBullet::Initialize(Vec3 dir, int damage, float speed, engine::Ref<engine::GameObject> target) {

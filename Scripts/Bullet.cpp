@@ -34,6 +34,8 @@ void Bullet::Describe(engine::FieldTable& t) {
     t.Add("attackType", &Bullet::attackType);
     t.Add("chainCount", &Bullet::chainCount);
     t.Add("areaRadius", &Bullet::areaRadius);
+    t.Add("pushDistance", &Bullet::pushDistance).Range(0.f, 10.f);
+    t.Add("pushSeconds", &Bullet::pushSeconds).Range(0.01f, 10.f);
 }
 
 int Bullet::VolleySize(AttackType type, int chainCount) {
@@ -390,7 +392,10 @@ Routine Bullet::LobbedSingle(bool isMain) {
     EnemiesNearSegment(landing, landing, 1.5f, near);
     for (const auto& f : near) {
         auto* e = static_cast<EnemyBehaviour*>(f.component);
-        if (Vec3::SqrDistance(e->gameObject().position(), landing) <= 2.25f) e->ApplyDamage(_damage);
+        // On the field's plane: a unit's depth (each spawn is drawn a little further back) is no distance.
+        const Vec3 p = e->gameObject().position();
+        const float dx = p.x - landing.x, dy = p.y - landing.y;
+        if (dx * dx + dy * dy <= 2.25f) e->ApplyDamage(_damage);
     }
     co_await WaitSeconds(2.f);
     DestroySelf();

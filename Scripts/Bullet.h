@@ -32,6 +32,10 @@ public:
     AttackType attackType = AttackType::Wizard_MagicBall;
     int chainCount = 0;      // the attack's level; scales the number of clones
     float areaRadius = 0.f;  // half-width (world units) of the band in which bees pick hover points
+    float pushDistance = 1.f;  // world units the wind push blows every enemy back...
+    float pushSeconds = 2.f;   // ...over this many seconds (an enemy walks on once its push is over)
+    /// How many enemies (nearest the deck first) a wind push's gust stings.
+    static constexpr int kWindStings = 3;
 
     /// Launches the card's attack from origin (world units): aims at the nearest enemy, instantiates the card's
     /// attack template there and starts its routine. A card without a template or a template without a Bullet is

@@ -119,19 +119,20 @@ Routine Bullet::WindPushRoutine() {
     }
     std::vector<Pushed> recorded;
     recorded.reserve(enemies.size());
-    std::vector<Ref<EnemyBehaviour>> struck;
     for (EnemyBehaviour* e : enemies) {
         GameObject* obj = e->enemyObject.get();
         if (!Usable(obj)) continue;
         Vec3 start = obj->position();
-        recorded.push_back({obj, start, start.y + 1.f});
-        struck.emplace_back(e);
+        recorded.push_back({obj, start, start.y + pushDistance});
     }
-    // The gust stings every enemy it blows back (its level raises the sting).
-    if (_damage > 0)
+    // The gust also stings the enemies nearest the deck (its level raises the sting).
+    if (_damage > 0) {
+        std::vector<Ref<EnemyBehaviour>> struck;
+        for (EnemyBehaviour* e : EnemiesByDistance(gameObject().position(), kWindStings)) struck.emplace_back(e);
         for (const Ref<EnemyBehaviour>& e : struck)
             if (EnemyBehaviour* enemy = e.get()) enemy->ApplyDamage(_damage);
-    const float duration = 2.f;
+    }
+    const float duration = std::max(pushSeconds, 0.01f);
     float t = 0;
     do {
         t += runtime().time().deltaTime / duration;

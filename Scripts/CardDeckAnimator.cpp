@@ -43,14 +43,14 @@ void CardDeckAnimator::Describe(engine::FieldTable& t) {
     t.Add("pauseOnFrame", &CardDeckAnimator::pauseOnFrame);
     t.Add("earlyMarginFrames", &CardDeckAnimator::earlyMarginFrames);
     t.Add("lateMarginFrames", &CardDeckAnimator::lateMarginFrames);
-    t.Add("animCooldownSecs", &CardDeckAnimator::animCooldownSecs);
+    t.Add("animCooldownSecs", &CardDeckAnimator::animCooldownSecs).Range(0, 60);
     t.Add("useUnscaledTime", &CardDeckAnimator::useUnscaledTime);
     t.Add("approachSlowSpeed", &CardDeckAnimator::approachSlowSpeed);
-    t.Add("resumeRampTime", &CardDeckAnimator::resumeRampTime);
+    t.Add("resumeRampTime", &CardDeckAnimator::resumeRampTime).Range(0, 60);
     t.Add("onlyForLoopingClips", &CardDeckAnimator::onlyForLoopingClips);
     t.Add("avoidImmediateRepeat", &CardDeckAnimator::avoidImmediateRepeat);
     t.Add("revertMaterialAfterFire", &CardDeckAnimator::revertMaterialAfterFire);
-    t.Add("revertDelay", &CardDeckAnimator::revertDelay);
+    t.Add("revertDelay", &CardDeckAnimator::revertDelay).Range(0, 60);
     t.Add("verboseLogs", &CardDeckAnimator::verboseLogs);
 }
 

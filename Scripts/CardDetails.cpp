@@ -1,5 +1,7 @@
 #include "Scripts/CardDetails.h"
 
+#include <algorithm>
+
 #include "Scripts/CardInfo.h"
 #include "Scripts/PopPanel.h"
 #include "engine/core/FieldTraits.h"
@@ -26,14 +28,16 @@ void Say(const engine::Ref<engine::Text>& label, const std::string& text) {
 }
 }  // namespace
 
-void CardDetails::Show(const CardSO& card, int level, long long nextPrice) {
+void CardDetails::Show(const CardSO& card, int level, long long nextPrice, int joinLevel) {
     const bool locked = level <= 0;
-    const int now = locked ? 1 : level;  // a locked card is told as it will play once unlocked
+    const int now = locked ? std::max(1, joinLevel) : level;  // a locked card is told as it will play once unlocked
     Say(nameTxt, card.cardName);
     Say(plateTxt, card.cardName);
     if (engine::Image* picture = art.get()) picture->sprite = card.artwork;
     Say(damageTxt, CardInfo::DamageText(card, now));
-    Say(volleyTxt, (locked ? "Once unlocked: " : "Level " + std::to_string(now) + ": ") + CardInfo::VolleyText(card, now));
+    Say(volleyTxt, (locked ? (now > 1 ? "Joins at level " + std::to_string(now) + ": " : std::string("Once unlocked: "))
+                           : "Level " + std::to_string(now) + ": ") +
+                       CardInfo::VolleyText(card, now));
     const bool maxed = !locked && card.IsMaxed(now);
     Say(nextVolleyTxt, maxed ? std::string("Level ") + std::to_string(now) + " is the card's " + CardInfo::MaxText
                              : "Level " + std::to_string(now + 1) + ": " + CardInfo::VolleyText(card, now + 1) + " (" +

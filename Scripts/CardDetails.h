@@ -27,8 +27,8 @@ public:
     engine::Ref<engine::Text> priceTxt;       // the price of the next level (or of the unlock)
 
     /// Shows the card at its saved level (0: locked) with the price of the next level (the unlock price while
-    /// locked).
-    void Show(const CardSO& card, int level, long long nextPrice);
+    /// locked); a locked card is told at joinLevel, the level it is unlocked at.
+    void Show(const CardSO& card, int level, long long nextPrice, int joinLevel = 1);
     /// Hides the panel.
     void Close();
     /// True while the panel shows.

@@ -59,7 +59,8 @@ std::string CardInfo::Noun(AttackType type, int count) {
 }
 
 std::string CardInfo::VolleyText(const CardSO& card, int level) {
-    if (card.attackType == AttackType::Wizard_WindPush) return "Blows every enemy back";
+    if (card.attackType == AttackType::Wizard_WindPush)
+        return "Blows every enemy back, stings the " + std::to_string(Bullet::kWindStings) + " nearest";
     const Volley v = VolleyAt(card, level);
     std::string text = std::to_string(v.projectiles) + " " + Noun(card.attackType, v.projectiles) + " a volley";
     if (v.stings > 0) text += ", " + Counted(v.stings, "sting", "stings") + " each";
@@ -90,7 +91,7 @@ std::string CardInfo::NextLevelText(const CardSO& card, int level) {
 std::string CardInfo::DamageText(const CardSO& card, int level) {
     const int damage = card.DamageAtLevel(std::max(level, 1));
     if (card.attackType == AttackType::Wizard_WindPush)
-        return damage > 0 ? "Damage per gust: " + std::to_string(damage) : "No damage: pushes back";
+        return damage > 0 ? "Damage per sting: " + std::to_string(damage) : "No damage: pushes back";
     const char* per = card.attackType == AttackType::Inventor_Drone ? "Damage per sting: " : "Damage per hit: ";
     return per + std::to_string(damage);
 }

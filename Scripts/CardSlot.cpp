@@ -9,7 +9,7 @@ namespace game {
 
 void CardSlot::Describe(engine::FieldTable& t) {
     t.Add("bulletTemplate", &CardSlot::bulletTemplate);
-    t.Add("fireInterval", &CardSlot::fireInterval);
+    t.Add("fireInterval", &CardSlot::fireInterval).Range(0, 60);
     t.Add("heroName", &CardSlot::heroName);
 }
 

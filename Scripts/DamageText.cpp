@@ -11,8 +11,8 @@ namespace game {
 
 void DamageText::Describe(engine::FieldTable& t) {
     t.Add("floatSpeed", &DamageText::floatSpeed);
-    t.Add("lifetime", &DamageText::lifetime);
-    t.Add("fadeTime", &DamageText::fadeTime);
+    t.Add("lifetime", &DamageText::lifetime).Range(0, 60);
+    t.Add("fadeTime", &DamageText::fadeTime).Range(0, 60);
     t.Add("laneStep", &DamageText::laneStep);
     t.Add("laneDrop", &DamageText::laneDrop);
 }

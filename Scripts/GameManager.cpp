@@ -126,6 +126,7 @@ int GameManager::ResolveCurrentLevelIndex() {
     const char* key = p.HasKey(PrefNextLevelIndex) ? PrefNextLevelIndex : PrefMatchIndex;
     const LevelManager::Choice choice = lm->LevelFor(p.GetInt(key, 0));
     _strength = choice.strength;
+    _repeatPass = choice.pass;
     return choice.index;
 }
 
@@ -567,7 +568,9 @@ void GameManager::HealFortress(int amount) {
     ShowHealth();
 }
 
-bool GameManager::CanContinueWithGems() const { return _loseStarted && !_gaveUp && !_continued && !_winStarted; }
+bool GameManager::CanContinueWithGems() const {
+    return _loseStarted && _lossShown && !_gaveUp && !_continued && !_winStarted;
+}
 
 bool GameManager::ContinueWithGems() {
     if (!CanContinueWithGems()) return false;
@@ -581,6 +584,7 @@ bool GameManager::ContinueWithGems() {
     p.Save();
     _continued = true;
     _loseStarted = false;
+    _lossShown = false;
     health = continueHealth > 0 ? continueHealth : std::max(1, _startHealth);
     ShowHealth();
     SoundManager::PlayThrough(runtime(), SoundType::Heal);
@@ -615,6 +619,7 @@ void GameManager::BeginLoss(float boardDelay) {
 
 Routine GameManager::LoseSequence(float realSeconds) {
     co_await engine::WaitRealSeconds(realSeconds);
+    _lossShown = true;
     runtime().time().timeScale = 0;
     engine::SetAudioPaused(runtime(), true);
     EnemyBehaviour::FlyCoinsHomeInRealTime(runtime());

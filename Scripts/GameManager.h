@@ -162,6 +162,8 @@ public:
     int startHealth() const { return _startHealth; }
     /// Factor on the health and attack of this battle's enemies (above 1 in the repeat past the last level).
     float strength() const { return _strength; }
+    /// The pass of the repeat past the last level this battle plays (0: the campaign itself).
+    int repeatPass() const { return _repeatPass; }
     int pauseDepth() const { return _pauseDepth; }
     bool loseStarted() const { return _loseStarted; }
     bool winStarted() const { return _winStarted; }
@@ -213,8 +215,10 @@ private:
     bool _newBestStars = false;
     bool _gaveUp = false;
     bool _continued = false;    // the gem continue has been used this battle
+    bool _lossShown = false;    // the lose board of the current loss has come up (a continue is offered from it)
     int _lossCupsTaken = 0;     // cups the current loss took (given back by a continue)
     float _strength = 1.f;
+    int _repeatPass = 0;
     int _pauseDepth = 0;
     bool _loseStarted = false;
     bool _winStarted = false;

@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace game {
 
@@ -34,6 +35,9 @@ void HeroPower::Describe(engine::FieldTable& t) {
     t.Add("lightOff", &HeroPower::lightOff);
     t.Add("pulseScale", &HeroPower::pulseScale).AtLeast(1);
     t.Add("pulseSeconds", &HeroPower::pulseSeconds).Above(0);
+    t.Add("info", &HeroPower::info);
+    t.Add("infoText", &HeroPower::infoText);
+    t.Add("infoSeconds", &HeroPower::infoSeconds).Above(0);
 }
 
 const HeroPowerSO* HeroPower::Power() const {
@@ -58,7 +62,11 @@ void HeroPower::Start() {
             _ringLights.emplace_back(img);
         }
     }
-    if (engine::Button* b = button.get()) b->AddListener(*this, [this] { Fire(); });
+    if (engine::Button* b = button.get()) {
+        b->AddListener(*this, [this] { Fire(); });
+        b->AddLongPressListener(*this, [this] { ShowInfo(); });
+    }
+    if (GameObject* i = info.get()) i->SetActive(false);
     if (GameObject* p = portrait.get()) p->SetActive(false);
     if (GameObject* g = chargedGlow.get()) g->SetActive(false);
 }
@@ -88,7 +96,25 @@ bool HeroPower::EnemyWithinReach() const {
     return false;
 }
 
+void HeroPower::ShowInfo() {
+    const HeroPowerSO* power = Power();
+    GameObject* panel = info.get();
+    if (!power || !panel) return;
+    if (engine::Text* t = infoText.get())
+        t->text = power->powerName + "\n" + power->EffectText() + "\n" + power->ChargeText() + " (" +
+                  std::to_string(charge()) + "/" + std::to_string(power->chargeKills) + ")";
+    panel->SetActive(true);
+    _infoUntil = runtime().time().frameTime + static_cast<double>(infoSeconds);
+}
+
+bool HeroPower::InfoShowing() const {
+    const GameObject* panel = info.get();
+    return panel && panel->activeSelf();
+}
+
 void HeroPower::Update() {
+    if (GameObject* panel = info.get(); panel && panel->activeSelf() && runtime().time().frameTime >= _infoUntil)
+        panel->SetActive(false);
     const CardDeckAnimator* d = deck.get();
     const bool fielded = d && d->gameObject().activeInHierarchy() && Power();
     if (fielded != _fielded) {

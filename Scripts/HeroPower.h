@@ -38,6 +38,11 @@ public:
     engine::Color lightOff{0.12f, 0.14f, 0.25f, 0.85f};
     float pulseScale = 1.08f;   // the charged portrait's pulse, at the screen's own pace
     float pulseSeconds = 0.45f; // one half of the pulse, real seconds
+    /// What a long press on the portrait shows for infoSeconds (of the screen's clock): the power's name, what it
+    /// does and its charge.
+    engine::Ref<engine::GameObject> info;
+    engine::Ref<engine::Text> infoText;
+    float infoSeconds = 2.5f;
 
     void Start() override;
     void Update() override;
@@ -45,6 +50,11 @@ public:
     /// The portrait's tap: fires the power when it is charged and the battle runs (not during a board, the hero
     /// pick or once the battle is over); the charge starts again from 0.
     void Fire();
+
+    /// The long press: shows what the power does (nothing is fired).
+    void ShowInfo();
+    /// True while the long press's text shows.
+    bool InfoShowing() const;
 
     /// Kills counted toward the next firing, up to the power's chargeKills.
     int charge() const;
@@ -66,6 +76,7 @@ private:
     int _fired = 0;
     int _lightsShown = -1;   // lights lit on the ring as last drawn
     bool _chargedShown = false;
+    double _infoUntil = -1;  // the screen's clock at which the long press's text goes
     std::vector<engine::Ref<engine::Image>> _ringLights;
 };
 

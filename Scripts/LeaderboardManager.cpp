@@ -90,7 +90,7 @@ void LeaderboardManager::Describe(engine::FieldTable& t) {
     t.Add("lBoardItems", &LeaderboardManager::lBoardItems);
     t.Add("content", &LeaderboardManager::content);
     t.Add("youBoard", &LeaderboardManager::youBoard);
-    t.Add("updateInterval", &LeaderboardManager::updateInterval);
+    t.Add("updateInterval", &LeaderboardManager::updateInterval).Range(0, 600);
     t.Add("namePool", &LeaderboardManager::namePool);
     t.Add("youCups", &LeaderboardManager::youCups);
     t.Add("rivalSpread", &LeaderboardManager::rivalSpread);

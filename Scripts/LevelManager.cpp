@@ -50,7 +50,8 @@ LevelManager::Choice LevelManager::LevelFor(int counter) const {
     if (r == 0) return {n - 1, 1.f};
     const long long past = static_cast<long long>(counter) - n;
     const long long pass = past / r + 1;
-    return {n - r + static_cast<int>(past % r), 1.f + std::max(0.f, repeatStrengthStep) * static_cast<float>(pass)};
+    return {n - r + static_cast<int>(past % r), 1.f + std::max(0.f, repeatStrengthStep) * static_cast<float>(pass),
+            static_cast<int>(std::min<long long>(pass, INT32_MAX))};
 }
 
 }  // namespace game

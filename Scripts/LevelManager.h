@@ -30,6 +30,7 @@ public:
     struct Choice {
         int index = 0;
         float strength = 1.f;
+        int pass = 0;  // the pass of the repeat past the last level (0: the campaign itself)
     };
     /// Counters from 0 to the last level play that level; past it, the last repeatLast levels play in turn, each
     /// pass stronger by repeatStrengthStep (with repeatLast 0 the last level plays, as authored). No levels: 0.

@@ -70,8 +70,8 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("samuraiUnlockPrices", &LobbyManager::samuraiUnlockPrices).AtLeast(0);
     t.Add("upgradePriceBase", &LobbyManager::upgradePriceBase).AtLeast(0);
     t.Add("messageTemplate", &LobbyManager::messageTemplate);
-    t.Add("messageFadeIn", &LobbyManager::messageFadeIn);
-    t.Add("messageHold", &LobbyManager::messageHold);
+    t.Add("messageFadeIn", &LobbyManager::messageFadeIn).Range(0, 60);
+    t.Add("messageHold", &LobbyManager::messageHold).Range(0, 60);
     t.Add("messageFadeOut", &LobbyManager::messageFadeOut);
     t.Add("matchesPerArena", &LobbyManager::matchesPerArena).AtLeast(0);
     t.Add("levelOrderByGlobalMatch", &LobbyManager::levelOrderByGlobalMatch).AtLeast(0);
@@ -82,6 +82,8 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("cardPrefKeys", &LobbyManager::cardPrefKeys);
     t.Add("samuraiButton", &LobbyManager::samuraiButton);
     t.Add("samuraiBG", &LobbyManager::samuraiBG);
+    t.Add("heroesTabBadge", &LobbyManager::heroesTabBadge);
+    t.Add("heroBadges", &LobbyManager::heroBadges);
     t.Add("cardDetails", &LobbyManager::cardDetails);
 }
 
@@ -118,6 +120,7 @@ void LobbyManager::Start() {
     UpdateCurrencyBars();
     ShowBattle();  // draws the arena progress text too
     ApplySamuraiLock();
+    UpdateBadges();
     // A damaged save, or a save folder the game cannot write to: the player hears it once per run, not at every
     // lobby visit (the damage first: it says what was lost).
     const std::string damage = runtime().prefs().TakeDamageNotice();
@@ -214,6 +217,33 @@ bool LobbyManager::HasEnough(long long amount) const { return amount <= 0 || Coi
 void LobbyManager::UpdateCurrencyBars() {
     if (engine::Text* t = coinsTxt.get()) t->text = std::to_string(Coins());
     if (engine::Text* t = gemsTxt.get()) t->text = std::to_string(runtime().prefs().GetInt(PrefGems, 0));
+    UpdateBadges();
+}
+
+bool LobbyManager::HasAffordableUpgrade(const std::string& hero) const {
+    if (hero == "Samurai" && samuraiButton && !samuraiButton->interactable) return false;
+    const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
+    if (!keys) return false;
+    const engine::Prefs& p = runtime().prefs();
+    const long long gold = Coins();
+    for (const std::string& key : *keys) {
+        const int level = CardKeys::GetLevel(p, key, 0);
+        if (!CardKeys::IsUnlocked(p, key) || level <= 0 || IsMaxedCard(key, level)) continue;
+        if (UpgradeCost(level) <= gold) return true;
+    }
+    return false;
+}
+
+void LobbyManager::UpdateBadges() {
+    static const char* const kHeroes[] = {"Inventor", "Wizard", "Samurai"};
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+        const bool on = HasAffordableUpgrade(kHeroes[i]);
+        any = any || on;
+        if (i < static_cast<int>(heroBadges.size()))
+            if (GameObject* b = heroBadges[i].get(); b && b->activeSelf() != on) b->SetActive(on);
+    }
+    if (GameObject* b = heroesTabBadge.get(); b && b->activeSelf() != any) b->SetActive(any);
 }
 
 void LobbyManager::Spend(int amount) {
@@ -304,6 +334,8 @@ void LobbyManager::ShowMessage(const std::string& message, engine::Color color, 
         label->wrap = false;
         label->overflow = engine::TextOverflow::Overflow;
         label->maxVisibleLines = 1;
+        // A long message (how much of a damaged save came back, say) is drawn smaller to fit its one line.
+        label->minFontSize = label->fontSize * 0.5f;
         label->outlineWidth = kMessageOutline * label->fontSize * 0.25f;
         label->outlineColor = whiteShadow;
     }
@@ -571,7 +603,8 @@ void LobbyManager::ShowCardDetails(const std::string& hero, int index) {
     auto& p = runtime().prefs();
     const int level = p.GetInt(LevelKey(*key), 0);
     const bool usable = level > 0 && CardKeys::IsUnlocked(p, *key);
-    details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index));
+    details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index),
+                  JoinLevel(hero));
 }
 
 void LobbyManager::BuyUnlock(const std::string& hero, int index, int price, Ref<GameObject> button) {
@@ -595,6 +628,16 @@ void LobbyManager::BuyUpgrade(const std::string& hero, int index, long long pric
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), std::max(0, engine::SaturatingAdd(level, 1)));
 }
 
+int LobbyManager::JoinLevel(const std::string& hero) const {
+    int best = 1;
+    if (const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero)) {
+        const auto& p = runtime().prefs();
+        for (const std::string& key : *keys)
+            if (CardKeys::IsUnlocked(p, key)) best = std::max(best, CardKeys::GetLevel(p, key, 0));
+    }
+    return best;
+}
+
 bool LobbyManager::IsMaxedCard(const std::string& key, int level) const {
     const CardSO* card = runtime().assets().Find<CardSO>("card", key);
     return card && card->IsMaxed(level);
@@ -614,10 +657,14 @@ bool LobbyManager::CheckCoins(long long price, GameObject* button) {
 }
 
 void LobbyManager::CompleteUnlock(const std::string& hero, int index, const std::string& key, int price) {
+    // A new card joins at the level of the hero's best card, so unlocking it never weakens the deck it joins.
+    int joinLevel = JoinLevel(hero);
+    if (const CardSO* card = runtime().assets().Find<CardSO>("card", key); card && card->maxLevel > 0)
+        joinLevel = std::min(joinLevel, card->maxLevel);  // never above the card's own maximum
     Spend(price);
     CardKeys::SetUnlocked(runtime().prefs(), key, true);
     // A level already stored (a card locked again by hand, say) is kept: an unlock never lowers it.
-    CardKeys::SetLevel(runtime().prefs(), key, std::max(1, CardKeys::GetLevel(runtime().prefs(), key, 0)));
+    CardKeys::SetLevel(runtime().prefs(), key, std::max(joinLevel, CardKeys::GetLevel(runtime().prefs(), key, 0)));
     runtime().prefs().Save();
     FinishPurchase(hero, index, "Unlocked!", price);
 }

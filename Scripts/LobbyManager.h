@@ -76,6 +76,10 @@ public:
     engine::Ref<engine::Button> samuraiButton;  // the Samurai on the heroes page
     engine::Ref<engine::GameObject> samuraiBG;  // lock cover over the Samurai button
     engine::Ref<CardDetails> cardDetails;        // the panel a tap on a card's picture opens
+    /// Badges that tell an upgrade is affordable: on the heroes tab, and on each hero's CARDS button (Inventor,
+    /// Wizard, Samurai).
+    engine::Ref<engine::GameObject> heroesTabBadge;
+    std::vector<engine::Ref<engine::GameObject>> heroBadges;
 
     void Awake() override;
     void Start() override;
@@ -99,8 +103,12 @@ public:
     void FocusButton(engine::Image* image);
 
     // Currency.
-    /// Refreshes the gold and gems labels from the store.
+    /// Refreshes the gold and gems labels from the store, and the badges with them.
     void UpdateCurrencyBars();
+    /// True when the gold buys one more level of an unlocked card of this hero now (a hero still locked has none).
+    bool HasAffordableUpgrade(const std::string& hero) const;
+    /// Shows each badge where an upgrade is affordable, hides the others.
+    void UpdateBadges();
     /// Gold in the store.
     int Coins() const;
     /// Stores the gold (at least 0), saves and refreshes the labels.
@@ -159,6 +167,9 @@ public:
     void UnlockCard(const std::string& hero, int index);
     /// Buys one level for an unlocked card of a hero by position (no sound, no pulse on refusal).
     void UpgradeCard(const std::string& hero, int index);
+    /// The level a card of this hero is unlocked at: the level of the hero's best unlocked card (at least 1), so
+    /// a new card never weakens the deck it joins.
+    int JoinLevel(const std::string& hero) const;
     /// True when the card of this key has a maximum and the level has reached it: its button shows MAX and sells
     /// nothing.
     bool IsMaxedCard(const std::string& key, int level) const;

@@ -1,5 +1,7 @@
 #include "Scripts/TutorialManager.h"
 
+#include "Scripts/LobbyManager.h"
+
 #include <algorithm>
 
 #include "Scripts/SoundManager.h"
@@ -75,15 +77,39 @@ void TutorialManager::ForEachTarget(F&& f) const {
     for (const TutorialStepTarget& t : ExtraStepTargets) f(t.step, t.hand.get(), t.button.get(), t.canvas.get());
 }
 
+bool TutorialManager::Chosen(int step, const engine::Button* button) const {
+    const engine::Button* chosen = _upgradeButton.get();
+    return step != HeroesStep || !chosen || button == chosen;
+}
+
+void TutorialManager::ChooseUpgradeButton() {
+    // Without an affordable upgrade the step points where the scene says (its first target).
+    _upgradeButton.Reset();
+    if (HeroesStep < static_cast<int>(HandButtons.size())) _upgradeButton = HandButtons[HeroesStep];
+    const LobbyManager* lobby = scene().FindObjectOfType<LobbyManager>();
+    if (!lobby) return;
+    for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
+        if (!lobby->HasAffordableUpgrade(hero)) continue;
+        _upgradeButton.Reset();
+        // The heroes step's button that opens this hero's page.
+        ForEachTarget([&](int step, GameObject*, engine::Button* b, engine::Canvas*) {
+            if (step != HeroesStep || !b || _upgradeButton) return;
+            for (const auto& binding : b->onClick)
+                if (binding.method == "LobbyManager.ShowHeroPage" && binding.argument == hero) _upgradeButton = b;
+        });
+        return;
+    }
+}
+
 void TutorialManager::ShowHands(int shown) {
-    ForEachTarget([shown](int step, GameObject* hand, engine::Button*, engine::Canvas*) {
-        if (hand) hand->SetActive(step == shown);
+    ForEachTarget([this, shown](int step, GameObject* hand, engine::Button* b, engine::Canvas*) {
+        if (hand) hand->SetActive(step == shown && Chosen(step, b));
     });
 }
 
 void TutorialManager::RaiseCanvases(int raised) {
-    ForEachTarget([raised](int step, GameObject*, engine::Button*, engine::Canvas* canvas) {
-        if (canvas) canvas->sortingOrder = step == raised ? RaisedOrder : LoweredOrder;
+    ForEachTarget([this, raised](int step, GameObject*, engine::Button* b, engine::Canvas* canvas) {
+        if (canvas) canvas->sortingOrder = step == raised && Chosen(step, b) ? RaisedOrder : LoweredOrder;
     });
 }
 
@@ -122,6 +148,8 @@ void TutorialManager::Start() {
     }
     if (GameObject* panel = Panels.get()) panel->SetActive(true);
     prefs.SetInt(PrefTutorialStart, 1);
+    // The heroes step points at the hero whose card the gold can upgrade first.
+    ChooseUpgradeButton();
     ForEachTarget([this](int step, GameObject*, engine::Button* b, engine::Canvas*) {
         if (b) b->AddListener(*this, [this, step] { OnHandButtonClick(step); });
     });
@@ -188,8 +216,8 @@ engine::Routine TutorialManager::WaitAndClose(int index) {
         ShowHands(-1);
         runtime().prefs().SetInt(PrefTutorialFinish, 1);
     } else {
-        ForEachTarget([index](int step, GameObject* hand, engine::Button*, engine::Canvas*) {
-            if (hand && step == index + 1) hand->SetActive(true);
+        ForEachTarget([this, index](int step, GameObject* hand, engine::Button* b, engine::Canvas*) {
+            if (hand && step == index + 1 && Chosen(step, b)) hand->SetActive(true);
         });
     }
     CloseCanvases(index);

@@ -43,6 +43,8 @@ public:
     static constexpr int RaisedOrder = 6;
     static constexpr int LoweredOrder = 1;
     static constexpr int StepCount = 5;
+    /// The step that points at a hero's CARDS button.
+    static constexpr int HeroesStep = 1;
     /// The guided visit starts at the first lobby visit at this "NextLevelIndex" or later (after the first battle),
     /// the Samurai popup at the first visit at this one or later (the Samurai's level); each shows once.
     static constexpr int TourLevel = 1;
@@ -88,6 +90,10 @@ private:
     void ForEachTarget(F&& f) const;
     /// Shows the hands of step `shown` (-1: none) and hides every other hand.
     void ShowHands(int shown);
+    /// True when a target of a step takes part: at the heroes step only the hero button with the affordable upgrade.
+    bool Chosen(int step, const engine::Button* button) const;
+    /// Picks the heroes step's button from the lobby's affordable upgrades.
+    void ChooseUpgradeButton();
     /// Raises the canvases of step `raised` (-1: none) and lowers every other one.
     void RaiseCanvases(int raised);
 
@@ -100,6 +106,9 @@ private:
     engine::Color PanelColor;                     // the backdrop's own colour, captured at start
 
     bool _guiding = false;    // the guided visit runs in this lobby visit
+    /// The hero button the heroes step points at: the one whose cards hold the first affordable upgrade, else the
+    /// step's first target (null: every target of the step).
+    engine::Ref<engine::Button> _upgradeButton;
     bool _popupOpen = false;  // the Samurai popup waits for its close button
     std::set<int> _waitingSteps;  // steps whose press is still waiting to complete
 };

@@ -17,6 +17,7 @@ bool ParseBattleLine(const std::string& line, BattleResult& out) {
     try {
         out = BattleResult{};
         out.level = j.at("level").get<int>();
+        out.pass = j.value("pass", 0);
         out.won = j.at("won").get<bool>();
         out.ended = j.at("ended").get<bool>();
         out.health = j.at("health").get<int>();
@@ -136,7 +137,7 @@ std::vector<CampaignRow> SummarizeCampaign(int levelCount, const std::vector<Cam
         std::vector<int> attempts(rows.size(), 0);
         std::vector<bool> won(rows.size(), false);
         for (const BattleResult& b : run.battles) {
-            if (b.level < 0 || b.level >= levelCount) continue;
+            if (b.pass > 0 || b.level < 0 || b.level >= levelCount) continue;
             CampaignRow& row = rows[b.level];
             if (attempts[b.level]++ == 0) ++row.reached;
             if (!b.won || won[b.level]) continue;
@@ -183,6 +184,46 @@ Table CampaignTable(const std::vector<CampaignRow>& rows) {
                           any ? Fixed(r.gold, 1) : "", any ? Fixed(r.cards, 1) : "", any ? Fixed(r.cardLevel, 2) : "",
                           any ? Fixed(r.minutes, 1) : "", std::to_string(r.capped)});
     }
+    return t;
+}
+
+std::vector<RepeatRow> SummarizeRepeat(const std::vector<CampaignRun>& runs) {
+    std::vector<RepeatRow> rows;
+    for (const CampaignRun& run : runs) {
+        std::map<int, int> streak;  // the losing streak running in each pass
+        for (const BattleResult& b : run.battles) {
+            if (b.pass <= 0) continue;
+            if (static_cast<int>(rows.size()) < b.pass) rows.resize(static_cast<size_t>(b.pass));
+            RepeatRow& row = rows[static_cast<size_t>(b.pass - 1)];
+            row.pass = b.pass;
+            ++row.battles;
+            if (b.won) {
+                ++row.wins;
+                streak[b.pass] = 0;
+            } else {
+                row.longestLosingStreak = std::max(row.longestLosingStreak, ++streak[b.pass]);
+            }
+        }
+        std::map<int, bool> seen;
+        for (const BattleResult& b : run.battles)
+            if (b.pass > 0 && !seen[b.pass]) {
+                seen[b.pass] = true;
+                ++rows[static_cast<size_t>(b.pass - 1)].runs;
+            }
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].pass = static_cast<int>(i) + 1;
+        rows[i].winRate = rows[i].battles ? static_cast<double>(rows[i].wins) / rows[i].battles : 0;
+    }
+    return rows;
+}
+
+Table RepeatTable(const std::vector<RepeatRow>& rows) {
+    Table t;
+    t.header = {"pass", "runs", "battles", "wins", "win_rate", "longest_losing_streak"};
+    for (const RepeatRow& r : rows)
+        t.rows.push_back({std::to_string(r.pass), std::to_string(r.runs), std::to_string(r.battles),
+                          std::to_string(r.wins), Fixed(r.winRate, 3), std::to_string(r.longestLosingStreak)});
     return t;
 }
 

@@ -10,6 +10,7 @@ namespace app {
 /// One battle as a run's battle log records it.
 struct BattleResult {
     int level = 0;
+    int pass = 0;  // the repeat pass past the last level (0: the campaign itself)
     bool won = false;
     bool ended = true;  // false: given up after the time limit (a loss)
     int health = 0;     // fortress health left at the end
@@ -72,6 +73,17 @@ struct CampaignRow {
 };
 std::vector<CampaignRow> SummarizeCampaign(int levelCount, const std::vector<CampaignRun>& runs);
 Table CampaignTable(const std::vector<CampaignRow>& rows);
+/// The repeat past the last level: one row per pass, over every run that played it.
+struct RepeatRow {
+    int pass = 0;
+    int runs = 0;  // runs that played it
+    int battles = 0;
+    int wins = 0;
+    double winRate = 0;
+    int longestLosingStreak = 0;  // the longest run of losses in a row within the pass, over all runs
+};
+std::vector<RepeatRow> SummarizeRepeat(const std::vector<CampaignRun>& runs);
+Table RepeatTable(const std::vector<RepeatRow>& rows);
 /// The runs that won the last level and those stopped at the cap, in a sentence or two.
 std::string CampaignSummary(const std::vector<CampaignRun>& runs, int levelCount, int maxBattles);
 /// Battles to first win by level: the median (bars) and the 90th percentile (whiskers).

@@ -47,9 +47,11 @@ const std::vector<Section>& Sections() {
             {"--data-dir", "DIR",
              "the game's data folder (default: the one installed with the program; a program in a build tree finds "
              "the source tree's data/ beside itself)"},
-            {"--autoplay", "[=first|random|climb]",
+            {"--autoplay", "[=first|random|climb|spread]",
              "a built-in player taps through every board: the first offered slot (random: one drawn from the game's "
-             "random stream); climb goes back to the lobby to shop after every win"},
+             "random stream); climb goes back to the lobby to shop after every win, buying the cheapest card of the "
+             "heroes it fielded; spread does the same but spreads its gold over every card of every open hero, the "
+             "lowest card first"},
             {"--screenshot", "FILE", "write a PNG of the last frame on exit, headless too"},
             {"--font", "FILE", "the TrueType font of every text (default DejaVu Sans)"},
             {"--log", "FILE", "append the whole log to FILE"},
@@ -90,6 +92,12 @@ const std::vector<Section>& Sections() {
             {"--campaign", "",
              "fresh saves climbed through every level by the climb player, shopping between battles; a save stops "
              "once it has won the last level, or at the battle cap"},
+            {"--player", "climb|spread",
+             "the built-in player who climbs the campaign (--campaign; default climb): climb buys the cheapest card "
+             "of the heroes it fielded, spread spreads its gold over every card"},
+            {"--endless", "",
+             "the saves play on past the last level, through its repeat, to the battle cap (--campaign); a second "
+             "table shows each pass of the repeat"},
             {"--runs", "N", "battles per level, or saves climbed (default 20); run i is seeded S + i"},
             {"--seed", "S", "the first seed (default 0)"},
             {"--policy", "first|random", "the offer slot the player takes (--levels; default first)"},
@@ -99,6 +107,18 @@ const std::vector<Section>& Sections() {
             {"--out", "FILE", "also write the table as CSV"},
             {"--chart", "FILE", "also write an SVG chart"},
             {"--data-dir", "DIR", "the data folder of the simulator and of every battle"},
+        }, true},
+        {"Card power options (deckguard --card-power ...):", "CARD POWER", {
+            {"--card-power", "",
+             "each card alone holds the fortress against a rising stream of orcs, at every level from 1 to 20: "
+             "a CSV table on standard output"},
+            {"--chart", "FILE", "also write an SVG chart of how long the fortress held"},
+            {"--seeds", "N", "battles per card and level (default 5), seeded S to S + N - 1"},
+            {"--seed", "S", "the first seed (default 1)"},
+            {"--levels", "A-B", "only these card levels (default 1-20)"},
+            {"--cards", "K1,K2,...", "only these cards (default: all twelve)"},
+            {"--jobs", "J", "battles played at once (default: the number of cores)"},
+            {"--data-dir", "DIR", "the data folder to measure"},
         }, true},
         {"Keys in the window:", "KEYS", {
             {"F11, Alt+Enter", "", "full screen on and off (the game stays 9:16, with bars at the sides)"},
@@ -110,12 +130,11 @@ const std::vector<Section>& Sections() {
             {"$XDG_DATA_HOME/deckguard/progress.db", "",
              "the saved progress, an SQLite file (XDG_DATA_HOME: by default ~/.local/share)"},
             {"$XDG_STATE_HOME/deckguard/window.json", "",
-             "the window's size, place and full screen (XDG_STATE_HOME: by default ~/.local/state)"},
+             "the window's size, place and full screen (XDG_STATE_HOME: by default ~/.local/state); one that an "
+             "older version kept beside the progress is moved here once, as is its analytics.jsonl"},
             {"$XDG_STATE_HOME/deckguard/analytics.jsonl", "",
              "game-started and game-finished events, one JSON object a line"},
-            {"--save-dir DIR", "",
-             "all three in DIR instead; a window.json or analytics.jsonl an older version kept beside the progress "
-             "is moved to the state folder once"},
+            {"--save-dir DIR", "", "all three in DIR instead"},
             {"--log FILE", "", "the whole log, when asked for (the terminal shows warnings and errors)"},
         }, false},
         {"Environment:", "ENVIRONMENT", {
@@ -240,6 +259,8 @@ void ManSection(std::string& out, const Section& s) {
     out += ".SH " + std::string(s.manTitle) + "\n";
     if (std::string_view(s.manTitle) == kSimulatorTitle)
         out += "With \\fB\\-\\-simulate\\fR the program is the balance simulator, and takes these options:\n";
+    if (std::string_view(s.manTitle) == "CARD POWER")
+        out += "With \\fB\\-\\-card\\-power\\fR the program measures the cards, and takes these options:\n";
     for (const Entry& e : s.entries) {
         out += ".TP\n" + RoffHead(e, s.options) + "\n" + Roff(e.text) + "\n";
     }

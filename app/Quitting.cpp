@@ -45,6 +45,9 @@ std::string ScreenshotPathProblem(const std::string& path) {
     std::error_code ec;
     const fs::path file(path);
     if (fs::is_directory(file, ec)) return path + " is a folder";
+    // Writing into a FIFO at exit would wait for a reader for good.
+    if (const fs::file_status s = fs::status(file, ec); fs::exists(s) && !fs::is_regular_file(s))
+        return path + " is not a regular file";
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
     if (::access(folder.c_str(), W_OK) != 0) return "the folder " + folder.string() + " cannot be written";

@@ -51,6 +51,8 @@ struct Options {
     int runs = 20;
     long long seed = 0;
     std::string policy;  // empty: first
+    std::string player = "climb";  // the campaign's built-in player: climb or spread
+    bool endless = false;          // the saves play on past the last level, through its repeat, to the cap
     std::string cards;
     std::optional<int> maxBattles;
     int jobs = 0;
@@ -76,6 +78,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "deckguard: simulate: %s\n%s\n", why.c_str(), kTryHelp);
         return std::optional<int>(2);
     };
+    bool playerGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], value;
         bool hasInline = false;
@@ -93,6 +96,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         if (a == "--simulate" && !hasInline) continue;
         if (a == "--campaign" && !hasInline) {
             o.campaign = true;
+            continue;
+        }
+        if (a == "--endless" && !hasInline) {
+            o.endless = true;
             continue;
         }
         if (a == "--help" || a == "-h") {
@@ -119,6 +126,10 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
         } else if (a == "--seed") {
             if (!ReadCount(*v, 0, n)) return bad("--seed needs a whole number from 0 to 1000000000000");
             o.seed = n;
+        } else if (a == "--player") {
+            if (*v != "climb" && *v != "spread") return bad("--player takes climb or spread");
+            o.player = *v;
+            playerGiven = true;
         } else if (a == "--policy") {
             if (*v != "first" && *v != "random") return bad("--policy takes first or random");
             o.policy = *v;
@@ -138,6 +149,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     }
     if (o.levels == o.campaign) return bad("give either --levels A-B or --campaign");
     if (o.campaign && !o.policy.empty()) return bad("--policy is for --levels (the campaign is climbed by the climb player)");
+    if (o.levels && (playerGiven || o.endless)) return bad("--player and --endless are for --campaign");
     if (o.levels && o.maxBattles) return bad("--max-battles is for --campaign");
     return std::nullopt;
 }
@@ -633,12 +645,14 @@ int Simulator::Main(int argc, char** argv) {
             if (o.levels)
                 job.argv.insert(job.argv.end(), {"--level", std::to_string(level), "--battles", "1",
                                                  "--autoplay=" + (o.policy.empty() ? "first" : o.policy)});
-            else
+            else {
                 // A climbed save plays its days: the daily reward each day, kDayLength battles a day.
-                job.argv.insert(job.argv.end(), {"--scene", "Lobby", "--autoplay=climb", "--battles",
-                                                 std::to_string(maxBattles), "--until-level",
-                                                 std::to_string(levelCount - 1), "--date", kFirstDay,
-                                                 "--day-length", std::to_string(kDayLength)});
+                job.argv.insert(job.argv.end(), {"--scene", "Lobby", "--autoplay=" + o.player, "--battles",
+                                                 std::to_string(maxBattles), "--date", kFirstDay, "--day-length",
+                                                 std::to_string(kDayLength)});
+                // Endless saves climb on past the last level, through its repeat, to the battle cap.
+                if (!o.endless) job.argv.insert(job.argv.end(), {"--until-level", std::to_string(levelCount - 1)});
+            }
             if (!o.cards.empty()) job.argv.insert(job.argv.end(), {"--cards", o.cards});
             if (!o.dataDir.empty()) job.argv.insert(job.argv.end(), {"--data-dir", o.dataDir});
             jobs.push_back(std::move(job));
@@ -674,9 +688,12 @@ int Simulator::Main(int argc, char** argv) {
                 levelSlots[slot] = battles[0];
             }
         } else {
-            const bool finished = !battles.empty() && battles.back().won && battles.back().level == levelCount - 1;
-            const bool capped = !finished && static_cast<int>(battles.size()) >= maxBattles;
-            if (!ok || !CleanExit(job) || !(finished || capped)) {
+            bool finished = false;  // the campaign's last level won
+            for (const BattleResult& b : battles) finished = finished || (b.pass == 0 && b.won && b.level == levelCount - 1);
+            const bool atCap = static_cast<int>(battles.size()) >= maxBattles;
+            const bool capped = !finished && atCap;
+            const bool complete = o.endless ? atCap : finished || capped;
+            if (!ok || !CleanExit(job) || !complete) {
                 ++failed;
                 progress.Message(who + ": the climb " + Failure(job));
             } else {
@@ -719,8 +736,14 @@ int Simulator::Main(int argc, char** argv) {
             if (r) runs.push_back(std::move(*r));
         const std::vector<CampaignRow> rows = SummarizeCampaign(levelCount, runs);
         table = CampaignTable(rows).Text() + CampaignSummary(runs, levelCount, maxBattles);
+        if (o.endless) {
+            const std::vector<RepeatRow> repeat = SummarizeRepeat(runs);
+            table += "\nPast the last level (each pass plays the repeat once more, stronger):\n" +
+                     RepeatTable(repeat).Text();
+            csv += "\n" + RepeatTable(repeat).Csv();
+        }
         csv = CampaignTable(rows).Csv();
-        chart = CampaignChart(rows, std::to_string(o.runs) + " fresh saves climbed by the climb player, " + Seeds(o) +
+        chart = CampaignChart(rows, std::to_string(o.runs) + " fresh saves climbed by the " + o.player + " player, " + Seeds(o) +
                                         ", at most " + std::to_string(maxBattles) + " battles each" +
                                         (o.cards.empty() ? "" : ", cards: " + o.cards));
     }

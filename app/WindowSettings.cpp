@@ -24,6 +24,8 @@ std::string WindowSettingsPath(const std::string& saveDir) { return (fs::path(sa
 
 std::optional<engine::WindowPlace> LoadWindowPlace(const std::string& saveDir, engine::Log& log) {
     const std::string path = WindowSettingsPath(saveDir);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;  // a FIFO would hold the start for good
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream text;

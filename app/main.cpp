@@ -13,6 +13,7 @@
 #include "app/Quitting.h"
 #include "app/FrameReport.h"
 #include "app/RunChecks.h"
+#include "app/CardPower.h"
 #include "app/SaveFolders.h"
 #include "app/Simulator.h"
 #include "app/StartOptions.h"
@@ -95,8 +96,8 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             o.verbose = true;
         } else if (a == "--autoplay") {
             o.autoplay = hasInline ? value : "first";
-            if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb")
-                return bad("--autoplay takes first, random or climb");
+            if (o.autoplay != "first" && o.autoplay != "random" && o.autoplay != "climb" && o.autoplay != "spread")
+                return bad("--autoplay takes first, random, climb or spread");
         } else if (a == "--scene" || a == "--save-dir" || a == "--data-dir" || a == "--screenshot" || a == "--font" ||
                    a == "--log" || a == "--frame-report") {
             std::string v;
@@ -253,8 +254,10 @@ static int Play(int argc, char** argv) {
 
     if (!o.autoplay.empty()) {
         auto& player = rt->AddService(std::make_unique<game::AutoPlayer>(
-            *rt, o.autoplay == "random" ? game::AutoPlayer::Policy::Random : game::AutoPlayer::Policy::First));
-        player.shopAfterWin = o.autoplay == "climb";
+            *rt, o.autoplay == "random"   ? game::AutoPlayer::Policy::Random
+                 : o.autoplay == "spread" ? game::AutoPlayer::Policy::Spread
+                                          : game::AutoPlayer::Policy::First));
+        player.shopAfterWin = o.autoplay == "climb" || o.autoplay == "spread";
     }
     if (auto code = o.checks.Start(*rt, *input, o.scene, windowed)) return *code;
     app::FrameReport report;
@@ -275,6 +278,12 @@ static int Play(int argc, char** argv) {
             // Back (Escape) taps the topmost close or back button, as the player's own tap would.
             if (platform->TakeBackKey())
                 if (auto at = rt->ui().BackKeyPoint()) {
+                    input->PushPress(*at);
+                    input->PushRelease(*at);
+                }
+            // The arrow keys tap the paging button of their side (the arena boards' < and >).
+            while (const int side = platform->TakeArrowKey())
+                if (auto at = rt->ui().PageKeyPoint(side < 0 ? "Left" : "Right")) {
                     input->PushPress(*at);
                     input->PushRelease(*at);
                 }
@@ -323,6 +332,7 @@ static int Play(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (app::Simulator::IsWorker(argc, argv)) return app::Simulator::Worker(Play);
+    if (app::CardPower::Asked(argc, argv)) return app::CardPower::Main(argc, argv);
     if (app::Simulator::Asked(argc, argv)) return app::Simulator::Main(argc, argv);
     return Play(argc, argv);
 }

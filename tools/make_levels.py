@@ -42,13 +42,13 @@ GROWTH_PER_LEVEL = 1.033
 HEALTH_SCALE = 1.3
 # Single levels the balance simulator found out of line with their neighbours (a wave mix that hits harder or
 # softer than its health says): their health is scaled by this factor.
-ADJUST = {3: 1.2, 4: 1.1, 6: 0.8, 7: 0.8, 5: 1.3, 8: 1.35, 9: 1.3, 10: 0.7, 12: 1.7, 13: 2.3, 14: 1.8, 15: 1.1, 16: 2.3, 17: 2.1, 19: 1.35, 20: 1.4, 21: 1.35, 22: 0.7, 24: 1.2, 25: 1.45, 26: 0.7, 27: 0.8, 28: 1.0, 29: 0.85, 30: 0.65, 31: 0.75, 32: 0.75, 33: 0.8, 34: 0.42, 35: 0.7, 36: 0.8, 37: 0.65, 38: 0.45, 39: 0.85, 40: 0.8, 41: 0.7, 42: 0.65, 43: 0.8, 44: 0.75, 45: 0.6, 46: 0.55, 47: 0.6, 48: 0.7, 49: 0.7}
+ADJUST = {2: 0.898, 3: 0.824, 4: 0.53, 5: 1.592, 6: 0.529, 7: 0.55, 8: 1.002, 9: 0.915, 10: 0.48, 11: 0.687, 12: 1.7, 13: 1.58, 14: 1.237, 15: 0.503, 16: 2.817, 17: 2.476, 18: 0.774, 19: 1.264, 20: 1.148, 21: 1.433, 22: 0.721, 23: 0.635, 24: 1.146, 25: 1.599, 26: 0.742, 27: 0.849, 28: 1.103, 29: 1.951, 30: 0.767, 31: 0.884, 32: 0.918, 33: 0.98, 34: 0.514, 35: 0.857, 36: 0.98, 37: 0.797, 38: 0.552, 39: 1.041, 40: 0.85, 41: 0.771, 42: 0.717, 43: 0.882, 44: 0.826, 45: 0.661, 46: 0.607, 47: 0.661, 48: 0.771, 49: 1.928}
 # Units of a level (the battle's length): FIRST_UNITS at level 0, EARLY_UNITS more over about the first
 # EARLY_LEVELS levels, and UNITS_PER_LEVEL more each level.
 FIRST_UNITS = 5
-EARLY_UNITS = 20
+EARLY_UNITS = 24
 EARLY_LEVELS = 5
-UNITS_PER_LEVEL = 2.2
+UNITS_PER_LEVEL = 2.9
 # How much more each wave carries than the one before, as a share of the first.
 RAMP = 0.25
 # A heavy wave's kinds are those nearest to this many times the level's mean unit health.

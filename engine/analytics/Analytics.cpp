@@ -60,9 +60,18 @@ void JsonLinesAnalytics::Append(const std::string& line) {
     std::error_code ec;
     if (!folder.empty()) MakePrivateFolder(folder.string(), ec);
 
-    const int fd = ::open(_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking and checked: a FIFO or a device in its place is refused, never written into until it fills.
+    int fd = ::open(_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (struct stat kind {}; fd >= 0 && (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = EINVAL;
+        error = "not a regular file";
+    } else if (fd >= 0) {
+        if (const int flags = ::fcntl(fd, F_GETFL); flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     if (fd < 0) {
-        error = std::strerror(errno);
+        if (error.empty()) error = std::strerror(errno);
     } else {
         // A line cut short by an earlier crash is closed first, so it spoils only itself and not this event too.
         std::string out;

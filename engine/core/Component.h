@@ -54,6 +54,10 @@ public:
     template <class T>
     T* GetComponent() const;
 
+protected:
+    /// True for the component that gives its object a rectangle laid out by the user interface (RectTransform).
+    virtual bool MakesRectangle() const { return false; }
+
 private:
     friend class GameObject;
     friend class Scene;

@@ -123,6 +123,9 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     float wr = rotation();
     Vec3 ws = lossyScale();
     GameObject* oldParent = _parent;
+    NoteUiChange();
+    if (oldParent) oldParent->NoteUiChange();
+    if (newParent) newParent->NoteUiChange();
     if (_parent) {
         std::erase(_parent->_children, this);
     } else {
@@ -198,6 +201,7 @@ bool GameObject::IsChildOf(const GameObject& ancestor) const {
 void GameObject::SetActive(bool on) {
     if (_activeSelf == on) return;
     _activeSelf = on;
+    NoteUiChange();
     RefreshActive(_parent ? _parent->_activeInHierarchy : true);
 }
 
@@ -228,9 +232,13 @@ void GameObject::RefreshActive(bool parentActive) {
     for (auto* ch : _children) ch->RefreshActive(_activeInHierarchy);
 }
 
+void GameObject::NoteUiChangeSlow() { _scene->NoteUiChange(); }
+
 void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->_owner = this;
     c->_type = type;
+    if (c->MakesRectangle()) _rectangle = true;
+    NoteUiChange();
     Component& ref = *c;
     _scene->runtime().world().Register(ref);
     _scene->runtime().world().HierarchyChanged();
@@ -267,6 +275,7 @@ bool Component::IsActiveAndEnabled() const { return _enabled && _awoken && _owne
 void Component::SetEnabled(bool on) {
     if (_enabled == on) return;
     _enabled = on;
+    _owner->NoteUiChange();
     if (!_owner->_live || !_owner->_activeInHierarchy) return;
     if (on && !_enabledCalled) {
         _enabledCalled = true;

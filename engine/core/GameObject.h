@@ -42,6 +42,14 @@ public:
     /// Sets the own active flag; components of objects that change state get Awake/OnEnable or OnDisable.
     void SetActive(bool on);
     bool IsDestroying() const { return _destroying; }
+    /// True once the object has a rectangle (a RectTransform): it is laid out by the user interface.
+    bool IsRectangle() const { return _rectangle; }
+    /// For an object with a rectangle, tells its scene that what the user interface lays out has changed (the
+    /// object's transform, active flag, children or components, or a rectangle field): the next frame lays out
+    /// again. Every setter of what the layout reads calls it; a frame where nothing called it lays out nothing.
+    void NoteUiChange() {
+        if (_rectangle) NoteUiChangeSlow();
+    }
     /// True for template and prototype trees, which never run hooks.
     bool IsInert() const;
     uint64_t ListingSeq() const { return _seq; }
@@ -52,16 +60,19 @@ public:
     void SetLocalPosition(Vec3 p) {
         _localPosition = p;
         MarkWorldDirty();
+        NoteUiChange();
     }
     float localRotation() const { return _localRotation; }
     void SetLocalRotation(float degrees) {
         _localRotation = degrees;
         MarkWorldDirty();
+        NoteUiChange();
     }
     Vec3 localScale() const { return _localScale; }
     void SetLocalScale(Vec3 s) {
         _localScale = s;
         MarkWorldDirty();
+        NoteUiChange();
     }
     /// World position (through every parent).
     Vec3 position() const;
@@ -147,6 +158,7 @@ private:
     }
     void MarkWorldDirtySlow();
     void RefreshWorld() const;
+    void NoteUiChangeSlow();
 
     Scene* _scene;
     std::string _name;
@@ -155,6 +167,7 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _destroying = false;
+    bool _rectangle = false;  // has a RectTransform
     bool _live = false;  // Awake/OnEnable may run (set once the object is placed in a live scene)
     uint64_t _seq = 0;
     Vec3 _localPosition{};

@@ -78,8 +78,12 @@ GameObject* Scene::CloneNode(const GameObject& src, GameObject* parent, CopyCont
     dst->_localScale = src._localScale;
     dst->_live = false;
     dst->_parent = parent;
-    if (parent) parent->_children.push_back(dst);
-    else _roots.push_back(dst);
+    if (parent) {
+        parent->_children.push_back(dst);
+        parent->NoteUiChange();
+    } else {
+        _roots.push_back(dst);
+    }
     ctx.map[&src] = dst;
     for (auto& c : src._components) {
         const TypeInfo* type = c->_type;
@@ -185,6 +189,8 @@ void Scene::DestroyNow(GameObject& go) {
         _runtime.NotifyReleased(go);
     }
     GameObject* parent = go._parent;
+    go.NoteUiChange();
+    if (parent) parent->NoteUiChange();
     if (parent) {
         std::erase(parent->_children, &go);
         go._parent = nullptr;

@@ -29,6 +29,10 @@ public:
     const TypeRegistry& registry() const;
     const std::string& name() const { return _name; }
     bool IsInert() const { return _inert; }
+    /// Counts the changes to what the user interface lays out (GameObject::NoteUiChange): the layout runs again
+    /// only when it moved on.
+    void NoteUiChange() { ++_uiChanges; }
+    uint64_t UiChanges() const { return _uiChanges; }
     int buildIndex = -1;
 
     /// A new empty object (active, at the origin) under parent, or at the root.
@@ -152,6 +156,7 @@ private:
     Runtime& _runtime;
     std::string _name;
     bool _inert;
+    uint64_t _uiChanges = 0;
     uint64_t _seq = 0;
     std::vector<std::unique_ptr<GameObject>> _objects;  // creation order
     mutable std::vector<GameObject*> _roots;

@@ -237,13 +237,40 @@ ImageTexture ImageCache::Get(const std::string& name, float needWidth, float nee
         it->second.lastUse = _frame;
         return it->second;
     }
+    // A window draws a size it does not hold yet with the nearest size it holds, scaled, while the exact one is
+    // rasterized on a helper thread (it shows from a later frame on): a picture prepared at a slightly different
+    // size never stalls a frame.
+    auto standIn = [&]() -> ImageTexture* {
+        if (!_standIns || src->sizes.empty()) return nullptr;
+        ImageTexture* best = nullptr;
+        float bestFar = 0;
+        for (auto& [b, t] : src->sizes) {
+            const float far = std::fabs(std::log(static_cast<float>(b) / static_cast<float>(bucket))) - (b > bucket ? 0.01f : 0.f);
+            if (!best || far < bestFar) {
+                best = &t;
+                bestFar = far;
+            }
+        }
+        best->lastUse = _frame;
+        return best;
+    };
     if (auto ahead = src->ahead.find(bucket); ahead != src->ahead.end()) {
+        if (ImageTexture* near = standIn()) return *near;
         // Being rasterized ahead: waiting for it beats starting again.
         SDL_Surface* surface = ahead->second.get();
         src->ahead.erase(ahead);
         --_inFlight;
         return Keep(name, *src, bucket, surface);
     }
+#ifndef __EMSCRIPTEN__
+    if (_inFlight < kMaxInFlight)
+        if (ImageTexture* near = standIn()) {
+            src->ahead.emplace(bucket, std::async(std::launch::async, RasterizeSvg, src->bytes,
+                                                  src->naturalWidth >= src->naturalHeight, bucket));
+            ++_inFlight;
+            return *near;
+        }
+#endif
     return Keep(name, *src, bucket, RasterizeSvg(src->bytes, src->naturalWidth >= src->naturalHeight, bucket));
 }
 
@@ -293,6 +320,19 @@ bool ImageCache::Prefetch(const std::string& name, float needWidth, float needHe
                                           src->naturalWidth >= src->naturalHeight, bucket));
     ++_inFlight;
     return true;
+}
+
+void ImageCache::FreeUnmarked() {
+    for (auto& [name, src] : _sources)
+        for (auto it = src->sizes.begin(); it != src->sizes.end();) {
+            if (it->second.lastUse >= _mark) {
+                ++it;
+                continue;
+            }
+            _rasterPixels -= static_cast<long long>(it->second.width) * it->second.height;
+            Free(it->second);
+            it = src->sizes.erase(it);
+        }
 }
 
 void ImageCache::Collect() {

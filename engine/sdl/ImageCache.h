@@ -45,6 +45,13 @@ public:
     bool Prefetch(const std::string& name, float needWidth, float needHeight);
     /// Turns the pictures rasterized ahead that are done into textures (called at each frame's start).
     void Collect();
+    /// From the next frame on, textures that are neither drawn nor prepared can go (FreeUnmarked).
+    void Mark() { _mark = _frame + 1; }
+    /// Frees the rasterized textures neither drawn nor prepared since Mark.
+    void FreeUnmarked();
+    /// A window's cache: a size not held yet is drawn with the nearest size held while the exact one is made on a
+    /// helper thread. Off (the default) for an offscreen surface, whose pictures are always the exact size.
+    void UseStandIns(bool on) { _standIns = on; }
     /// Pictures being rasterized ahead now.
     std::size_t InFlight() const { return _inFlight; }
     /// Most pictures rasterized ahead at once.
@@ -94,6 +101,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Source>> _sources;
     long long _rasterPixels = 0;
     std::size_t _inFlight = 0;
+    uint64_t _mark = 0;
+    bool _standIns = false;
     uint64_t _frame = 0;
 };
 

@@ -96,6 +96,7 @@ struct Platform::Impl {
     int framePolls = 0;
     static constexpr int kFramePolls = 180;  // event polls (frames) to wait for the frame at most
     int backKeys = 0;                 // presses of the Back key not taken yet
+    std::vector<int> arrowKeys;       // presses of Left (-1) and Right (+1) not taken yet
     bool minimized = false;
     bool focusLost = false;
     DrawList lastFrame;  // window only: redrawn for a screenshot, since a presented back buffer is gone
@@ -490,6 +491,8 @@ struct Platform::Impl {
                     SetFullscreen(!Fullscreen());
                 else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK)
                     ++backKeys;
+                else if (key == SDLK_LEFT || key == SDLK_RIGHT)
+                    arrowKeys.push_back(key == SDLK_LEFT ? -1 : +1);
                 break;
             }
             case SDL_WINDOWEVENT:
@@ -646,6 +649,7 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& 
     m.text->Reset(m.renderer);
     m.images = std::make_unique<ImageCache>(m.renderer, (std::filesystem::path(options.dataDir) / "art").string(), log);
     m.images->Reset(m.renderer, m.surface != nullptr);
+    m.images->UseStandIns(m.window != nullptr && m.surface == nullptr);
     if (options.audio) m.audio = std::make_unique<MixerAudioOut>(log);
     return std::unique_ptr<Platform>(new Platform(std::move(impl)));
 }
@@ -672,6 +676,13 @@ bool Platform::IsSuspended() const { return _impl->minimized || _impl->focusLost
 
 bool Platform::ToggleFullscreen() { return _impl->SetFullscreen(!_impl->Fullscreen()); }
 
+int Platform::TakeArrowKey() {
+    if (_impl->arrowKeys.empty()) return 0;
+    const int side = _impl->arrowKeys.front();
+    _impl->arrowKeys.erase(_impl->arrowKeys.begin());
+    return side;
+}
+
 bool Platform::TakeBackKey() {
     if (_impl->backKeys == 0) return false;
     --_impl->backKeys;
@@ -696,6 +707,14 @@ void Platform::Present(const DrawList& list) {
 }
 
 bool Platform::Prepare(const QuadCommand& quad, bool now) { return !_impl->images || _impl->PrepareQuad(quad, now); }
+
+void Platform::MarkPictures() {
+    if (_impl->images) _impl->images->Mark();
+}
+
+void Platform::FreeUnmarkedPictures() {
+    if (_impl->images) _impl->images->FreeUnmarked();
+}
 
 void Platform::Draw(const DrawList& list) {
     if (_impl->renderer) _impl->DrawFrame(list);

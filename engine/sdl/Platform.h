@@ -60,6 +60,8 @@ public:
     bool IsFullscreen() const;
     /// True once for each press of the Back key (Escape, or a device's back button) since the last call.
     bool TakeBackKey();
+    /// -1 (Left) or +1 (Right) once for each press of an arrow key since the last call, oldest first; 0 when none.
+    int TakeArrowKey();
     /// The window's place to remember: its last windowed rectangle (also while it is full screen) and whether it
     /// is full screen now. Empty for an offscreen surface.
     WindowPlace Place() const;
@@ -71,6 +73,10 @@ public:
     /// Starts rasterizing a quad's picture at the size it would be drawn at in the window now, on a helper thread,
     /// drawing nothing; false when the helpers are busy (ask again later). With now, it is made here and now.
     bool Prepare(const QuadCommand& quad, bool now = false);
+    /// Pictures neither drawn nor prepared from the next frame on can be freed by FreeUnmarkedPictures.
+    void MarkPictures();
+    /// Frees the pictures neither drawn nor prepared since MarkPictures (their textures and the driver's copies).
+    void FreeUnmarkedPictures();
     /// Seconds spent handing frames to the screen (SDL_RenderPresent) since the last call, for a frame report.
     double TakeShowSeconds() {
         const double s = _showSeconds;

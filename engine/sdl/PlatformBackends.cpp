@@ -47,6 +47,8 @@ public:
     explicit PlatformPresenter(Platform& p) : _platform(p) {}
     void Present(const DrawList& list) override { _platform.Present(list); }
     bool Prepare(const QuadCommand& quad, bool now) override { return _platform.Prepare(quad, now); }
+    void MarkSceneStart() override { _platform.MarkPictures(); }
+    void FreeUnmarked() override { _platform.FreeUnmarkedPictures(); }
 
 private:
     Platform& _platform;

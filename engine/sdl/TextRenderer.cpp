@@ -249,7 +249,8 @@ namespace {
 std::string ReadFontBytes(const std::string& fontPath) {
     std::string bytes;
     std::error_code ec;
-    if (std::filesystem::is_directory(fontPath, ec)) return bytes;
+    // Only a regular file: a FIFO would hold the start for good, and a device or a folder is no font.
+    if (!std::filesystem::is_regular_file(fontPath, ec)) return bytes;
     std::ifstream in(fontPath, std::ios::binary);
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return bytes;

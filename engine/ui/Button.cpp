@@ -34,6 +34,28 @@ void Button::Describe(FieldTable& t) {
     t.Add("disabledColor", &Button::disabledColor);
     t.Add("pressedColor", &Button::pressedColor);
     t.Add("backKey", &Button::backKey);
+    t.Add("pageKey", &Button::pageKey);
+    t.Add("longPressSeconds", &Button::longPressSeconds).AtLeast(0);
+}
+
+void Button::AddLongPressListener(const Component& owner, std::function<void()> listener) {
+    if (listener)
+        _longPressListeners.push_back({std::move(listener), true, Ref<Component>(const_cast<Component*>(&owner))});
+}
+
+void Button::LongPress() {
+    const std::string who = gameObject().name();
+    std::vector<Listener> listeners = _longPressListeners;
+    for (const Listener& l : listeners) {
+        if (l.owned && !l.owner.get()) continue;
+        try {
+            l.fn();
+        } catch (const std::exception& e) {
+            runtime().log().Error("[Button] " + who + ": long-press handler failed: " + e.what());
+        } catch (...) {
+            runtime().log().Error("[Button] " + who + ": long-press handler failed");
+        }
+    }
 }
 
 void Button::Awake() {

@@ -40,6 +40,13 @@ public:
     Color pressedColor{0.8f, 0.8f, 0.84f, 1.f};
     /// A close or back button: the Back key (Escape) taps it while it is the topmost such button a tap can reach.
     bool backKey = false;
+    /// A paging button: "Left" or "Right" (empty: none). The arrow key of that side taps it, and so does a swipe
+    /// across the screen toward the other side (a swipe to the right shows what lies to the left), while it is the
+    /// topmost such button a tap can reach.
+    std::string pageKey;
+    /// Seconds a press must be held (on the screen's clock) to be a long press; 0: the button has none. A long
+    /// press runs the long-press listeners while the finger is still down, and its release is no click.
+    float longPressSeconds = 0;
 
     void Awake() override;
 
@@ -58,6 +65,10 @@ public:
     Graphic* TargetGraphic() const;
     /// Runs the click now: bound methods, then listeners. A listener that throws is logged and skipped.
     void Click();
+    /// Adds a long-press listener, skipped once `owner` is destroyed.
+    void AddLongPressListener(const Component& owner, std::function<void()> listener);
+    /// Runs the long-press listeners now (one that throws is logged and skipped).
+    void LongPress();
 
 private:
     struct Listener {
@@ -66,6 +77,7 @@ private:
         Ref<Component> owner;
     };
     std::vector<Listener> _listeners;
+    std::vector<Listener> _longPressListeners;
 };
 
 }  // namespace engine

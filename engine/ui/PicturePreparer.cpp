@@ -49,7 +49,9 @@ void PicturePreparer::OnSceneLoaded(Scene& scene) {
     const size_t live = at == names.end() ? 0 : static_cast<size_t>(at - names.begin());
     for (size_t i = 1; i < names.size(); ++i) _tasks.push_back({names[(live + i) % names.size()], false});
     _tasks.push_back({scene.name(), true});
-    if (!_templatesDone) _tasks.push_back({"", false});
+    _tasks.push_back({"", false});
+    _rt.presenter()->MarkSceneStart();
+    _freePending = true;
     if (!_drawnOnce) {
         // Before the first frame of the run: the first scene's own pictures are made now, whatever they cost.
         Preview({scene.name(), false});
@@ -66,6 +68,10 @@ void PicturePreparer::OnDraw() {
     const auto budget = std::chrono::duration<double>(budgetSeconds);
     while (Clock::now() - start < budget)
         if (!Work()) break;
+    if (_freePending && Pending() == 0) {
+        _freePending = false;
+        _rt.presenter()->FreeUnmarked();
+    }
 }
 
 void PicturePreparer::Finish() {
@@ -97,7 +103,6 @@ bool PicturePreparer::Work() {
 void PicturePreparer::Preview(const Task& task) {
     if (task.scene.empty()) {
         // The templates' sprites (enemy kinds, attacks, effects), as a scene with a camera draws them.
-        _templatesDone = true;
         for (const std::string& name : _cameraScenes) {
             const Scene* proto = _rt.ScenePrototype(name);
             Camera* cam = proto ? WalkForCamera(*proto) : nullptr;

@@ -7,7 +7,8 @@
 // At start-up the first scene's own pictures are prepared at once, before its first frame. After each scene load,
 // in each frame's spare time after it is shown (at most budgetSeconds a frame): first what the other scenes show at
 // their start (in build order from the one after the live scene), then what the live scene and the other scenes
-// keep hidden at their start, then the templates' sprites. What is prepared is worked out on inert copies of the
+// keep hidden at their start, then the templates' sprites. Once that is done, the pictures of the gone scene that
+// no scene asked for (a sprite its scripts swapped in, sizes it no longer draws) are freed. What is prepared is worked out on inert copies of the
 // scenes' prototypes, laid out as at their first frame; the live scene and the game's state are never touched.
 // Only a presenter that draws pictures does any work (a window, the browser page): headless runs prepare nothing.
 #include <deque>
@@ -47,8 +48,8 @@ private:
     std::deque<Task> _tasks;        // previews still to work out
     std::deque<QuadCommand> _soon;  // what scenes show at their start
     std::deque<QuadCommand> _later; // hidden parts and templates
-    bool _templatesDone = false;
     bool _drawnOnce = false;
+    bool _freePending = false;  // the gone scene's unasked pictures are freed once the work is done
     std::vector<std::string> _cameraScenes;  // previewed scenes with a camera, for the templates' sprites
 };
 

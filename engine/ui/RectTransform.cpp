@@ -61,6 +61,7 @@ UiRect RectTransform::rect() const {
 
 void RectTransform::WriteThrough() {
     GameObject& go = gameObject();
+    go.NoteUiChange();  // a rectangle field changed: the next layout runs
     if (IsRootCanvasObject(go)) return;
     UiRect pr;
     ParentRectOf(go, pr);

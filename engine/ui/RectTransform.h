@@ -7,6 +7,10 @@
 // canvas space. Who wins when both move: writing anchoredPosition (a tween, game code) writes the transform at once,
 // and a transform moved by game code after the rectangle was laid out is taken into anchoredPosition at the next
 // layout, so the last write wins. Before an object's first layout its anchoredPosition wins over its transform.
+//
+// The layout runs only in a frame where something it reads changed: every setter here, and the transform, active
+// flag, parent, children and components of an object with a rectangle, note the change to the scene
+// (GameObject::NoteUiChange). Code that lays out UI writes these through their setters, never the members.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -80,8 +84,12 @@ public:
     /// Where the pivot sits in the parent's space, canvas pixels.
     Vec2 PivotPositionIn(const UiRect& parentRect) const;
 
+protected:
+    bool MakesRectangle() const override { return true; }
+
 private:
     friend class UiSystem;
+    /// Every setter ends here: it marks the layout changed and writes the transform at once.
     void WriteThrough();
 
     Vec2 _anchorMin{0.5f, 0.5f};

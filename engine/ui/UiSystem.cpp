@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/input/InputQueue.h"
 #include "engine/render/Camera.h"
@@ -53,14 +54,80 @@ UiSystem::UiSystem(Runtime& rt) : _rt(rt) {
 Button* UiSystem::PressedButton() const { return _down && !_dragging ? _pressButton.get() : nullptr; }
 
 void UiSystem::Layout() {
+    ++_layouts;
+    const bool changed = Changed();
     LayoutPass();
     // Scroll views whose content changed size are brought back within bounds, then laid out again.
     bool moved = false;
-    if (Scene* scene = _rt.activeScene())
+    Scene* scene = _rt.activeScene();
+    if (scene)
         for (auto* sr : scene->FindObjectsOfType<ScrollRect>())
             if (sr->enabled() && !(_dragging && _pressScroll == sr)) moved = sr->Clamp() || moved;
     if (moved) LayoutPass();
     _dirty = false;
+    _settle = changed ? 1 : std::max(0, _settle - 1);
+    _seenScene = scene;
+    _seenChanges = scene ? scene->UiChanges() : 0;
+    _seenSignature = scene ? FieldSignature(*scene) : 0;
+}
+
+bool UiSystem::NeedsLayout() const { return _settle > 0 || Changed(); }
+
+bool UiSystem::Changed() const {
+    const Scene* scene = _rt.activeScene();
+    if (_dirty || scene != _seenScene) return true;
+    return scene && (scene->UiChanges() != _seenChanges || FieldSignature(*scene) != _seenSignature);
+}
+
+uint64_t UiSystem::FieldSignature(const Scene& scene) const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    auto mixF = [&mix](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        mix(bits);
+    };
+    auto mixP = [&mix](const void* p) { mix(reinterpret_cast<uintptr_t>(p)); };
+    for (auto* cg : scene.FindObjectsOfType<CanvasGroup>(true)) {
+        mix(cg->enabled() | cg->blocksRaycasts << 1 | cg->ignoreParentGroups << 2);
+        mixF(cg->alpha);
+    }
+    for (auto* c : scene.FindObjectsOfType<Canvas>(true)) {
+        mix(c->enabled() | c->overrideSorting << 1 | static_cast<int>(c->renderMode) << 2);
+        mix(static_cast<uint32_t>(c->sortingOrder));
+        mixP(c->worldCamera.get());
+        if (!c->isRootCanvas()) continue;
+        const GameObject& go = c->gameObject();
+        mix(go.activeInHierarchy());
+        if (const Camera* cam = c->EventCamera()) {
+            const Vec3 p = cam->gameObject().position();
+            mixF(p.x);
+            mixF(p.y);
+            mixF(cam->PixelsPerUnit());
+        }
+        if (const GameObject* parent = go.parent()) {
+            const Affine& m = parent->WorldMatrix();
+            for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) mixF(f);
+            const Vec3 ps = parent->lossyScale();
+            mixF(ps.x);
+            mixF(ps.y);
+        }
+    }
+    for (auto* v : scene.FindObjectsOfType<VerticalLayoutGroup>(true)) {
+        mix(v->enabled() | v->childForceExpandWidth << 1 | v->fitHeight << 2);
+        for (float f : {v->paddingLeft, v->paddingRight, v->paddingTop, v->paddingBottom, v->spacing}) mixF(f);
+    }
+    for (auto* sl : scene.FindObjectsOfType<Slider>(true)) {
+        mixF(sl->normalizedValue());
+        mixP(sl->fillRect.get());
+        mixP(sl->handleRect.get());
+    }
+    for (auto* sr : scene.FindObjectsOfType<ScrollRect>(true)) {
+        mix(sr->enabled());
+        mixP(sr->content.get());
+        mixP(sr->viewport.get());
+    }
+    return h;
 }
 
 void UiSystem::LayoutPass() {
@@ -275,7 +342,7 @@ void UiSystem::PaintPreview(Scene& scene, DrawList& shown, DrawList& hidden) {
 }
 
 void UiSystem::EnsureLayout() {
-    if (_dirty) Layout();
+    if (NeedsLayout()) Layout();
 }
 
 std::vector<GameObject*> UiSystem::DrawOrder() const {
@@ -286,7 +353,7 @@ std::vector<GameObject*> UiSystem::DrawOrder() const {
 }
 
 void UiSystem::Paint(DrawList& list) {
-    Layout();
+    if (NeedsLayout()) Layout();
     Scene* scene = _rt.activeScene();
     if (!scene || _order.empty()) return;
     // The state looks of buttons on their target graphics.
@@ -317,12 +384,21 @@ void UiSystem::Paint(DrawList& list) {
 }
 
 std::optional<Vec2> UiSystem::BackKeyPoint() {
+    return KeyPoint([](const Button& b) { return b.backKey; });
+}
+
+std::optional<Vec2> UiSystem::PageKeyPoint(const std::string& side) {
+    if (side.empty()) return std::nullopt;
+    return KeyPoint([&side](const Button& b) { return b.pageKey == side; });
+}
+
+std::optional<Vec2> UiSystem::KeyPoint(const std::function<bool(const Button&)>& wants) {
     Layout();  // a key comes rarely, and whatever opened since the last frame's layout counts
     for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
         const Node& n = *it;
         Button* button = nullptr;
         for (Button* b : n.go->GetComponents<Button>())
-            if (b->backKey && b->IsInteractable()) button = b;
+            if (wants(*b) && b->IsInteractable()) button = b;
         if (!button) continue;
         const Vec3 middle = n.toScreen.Apply({n.rect.center().x, n.rect.center().y, 0});
         const Vec2 at{middle.x, middle.y};
@@ -359,6 +435,7 @@ void UiSystem::ResetPointer() {
     _pressScroll.Reset();
     _pressSlider.Reset();
     _frameDrag = 0;
+    _longPressed = false;
 }
 
 void UiSystem::OnSceneLoaded(Scene&) {
@@ -369,8 +446,17 @@ void UiSystem::OnSceneLoaded(Scene&) {
 void UiSystem::OnInput() {
     std::vector<PointerEvent> events;
     events = _rt.input().Drain();
-    Layout();
+    if (!events.empty() || NeedsLayout()) Layout();
     for (auto& e : events) HandleEvent(e);
+    // A press held long enough on a button that has a long press.
+    if (_down && !_dragging && !_longPressed)
+        if (Button* b = _pressButton.get();
+            b && b->longPressSeconds > 0 && b->IsInteractable() &&
+            _rt.time().frameTime - _pressFrameTime >= static_cast<double>(b->longPressSeconds)) {
+            _longPressed = true;
+            b->LongPress();
+            _dirty = true;
+        }
     StepScrolling(_rt.time().unscaledDeltaTime);
 }
 
@@ -381,6 +467,8 @@ void UiSystem::HandleEvent(const PointerEvent& e) {
             Hit hit = Raycast(e.position);
             _down = true;
             _pressPos = e.position;
+            _pressFrameTime = _rt.time().frameTime;
+            _longPressed = false;
             if (!hit) return;
             _pressButton = FindUp<Button>(hit.object);
             _pressScroll = FindUp<ScrollRect>(hit.object);
@@ -423,7 +511,21 @@ void UiSystem::HandleEvent(const PointerEvent& e) {
             _down = false;
             _dragging = false;
             _pressSlider.Reset();
-            if (!wasDrag) {
+            // A swipe sideways (not on a scroll view) pages, when a paging button shows; it is no click.
+            const Vec2 move{e.position.x - _pressPos.x, e.position.y - _pressPos.y};
+            if (!wasDrag && !_longPressed && !scroll && std::fabs(move.x) >= swipeDistance &&
+                std::fabs(move.x) > 2 * std::fabs(move.y))
+                if (auto at = PageKeyPoint(move.x > 0 ? "Left" : "Right")) {
+                    Hit hit = Raycast(*at);
+                    if (Button* b = hit ? FindUp<Button>(hit.object) : nullptr) {
+                        b->Click();
+                        _dirty = true;
+                    }
+                    _pressButton.Reset();
+                    _pressScroll.Reset();
+                    return;
+                }
+            if (!wasDrag && !_longPressed) {
                 Hit hit = Raycast(e.position);
                 Button* b = hit ? FindUp<Button>(hit.object) : nullptr;
                 if (b && pressed == b && b->IsInteractable()) {

@@ -2,11 +2,13 @@
 // The user-interface service: lays out every canvas of the live scene, paints them after the world, finds the
 // topmost element under a point, and turns the frame's pointer events into clicks, drags, scrolls and slider moves.
 //
-// Frame order: in the input step the layout runs, then each queued press, move, release and wheel turn is handled
+// Frame order: in the input step the layout runs (when something it reads changed, or events wait), then each queued press, move, release and wheel turn is handled
 // in order (a click's listeners run at once, and the layout is redone before the next event); scroll views glide
 // after the events. In the draw step the layout runs again and the canvases are painted by sorting order, then
 // hierarchy order, each object after its parent and before its later siblings.
+#include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -33,8 +35,15 @@ public:
     /// Moves a pointer this many logical pixels from its press before a scroll view takes it as a drag.
     float dragThreshold = 12.f;
 
-    /// Resolves every rectangle of the live scene's canvases now (also run in the input and draw steps).
+    /// Resolves every rectangle of the live scene's canvases now (also run in the input and draw steps when
+    /// something it reads changed).
     void Layout();
+    /// True when something the layout reads changed since the last one (the scene's noted changes, the fields of
+    /// canvases, groups, layout groups, sliders and scroll views, a canvas camera's place): the input and draw
+    /// steps lay out only then (and once more after, so a layout that settles in two passes still does).
+    bool NeedsLayout() const;
+    /// Layouts run so far (tests: a frame where nothing moved lays out nothing).
+    uint64_t LayoutCount() const { return _layouts; }
     /// Lays out and appends every canvas's draw commands.
     void Paint(DrawList& list);
 
@@ -55,6 +64,11 @@ public:
     /// Where the Back key taps: the middle of the topmost interactable back-key button (Button::backKey) that a tap
     /// there would reach (one under a board's backdrop would not); none when no such button shows.
     std::optional<Vec2> BackKeyPoint();
+    /// Where an arrow key taps: the middle of the topmost interactable paging button of that side ("Left" or
+    /// "Right", Button::pageKey) that a tap there would reach.
+    std::optional<Vec2> PageKeyPoint(const std::string& side);
+    /// Logical pixels a press must travel sideways (and twice as far as up or down) to be a swipe.
+    float swipeDistance = 140.f;
 
     /// Lays out the canvases of a scene that is not the live one (an inert copy of a scene, which answers no
     /// queries) as at its first frame, and appends the draw commands of its graphics: those shown at the start to
@@ -69,6 +83,8 @@ public:
     void OnSceneLoaded(Scene&) override;
 
 private:
+    /// The middle of the topmost interactable button that wants the key and that a tap there would reach.
+    std::optional<Vec2> KeyPoint(const std::function<bool(const Button&)>& wants);
     struct Node {
         GameObject* go = nullptr;
         RectTransform* rt = nullptr;
@@ -109,6 +125,10 @@ private:
     void LayoutCanvas(Canvas& canvas);
     void Visit(GameObject& go, const UiRect& parentRect, const Affine& parentScreen, Inherited in, bool isRoot);
     void EnsureLayout();
+    /// Something the layout reads changed since the last layout.
+    bool Changed() const;
+    /// A hash of the public fields the layout reads, which change without a setter.
+    uint64_t FieldSignature(const Scene& scene) const;
     void StepScrolling(float dt);
     void DragTo(Vec2 screenPoint);
     void SlideTo(Slider& slider, Vec2 screenPoint);
@@ -122,13 +142,20 @@ private:
     std::unordered_set<const GameObject*> _clippers;
     size_t _visit = 0;
     bool _dirty = true;
-    bool _preview = false;  // laying out an inert copy: every object counts, inactive ones as not shown
+    bool _preview = false;
+    const Scene* _seenScene = nullptr;  // what the last layout saw
+    uint64_t _seenChanges = 0;
+    uint64_t _seenSignature = 0;
+    int _settle = 0;       // layouts still to run after the last change
+    uint64_t _layouts = 0;  // laying out an inert copy: every object counts, inactive ones as not shown
 
     // The pointer.
     bool _down = false;
     bool _dragging = false;
     Vec2 _pressPos{};
     Ref<Button> _pressButton;
+    double _pressFrameTime = 0;  // the screen's clock when the press came (for a long press)
+    bool _longPressed = false;   // the press held has been a long press: its release is no click
     Ref<ScrollRect> _pressScroll;
     Ref<Slider> _pressSlider;
     Vec2 _dragStartAnchored{};

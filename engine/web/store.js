@@ -8,14 +8,88 @@
 // What a killed browser can lose: the saves after the last copy began, at most about a second of them.
 // Module.storeKept is false when the browser has no IndexedDB for the page (some private modes) or it could not be
 // read: the game then plays on from memory and never copies over what the storage may still hold.
+//
+// One tab of a site writes its saves at a time, as one copy of the game on the desktop: a second tab shows a notice
+// in place of the game and starts only once the first has gone (a Web Lock where the browser has them, else a roll
+// call on a BroadcastChannel, which the tab that plays always answers).
 (function () {
-  var folder = "/save", gapMs = 1000;
+  var folder = "/save", gapMs = 1000, name = "deckguard-saves";
+  var notice = "Deckguard is open in another tab. Close that tab to play here.";
   Module["storeKept"] = false;
   Module["preRun"] = [].concat(Module["preRun"] || []);
+
+  function oneTab(play) {
+    var channel = typeof BroadcastChannel === "undefined" ? null : new BroadcastChannel(name);
+    var playing = false, waiting = false;
+    function start() {
+      if (playing) return;
+      playing = true;
+      if (waiting && Module["showNotice"]) Module["showNotice"]("");
+      play();
+    }
+    function wait() {
+      if (!waiting && Module["showNotice"]) Module["showNotice"](notice);
+      else if (!waiting) console.warn("deckguard: " + notice);
+      waiting = true;
+    }
+    var locks = null;
+    try {
+      locks = navigator.locks && navigator.locks.request ? navigator.locks : null;
+    } catch (e) {
+      locks = null;
+    }
+    var ask = function () {};
+    if (channel) {
+      var answered = false;
+      channel.onmessage = function (event) {
+        if (event.data === "who") {
+          if (playing) channel.postMessage("here");
+        } else if (event.data === "here") {
+          answered = true;
+        } else if (event.data === "gone" && !playing && !locks) {
+          ask();
+        }
+      };
+      window.addEventListener("pagehide", function () { if (playing) channel.postMessage("gone"); });
+      ask = function () {
+        answered = false;
+        channel.postMessage("who");
+        setTimeout(function () { if (answered) wait(); else start(); }, 300);
+      };
+    }
+    // The lock is held for the page's whole life: the browser lets it go when the tab closes or dies.
+    var forever = function () { return new Promise(function () {}); };
+    if (locks) {
+      locks.request(name, { ifAvailable: true }, function (lock) {
+        if (lock) {
+          start();
+          return forever();
+        }
+        wait();
+        locks.request(name, function () {
+          start();
+          return forever();
+        });
+      });
+    } else if (channel) {
+      ask();
+    } else {
+      start();
+    }
+  }
+
   Module["preRun"].push(function () {
     // A replay (?replay=) never reads or writes the player's progress: it has a store of its own.
     if (Module["replaying"]) return;
     FS.mkdir(folder);
+    addRunDependency("deckguard-one-tab");
+    oneTab(function () {
+      loadSaves();
+      removeRunDependency("deckguard-one-tab");
+    });
+  });
+
+  function loadSaves() {
     var hasStorage = false;
     try {
       hasStorage = typeof indexedDB !== "undefined" && indexedDB !== null;
@@ -44,5 +118,5 @@
       }
       removeRunDependency("deckguard-saves");
     });
-  });
+  }
 })();

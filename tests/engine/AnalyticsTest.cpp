@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,6 +96,17 @@ TEST_F(AnalyticsTest, AnUnwritableFileIsLoggedOnceAndNeverThrows) {
                                       []() -> std::string { throw std::runtime_error("clock broke"); });
     EXPECT_NO_THROW(broken.GameStarted(0));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "clock broke"));
+}
+
+TEST_F(AnalyticsTest, AFifoInPlaceOfTheFileIsRefusedNotFilled) {
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "analytics.jsonl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    engine::JsonLinesAnalytics analytics(log, fifo.string(), Ticking());
+    // Far more than a pipe holds: a write into it would block once it filled.
+    for (int i = 0; i < 2000; ++i) analytics.GameStarted(i);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "not a regular file"));
 }
 
 TEST(MemoryAnalytics, KeepsEventsInOrder) {

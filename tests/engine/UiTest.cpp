@@ -179,6 +179,50 @@ TEST(UiLayout, AMovedTransformSticksAndALaterAnchoredPositionWins) {
     EXPECT_NEAR(label.position().y, 980, 0.01f);
 }
 
+TEST(UiLayout, AFrameWhereNothingMovedLaysOutNothingAndEachKindOfChangeLaysOutAgain) {
+    auto rt = MakeUiRuntime();
+    LoadUiFixture(*rt, SceneText({CanvasObj("Canvas", 0, {Obj("Box", {Centred({100, 50}, {400, 200})}, {
+                                                          Obj("Item", {Centred({}, {10, 10})})})})}));
+    auto& ui = rt->ui();
+    Step(*rt, 3);
+    const uint64_t settled = ui.LayoutCount();
+    Step(*rt, 5);
+    EXPECT_EQ(ui.LayoutCount(), settled) << "nothing moved, nothing laid out";
+    EXPECT_FALSE(ui.NeedsLayout());
+
+    GameObject& box = *FindById(*rt, "Box");
+    GameObject& item = *FindById(*rt, "Item");
+    auto& boxRect = *box.GetComponent<RectTransform>();
+    // Each change the layout reads: a rectangle setter, a transform moved by game code, an active flag, a new
+    // group's public alpha, a reparenting. Each lays out again, and the item lands where a full layout puts it.
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"size", [&] { boxRect.SetSizeDelta({300, 100}); }},
+        {"moved transform", [&] { box.SetLocalPosition({700, 900, 0}); }},
+        {"active flag", [&] { item.SetActive(false); }},
+        {"component added", [&] { box.AddComponent<CanvasGroup>(); }},
+        {"group alpha", [&] { box.GetComponent<CanvasGroup>()->alpha = 0.5f; }},
+        {"reparented", [&] { item.SetParent(FindById(*rt, "Canvas"), false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const uint64_t before = ui.LayoutCount();
+        change();
+        EXPECT_TRUE(ui.NeedsLayout());
+        Step(*rt);
+        EXPECT_GT(ui.LayoutCount(), before);
+        Step(*rt, 3);
+        const uint64_t after = ui.LayoutCount();
+        Step(*rt, 3);
+        EXPECT_EQ(ui.LayoutCount(), after) << "settled again";
+    }
+    // The skipped frames left the same places a layout would give.
+    const Vec3 kept = box.position();
+    ui.Layout();
+    EXPECT_EQ(box.position().x, kept.x);
+    EXPECT_EQ(box.position().y, kept.y);
+    EXPECT_NEAR(box.localPosition().x, 700, 0.01f) << "the moved transform stuck";
+}
+
 TEST(UiLayout, ScaledPanelScalesItsChildrenAroundItsPivot) {
     auto rt = MakeUiRuntime();
     LoadUiFixture(*rt, SceneText({CanvasObj("Canvas", 0, {Obj("Panel", {Centred({0, 0}, {400, 400})}, {

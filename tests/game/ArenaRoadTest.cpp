@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/input/InputQueue.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/game/LobbyFixture.h"
 
 using lobby_test::Lobby;
@@ -163,6 +165,53 @@ TEST(ArenaRoad, AWonStopReplaysItsLevel) {
     EXPECT_EQ(l.prefs().GetInt("replayLevel", -1), 1);
     l.Seconds(1.f);
     EXPECT_EQ(l.rt->activeScene()->name(), "Game");
+}
+
+}  // namespace
+
+namespace {
+
+/// A finger's swipe across the screen from one logical point to another.
+void Swipe(Lobby& l, engine::Vec2 from, engine::Vec2 to) {
+    l.rt->input().PushPress(from);
+    l.rt->input().PushMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+    l.rt->input().PushMove(to);
+    l.rt->input().PushRelease(to);
+    l.Seconds(0.5f);
+}
+
+TEST(ArenaRoad, SwipesAndPagingButtonsBrowseTheArenasReached) {
+    Lobby l([](engine::Prefs& p) {
+        p.SetInt("Arena_Index", 2);
+        p.SetInt("NextLevelIndex", 20);
+        p.SetInt("TutorialFinish", 1);
+        p.SetInt("SamuraiOpenLevel", 1);
+    });
+    l.Seconds(0.5f);
+    ArenaRoad& r = Road(l);
+    ASSERT_EQ(r.ShownArena(), 2);
+    EXPECT_FALSE(l.Id("arena2").FindPath("Later")->activeSelf()) << "nothing past the arena reached";
+
+    Swipe(l, {300, 900}, {800, 920});  // to the right: the earlier arena
+    EXPECT_EQ(r.ShownArena(), 1);
+    Swipe(l, {800, 900}, {300, 900});  // to the left: back
+    EXPECT_EQ(r.ShownArena(), 2);
+    Swipe(l, {800, 900}, {300, 900});
+    EXPECT_EQ(r.ShownArena(), 2) << "no arena past the one reached";
+    Swipe(l, {540, 600}, {560, 1200});  // mostly up: no swipe
+    EXPECT_EQ(r.ShownArena(), 2);
+
+    // The arrow keys tap the same buttons.
+    auto at = l.rt->ui().PageKeyPoint("Left");
+    ASSERT_TRUE(at.has_value());
+    l.rt->input().PushPress(*at);
+    l.rt->input().PushRelease(*at);
+    l.Seconds(0.5f);
+    EXPECT_EQ(r.ShownArena(), 1);
+    l.lobby().ShowBattle();
+    l.Seconds(0.5f);
+    EXPECT_EQ(r.ShownArena(), 2) << "the battle tab shows the arena reached again";
+    EXPECT_EQ(l.rt->activeScene()->name(), "Lobby") << "a swipe over BATTLE did not start a battle";
 }
 
 }  // namespace

@@ -40,6 +40,21 @@ TEST(AttackDispatch, CloneCountsAtLevelOneAndAtTheCaps) {
     }
 }
 
+TEST(AttackDispatch, ACardsVolleyCapHoldsItsVolleyAndRaisesItsDamage) {
+    auto rt = MakeBattle({{"a", {0, 4}}, {"b", {1.2f, 4.5f}}});
+    game::CardSO& card = Card(*rt, "inv_cog");
+    card.volleyMaxLevel = 2;
+    card.sessionLevel = 7;
+    Bullet::Fire(*rt->activeScene(), card, kDeck);
+    auto live = LiveBullets(*rt);
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live[0]->damage(), card.DamageAtLevel(7));
+    EXPECT_GT(live[0]->damage(), card.baseDmg) << "five levels past the cap";
+    BulletCensus census;
+    census.Run(*rt, 8 * 60);
+    EXPECT_EQ(static_cast<int>(census.seen.size()) - 1, 8) << "the volley of level 2";
+}
+
 TEST(AttackDispatch, FireUsesTheCardsLevelTypeAndDamage) {
     auto rt = MakeBattle({{"a", {0, 4}}});
     game::CardSO& card = Card(*rt, "wiz_feather");  // the wind push makes no clone: the parent is the attack

@@ -168,17 +168,21 @@ TEST(AttackFlight, CogDroneAndShurikenVolleysKeepCloningDuringAPauseWhileClonesS
     }
 }
 
-TEST(AttackFlight, WindPushLiftsActiveEnemiesOneUnitOverTwoSeconds) {
+TEST(AttackFlight, WindPushLiftsActiveEnemiesItsDistanceOverItsTime) {
     auto rt = MakeBattle({{"a", {0, 1}}, {"b", {1.5f, 2}}, {"off", {-1.5f, 2}}});
     engine::GameObject* off = Unit(*rt, "off");
     off->SetActive(false);
+    Bullet* gust = Card(*rt, "wiz_feather").fireObject.root->GetComponent<Bullet>();
+    gust->pushDistance = 1;
+    gust->pushSeconds = 2;
+    const float push = 1;
     Bullet::Fire(*rt->activeScene(), Card(*rt, "wiz_feather"), kDeck);
     testing_support::Step(*rt, 60);
     off->SetActive(true);  // becoming active during the push does not bring it in
-    EXPECT_NEAR(Unit(*rt, "a")->position().y, 1.5f, 0.02f);  // eased: half way at half time
+    EXPECT_NEAR(Unit(*rt, "a")->position().y, 1 + push / 2, 0.02f);  // eased: half way at half time
     testing_support::Step(*rt, 61);
-    EXPECT_NEAR(Unit(*rt, "a")->position().y, 2.f, 1e-4f);
-    EXPECT_NEAR(Unit(*rt, "b")->position().y, 3.f, 1e-4f);
+    EXPECT_NEAR(Unit(*rt, "a")->position().y, 1 + push, 1e-4f);
+    EXPECT_NEAR(Unit(*rt, "b")->position().y, 2 + push, 1e-4f);
     EXPECT_NEAR(Unit(*rt, "b")->position().x, 1.5f, 1e-4f);
     EXPECT_NEAR(Unit(*rt, "off")->position().y, 2.f, 1e-4f);
     EXPECT_EQ(Health(*rt, "a"), kHealth - Card(*rt, "wiz_feather").baseDmg) << "one sting of the gust";

@@ -45,7 +45,7 @@ TEST(AttackOnScreen, EveryCardsAttackIsDrawnInFlight) {
     };
     const Case cases[] = {
         {"wiz_ring", "attacks/magic_ball", 0, 40, 3},      {"wiz_stone", "attacks/wiz_stone", 0, 45, 3},
-        {"wiz_dagger", "attacks/wiz_dagger", 0, 30, 4},    {"wiz_feather", "attacks/wind", 0, 50, 1},
+        {"wiz_dagger", "attacks/wiz_dagger", 0, 30, 4},    {"wiz_feather", "attacks/wind", 0, 20, 1},
         {"inv_bomb", "attacks/fire_bomb", -1.8f, 45, 3},   {"inv_cog", "attacks/cog", -1.8f, 60, 3},
         {"inv_sword", "attacks/inv_dagger", -1.8f, 40, 4}, {"inv_bee", "attacks/bee", -1.8f, 70, 5},
         {"sam_hammer", "attacks/hammer", 1.8f, 40, 5},     {"sam_knife", "attacks/blade", 1.8f, 30, 5},

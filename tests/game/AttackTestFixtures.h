@@ -80,9 +80,12 @@ inline int Health(engine::Runtime& rt, const std::string& id) {
     return e ? e->health : -1;
 }
 
+/// A card of the real data, flying its attack's own volleys: the cap data/cards.json may set on a card's volley
+/// belongs to the level rule (CardLevels tests it), not to the attacks.
 inline game::CardSO& Card(engine::Runtime& rt, const std::string& key) {
     game::CardSO* c = rt.assets().Find<game::CardSO>("card", key);
     if (!c) throw std::runtime_error("no card " + key);
+    c->volleyMaxLevel = 0;
     return *c;
 }
 

@@ -61,8 +61,8 @@ TEST(AutoPlayerShopping, BuysTheCheapestAffordableCardsOfItsHeroesThroughThePage
     };
     const Case cases[] = {
         {"one short of the cheapest upgrade", 99, 2, {"Inventor"}, 99, {{"inv_bee", 1}}, 0, 0},
-        // 100 bee to 2, 150 cog unlocked, 100 cog to 2; then bee at 200 is out of reach.
-        {"the fielded hero only", 400, 2, {"Inventor"}, 50, {{"inv_bee", 2}, {"inv_cog", 2}, {"wiz_dagger", 1}}, 2, 1},
+        // 100 bee to 2, 150 cog unlocked (it joins at the bee's level 2); then 200 for either is out of reach.
+        {"the fielded hero only", 400, 2, {"Inventor"}, 150, {{"inv_bee", 2}, {"inv_cog", 2}, {"wiz_dagger", 1}}, 1, 1},
         // No battle fielded anyone: every open hero, the Samurai's page still locked.
         {"no battle yet", 200, 2, {}, 0, {{"inv_bee", 2}, {"wiz_dagger", 2}, {"sam_knife", 1}}, 2, 0},
         {"the Samurai once its page is open", 100, 8, {"Samurai"}, 0, {{"sam_knife", 2}, {"inv_bee", 1}}, 1, 0},
@@ -85,6 +85,26 @@ TEST(AutoPlayerShopping, BuysTheCheapestAffordableCardsOfItsHeroesThroughThePage
         EXPECT_EQ(CountLines(*l.rt, "Upgrade"), c.unlocks);
         EXPECT_EQ(player.purchaseTaps(), c.upgrades + c.unlocks);
     }
+}
+
+TEST(AutoPlayerShopping, TheSpreadPlayerBuysTheLowestCardOfEveryOpenHeroFirst) {
+    Lobby l([](engine::Prefs& p) {
+        p.SetInt("gold", 700);
+        p.SetInt("NextLevelIndex", 2);
+        PastTheTutorial(p);
+        p.SetInt("Deck_Inventor_Active", 1);  // the Wizard's cards are bought too
+    });
+    PinPrices(l.lobby());
+    l.rt->log().ClearCaptured();
+    auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::Spread));
+    // The lowest card first, a locked one at the level it would join at, the cheaper of two alike: bee 100 and
+    // dagger 100 (level 1), then at level 2 the cog 150 and the stone 150 (they join at 2), then the bee 200.
+    EXPECT_EQ(PlayLobbyToBattle(l), 0);
+    for (const auto& [key, level] : std::map<std::string, int>{{"inv_bee", 3},   {"inv_cog", 2},    {"wiz_stone", 2},
+                                                               {"inv_sword", 0}, {"wiz_dagger", 2}, {"wiz_ring", 0},
+                                                               {"sam_hammer", 0}})
+        EXPECT_EQ(l.prefs().GetInt(key + "_level", 0), level) << key;
+    EXPECT_EQ(player.purchaseTaps(), 5);
 }
 
 TEST(AutoPlayerShopping, TheRandomPlayerSpendsUntilNothingIsAffordableAndNeverBelowZero) {

@@ -36,11 +36,11 @@ TEST(CardDetails, TheWordsFollowWhatTheVolleysFire) {
     const Case cases[] = {
         {"wiz_dagger", 1, "3 daggers a volley", "+1 dagger"},
         {"wiz_dagger", 2, "4 daggers a volley", "+1 dagger"},
-        {"wiz_stone", 1, "2 stones a volley", "+1 stone"},
+        {"wiz_ring", 1, "3 magic balls a volley", "+1 magic ball"},
         {"inv_cog", 1, "6 cogs a volley", "+2 cogs"},
         {"inv_bee", 1, "4 drones a volley, 2 stings each", "+1 drone, +1 sting"},
         {"sam_shuriken", 1, "4 shuriken a volley", "+4 shuriken"},
-        {"wiz_feather", 3, "Blows every enemy back", nullptr},
+        {"wiz_feather", 3, "Blows every enemy back, stings the 3 nearest", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.card) + " at level " + std::to_string(c.level));
@@ -191,10 +191,10 @@ TEST(CardDetails, TappingACardOnAHeroPageOpensItsDetails) {
     ASSERT_TRUE(l.Tap("cardDetails/detailsClose"));
     EXPECT_FALSE(details->IsShowing());
 
-    // A locked card tells what it would do and what it costs to unlock.
+    // A locked card tells what it would do at the level it joins at (the Wizard's best, 2) and what it costs.
     ASSERT_TRUE(l.Tap("pageWizard/card1/art"));
     ASSERT_TRUE(details->IsShowing());
-    EXPECT_EQ(text(details->volleyTxt), "Once unlocked: 2 stones a volley");
+    EXPECT_EQ(text(details->volleyTxt), "Joins at level 2: 2 stones a volley");
     EXPECT_EQ(text(details->priceTxt),
               "Unlock for " + std::to_string(lobby.GetUnlockPrice("Wizard", 1)) + " gold");
     ASSERT_TRUE(l.Tap("cardDetails/detailsClose"));

@@ -25,7 +25,7 @@ TEST(CommandLine, ARefusedCommandLineSaysWhyInOneLineAndPointsToHelp) {
         {"--no-such-flag", "deckguard: unknown option --no-such-flag"},
         {"-x", "deckguard: unknown option -x"},
         {"--frames many", "deckguard: --frames needs a whole number from 0 to 9223372036854775807"},
-        {"--autoplay=sometimes", "deckguard: --autoplay takes first, random or climb"},
+        {"--autoplay=sometimes", "deckguard: --autoplay takes first, random, climb or spread"},
         {"--save-dir", "deckguard: --save-dir needs a value"},
         {"--headless=yes", "deckguard: unknown option --headless=yes"},
         {"--level -1", "deckguard: --level"},

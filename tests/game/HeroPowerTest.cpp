@@ -14,7 +14,9 @@
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/input/InputQueue.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "tests/game/BattleFixture.h"
 
 using namespace battle_test;
@@ -34,6 +36,10 @@ HeroPower& AddPower(Battle& b, const std::string& hero, int deckIndex) {
     portrait->AddComponent<engine::RectTransform>()->SetSizeDelta({150, 150});
     portrait->AddComponent<engine::Image>();
     auto* button = portrait->AddComponent<engine::Button>();
+    button->longPressSeconds = 0.5f;
+    engine::GameObject* info = s.CreateObject("Info", go);
+    info->AddComponent<engine::RectTransform>()->SetSizeDelta({400, 150});
+    auto* infoText = info->AddComponent<engine::Text>();
     // The scene's sounds, so the power's own can be heard.
     if (!SoundManager::Instance(b.rt)) {
         engine::GameObject* sounds = s.CreateObject("Sounds");
@@ -48,6 +54,8 @@ HeroPower& AddPower(Battle& b, const std::string& hero, int deckIndex) {
     power->button = button;
     power->ring = portrait;
     power->lights = 8;
+    power->info = info;
+    power->infoText = infoText;
     return *power;
 }
 
@@ -110,6 +118,22 @@ TEST(HeroPower, KillsChargeTheRingAndATapFiresOncePerCharge) {
     b.gm.ResumeBattle();
     testing_support::Step(*rt, 30);
 
+    // A long press tells what the power does, and fires nothing.
+    const engine::Vec2 at = testing_support::ScreenCenterOf(*rt, *power.portrait.get());
+    rt->input().PushPress(at);
+    testing_support::Step(*rt, 20);
+    EXPECT_FALSE(power.InfoShowing()) << "a third of a second is no long press yet";
+    testing_support::Step(*rt, 15);
+    EXPECT_TRUE(power.InfoShowing());
+    EXPECT_NE(power.infoText->text.find(data.powerName), std::string::npos);
+    EXPECT_NE(power.infoText->text.find(data.EffectText()), std::string::npos);
+    EXPECT_NE(power.infoText->text.find("(" + std::to_string(data.chargeKills) + "/"), std::string::npos);
+    rt->input().PushRelease(at);
+    testing_support::Step(*rt);
+    EXPECT_EQ(power.firedCount(), 0) << "the release of a long press is no tap";
+    testing_support::Step(*rt, static_cast<int>(power.infoSeconds * 60) + 2);
+    EXPECT_FALSE(power.InfoShowing()) << "the text goes after its seconds";
+
     const size_t bulletsBefore = rt->activeScene()->FindObjectsOfType<Bullet>().size();
     ASSERT_TRUE(TapPortrait(b, power));
     EXPECT_EQ(power.firedCount(), 1);
@@ -127,19 +151,22 @@ TEST(HeroPower, KillsChargeTheRingAndATapFiresOncePerCharge) {
 TEST(HeroPower, TheFrostFreezesEveryEnemyForItsSecondsAndHurtsItByItsDamage) {
     auto rt = MakeBattleRuntime();
     AddTestEnemy(*rt, "tough", 1000);
-    Battle b = LoadBattle(*rt, R"([{"waves": [{"enemies": [{"enemy": "enemy:unit", "count": 30},
+    Battle b = LoadBattle(*rt, R"([{"waves": [{"enemies": [{"enemy": "enemy:unit", "count": 80},
                                                            {"enemy": "enemy:tough", "count": 3}]}]}])");
     HeroPower& power = AddPower(b, "Wizard", 1);
     PickHero(b, "Wizard");
     const HeroPowerSO& data = PowerOf(b, "Wizard");
     ASSERT_EQ(data.attackType, AttackType::Wizard_Freeze);
     ASSERT_GT(data.effectSeconds, 0.5f);
+    ASSERT_LE(data.chargeKills, 80) << "the wave holds enough weak units to charge the frost";
     // Kill the weak units only, until charged; the tough ones walk.
-    while (!power.IsCharged()) {
+    for (int guard = 0; !power.IsCharged(); ++guard) {
+        ASSERT_LT(guard, 20000) << "never charged";
         std::vector<EnemyBehaviour*> weak;
         for (EnemyBehaviour* e : LiveUnits(b.gm))
             if (e->health < 1000) weak.push_back(e);
         if (weak.empty()) {
+            ClearSpawnLine(b.gm);
             testing_support::Step(*rt);
             continue;
         }

@@ -10,6 +10,7 @@
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/game/LobbyFixture.h"
 
 using lobby_test::Lobby;
@@ -118,7 +119,8 @@ TEST(LobbyDefaults, StoredValuesAreRepairedOnlyWhereTheRulesSay) {
     EXPECT_EQ(p.GetInt("battlesTotal", 0), 4);
     EXPECT_TRUE(l.Id("arena3").activeSelf());
 
-    // Unlock key 1 with level 0 shows locked with its unlock price; buying it charges that price and sets level 1.
+    // Unlock key 1 with level 0 shows locked with its unlock price; buying it charges that price and the card joins
+    // at the level of the hero's best card (the bee's 5).
     p.SetInt("gold", 400);
     l.lobby().ShowHeroPage("Inventor");
     CardView v = View(l, "inv_cog");
@@ -127,7 +129,7 @@ TEST(LobbyDefaults, StoredValuesAreRepairedOnlyWhereTheRulesSay) {
     EXPECT_EQ(v.price, std::to_string(cogPrice));
     ButtonOf(l, "inv_cog").GetComponent<engine::Button>()->Click();
     EXPECT_EQ(l.Gold(), 400 - cogPrice);
-    EXPECT_EQ(p.GetInt("inv_cog_level", 0), 1);
+    EXPECT_EQ(p.GetInt("inv_cog_level", 0), 5);
 }
 
 TEST(LobbyDefaults, ArenaOutsideTheListReadsAndWritesZero) {
@@ -267,6 +269,19 @@ TEST(LobbyCards, SamuraiButtonOpensFromLevelIndexSeven) {
         EXPECT_EQ(l.Id("heroesBoard/heroBtnSamurai").GetComponent<engine::Button>()->interactable, level == 7) << level;
         EXPECT_EQ(l.Id("heroesBoard/samuraiBG").activeSelf(), level != 7) << level;
     }
+}
+
+// The hero buttons sit on canvases of their own (the tour lifts the one it points at), so the Samurai's lock cover
+// must be drawn above its button, not under it: the locked page shows "Unlocks at level 8", no CARDS over it.
+TEST(LobbyCards, SamuraiLockCoverIsDrawnOverItsButton) {
+    Lobby l;
+    ASSERT_TRUE(l.Tap("tabHeroes"));
+    engine::GameObject& button = l.Id("heroesBoard/heroBtnSamurai");
+    engine::GameObject& cover = l.Id("heroesBoard/samuraiBG");
+    ASSERT_TRUE(cover.activeInHierarchy());
+    engine::UiSystem::Hit hit = l.rt->ui().Raycast(testing_support::ScreenCenterOf(*l.rt, button));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.object, &cover) << hit.object->name();
 }
 
 namespace {

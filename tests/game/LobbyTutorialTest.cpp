@@ -316,3 +316,34 @@ TEST(LobbyAutoplay, FollowsTheTutorialOrClosesThePopupThenStartsTheBattle) {
         }
     }
 }
+
+TEST(LobbyTutorial, TheHeroesStepPointsAtTheFirstAffordableUpgrade) {
+    struct Case {
+        const char* what;
+        int invLevel, gold;
+        const char* hand;    // the step's hand that shows
+        const char* button;  // and the button raised above the backdrop
+    };
+    const Case cases[] = {
+        {"the Inventor's first card is affordable", 1, 60, "heroesBoard/hand1", "heroesBoard/heroBtnInventor"},
+        {"only the Wizard's is", 5, 60, "heroesBoard/hand1Wizard", "heroesBoard/heroBtnWizard"},
+        {"none is: the Inventor's, as always", 5, 10, "heroesBoard/hand1", "heroesBoard/heroBtnInventor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lobby l([&](engine::Prefs& p) {
+            p.SetInt("NextLevelIndex", 1);
+            p.SetInt("inv_bee", 1);
+            p.SetInt("inv_bee_level", c.invLevel);
+            p.SetInt("gold", c.gold);
+        });
+        ASSERT_TRUE(l.Tap("tabHeroes"));
+        l.Seconds(0.5f);
+        for (const char* hand : {"heroesBoard/hand1", "heroesBoard/hand1Wizard", "heroesBoard/hand1Samurai"})
+            EXPECT_EQ(l.Id(hand).activeSelf(), std::string(hand) == c.hand) << hand;
+        EXPECT_EQ(l.Id(c.button).GetComponent<engine::Canvas>()->sortingOrder, 6);
+        ASSERT_TRUE(l.Tap(c.button));
+        l.Seconds(0.5f);
+        EXPECT_TRUE(l.Id("hand2").activeSelf()) << "the tour goes on from the hero's page";
+    }
+}

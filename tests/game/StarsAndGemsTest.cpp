@@ -109,6 +109,9 @@ TEST(GemContinue, RestoresTheFortressAndTheBattleGoesOnToItsWin) {
     PickHero(b, "Wizard");
     Kill(b, 1);
     b.gm.TakeDamage(1000);
+    testing_support::Step(*rt, 2);
+    ASSERT_TRUE(b.gm.loseStarted());
+    EXPECT_FALSE(b.gm.ContinueWithGems()) << "offered from the lose board only, not before it shows";
     ASSERT_TRUE(StepUntil(*rt, [&] { return b.ui.loseBoard->activeSelf(); }, 200));
     EXPECT_TRUE(b.gm.CanContinueWithGems());
     EXPECT_EQ(p.GetInt("youCups"), 25);

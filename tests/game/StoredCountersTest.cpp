@@ -67,7 +67,8 @@ TEST(StoredCounters, AnyUnlockFlagButZeroIsUnlockedAndAnUnlockNeverLowersALevel)
     EXPECT_EQ(l.prefs().GetInt("inv_cog_level"), 8) << "an unlocked card is not unlocked again";
     l.lobby().UnlockCard("Inventor", 2);  // inv_sword
     EXPECT_EQ(l.prefs().GetInt("inv_sword"), 1);
-    EXPECT_EQ(l.prefs().GetInt("inv_sword_level"), 5);
+    // Never lower than its stored 5; and as a new card it joins at the level of the hero's best card, the cog's 8.
+    EXPECT_EQ(l.prefs().GetInt("inv_sword_level"), 8);
 }
 
 TEST(StoredCounters, VolleysAndLevelsSaturateAtTheTopOfTheIntRange) {

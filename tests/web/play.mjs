@@ -369,6 +369,35 @@ async function main() {
     const desktopRead = sqlite(exported, "SELECT int_value FROM prefs WHERE key IN ('gold', 'NextLevelIndex') ORDER BY key DESC");
     if (desktopRead !== `[(${saved[0]},), (${saved[1]},)]`) fail(`the browser's progress.db reads ${desktopRead} on the desktop`);
 
+    // A second tab of the site, while the first plays: a notice in place of the game, and no game that could write
+    // the saves; the same where the browser has no Web Locks (the roll call on a BroadcastChannel). Once the first
+    // tab closes, the waiting one starts with the progress the first one saved.
+    const waitingTab = async (withLocks) => {
+      const tab = await phoneTab();
+      if (!withLocks)
+        await tab.evaluateOnNewDocument(() => Object.defineProperty(Navigator.prototype, "locks", { get: () => undefined }));
+      await tab.goto(origin + "/?seed=3", { waitUntil: "load", timeout: 60000 });
+      for (const end = Date.now() + 15000; ; await sleep(200)) {
+        const state = await tab.evaluate(() => [document.getElementById("status").textContent,
+          typeof Module !== "undefined" && Boolean(Module.calledRun)]);
+        if (state[1]) fail(`a second tab ${withLocks ? "" : "without Web Locks "}started the game beside the first`);
+        if (state[0].includes("open in another tab")) break;
+        if (Date.now() > end) fail(`a second tab ${withLocks ? "" : "without Web Locks "}says "${state[0]}", not that the game is open in another tab`);
+      }
+      return tab;
+    };
+    const before = await progress(page);
+    await (await waitingTab(false)).close();
+    const twin = await waitingTab(true);
+    await sleep(1000);
+    const during = await progress(page);
+    if (during.join() !== before.join()) fail(`the progress changed from ${before} to ${during} while a second tab waited`);
+    await shot(twin, "second-tab");
+    await page.close();
+    page = twin;
+    await until(page, "lobby in the waiting tab once the first closed", "Module.scene()", (s) => s === "Lobby", 60);
+    await expectProgress(page, saved, "the tab that waited");
+
     // A reload keeps it, and the page now comes from the service worker.
     figures.reload = await toLobby(page, "after a reload", () => page.reload({ waitUntil: "load", timeout: 60000 }));
     await expectProgress(page, saved, "a reload");

@@ -1,0 +1,47 @@
+// The lobby's badges: the heroes tab and a hero's CARDS button say when the gold buys an upgrade.
+#include <gtest/gtest.h>
+
+#include "tests/game/LobbyFixture.h"
+
+using lobby_test::Lobby;
+
+namespace {
+
+bool Shown(Lobby& l, const std::string& id) { return l.Id(id).activeSelf(); }
+
+TEST(LobbyBadges, ShowWhereAnUpgradeIsAffordableAndFollowTheGold) {
+    // The first upgrade of a level-1 card costs 50 gold (upgradePriceBase in the lobby's data).
+    Lobby l([](engine::Prefs& p) { p.SetInt("gold", 49); });
+    EXPECT_FALSE(Shown(l, "heroesBadge"));
+    EXPECT_FALSE(Shown(l, "heroesBoard/badgeInventor"));
+
+    l.lobby().SetCoins(50);
+    EXPECT_TRUE(Shown(l, "heroesBadge"));
+    EXPECT_TRUE(Shown(l, "heroesBoard/badgeInventor"));
+    EXPECT_TRUE(Shown(l, "heroesBoard/badgeWizard"));
+    EXPECT_FALSE(Shown(l, "heroesBoard/badgeSamurai")) << "the Samurai is still locked";
+
+    // Only the Wizard's card is cheap enough once the Inventor's has gone up.
+    l.prefs().SetInt("inv_bee_level", 5);
+    l.lobby().UpdateCurrencyBars();
+    EXPECT_FALSE(Shown(l, "heroesBoard/badgeInventor"));
+    EXPECT_TRUE(Shown(l, "heroesBoard/badgeWizard"));
+    EXPECT_TRUE(Shown(l, "heroesBadge"));
+
+    // Spending it clears them.
+    l.lobby().Spend(50);
+    EXPECT_FALSE(Shown(l, "heroesBoard/badgeWizard"));
+    EXPECT_FALSE(Shown(l, "heroesBadge"));
+}
+
+TEST(LobbyBadges, TheSamuraiHasOneOnceHeIsOpen) {
+    Lobby l([](engine::Prefs& p) {
+        p.SetInt("gold", 1000);
+        p.SetInt("NextLevelIndex", 9);
+        p.SetInt("SamuraiOpenLevel", 1);
+        p.SetInt("TutorialFinish", 1);
+    });
+    EXPECT_TRUE(Shown(l, "heroesBoard/badgeSamurai"));
+}
+
+}  // namespace
