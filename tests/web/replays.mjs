@@ -56,27 +56,38 @@ function nativeReplay(scratch, file) {
   return r.line;
 }
 
-// The frame at which `seconds` of the recording's time have passed since frame `from` (a headless recording's
-// frames are 1/60 s each; a window recording's have their own times).
-function frameAfter(text, from, seconds) {
+// Each frame's time since the start of a recording (a headless recording's frames are 1/60 s each; a window
+// recording's have their own times): times[f] is when frame f ends.
+function frameTimes(text) {
   const lines = text.trim().split("\n").map((l) => JSON.parse(l));
-  if (lines[0].clock !== "window") return from + Math.ceil(seconds * 60);
-  let t = 0;
-  for (const l of lines) if (l.dt !== undefined && l.frame > from && (t += l.dt) >= seconds) return l.frame;
-  fail(`the recording ends before ${seconds} s after frame ${from}`);
+  const last = lines.reduce((m, l) => Math.max(m, l.frame ?? 0, l.end ?? 0), 0);
+  const times = new Float64Array(last + 1);
+  if (lines[0].clock !== "window") {
+    for (let f = 1; f <= last; f++) times[f] = f / 60;
+  } else {
+    const dt = new Float64Array(last + 1).fill(1 / 60);
+    for (const l of lines) if (l.dt !== undefined) dt[l.frame] = l.dt;
+    for (let f = 1; f <= last; f++) times[f] = times[f - 1] + dt[f];
+  }
+  return { lines, last, times };
+}
+// The first frame at which `seconds` have passed since frame `from`.
+function frameAfter(times, from, seconds) {
+  let f = from;
+  while (f < times.length - 1 && times[f] - times[from] < seconds) f++;
+  return f;
 }
 
 // A frame in the middle of the battle with no board open: two seconds into the longest stretch between the
-// built-in player's taps (it taps every board it meets), which lasts more than four.
+// built-in player's taps (it taps every board it meets), which must last more than four.
 function quietFrame(text) {
-  const lines = text.trim().split("\n").map((l) => JSON.parse(l));
-  const last = lines.reduce((m, l) => Math.max(m, l.frame ?? 0, l.end ?? 0), 0);
+  const { lines, last, times } = frameTimes(text);
   const taps = lines.filter((l) => l.press).map((l) => l.frame).concat([last]);
   let best = [0, 0];
-  for (let i = 1; i < taps.length; i++) if (taps[i] - taps[i - 1] > best[1] - best[0]) best = [taps[i - 1], taps[i]];
-  const at = frameAfter(text, best[0], 2);
-  if (frameAfter(text, at, 2) > best[1]) fail(`the recording has no four quiet seconds between taps for a pause`);
-  return at;
+  for (let i = 1; i < taps.length; i++)
+    if (times[taps[i]] - times[taps[i - 1]] > times[best[1]] - times[best[0]]) best = [taps[i - 1], taps[i]];
+  if (times[best[1]] - times[best[0]] < 4) fail("the recording has no four quiet seconds between taps for a pause");
+  return frameAfter(times, best[0], 2);
 }
 
 // A recording's lines with a pause put in: a tap on the battle's pause button at frame `at` and on Resume a second
@@ -85,7 +96,7 @@ function quietFrame(text) {
 function withPause(text, at) {
   const lines = text.trim().split("\n").filter((l) => !l.startsWith('{"end"'));
   const tap = (frame, x, y) => [`{"frame":${frame},"press":[${x},${y}]}`, `{"frame":${frame},"release":[${x},${y}]}`];
-  const added = at === null ? [] : [...tap(at, 1000, 1760), ...tap(frameAfter(text, at, 1), 540, 980)];
+  const added = at === null ? [] : [...tap(at, 1000, 1760), ...tap(frameAfter(frameTimes(text).times, at, 1), 540, 980)];
   const frameOf = (l) => JSON.parse(l).frame ?? 0;
   const out = [lines[0]];
   for (const l of lines.slice(1)) {
