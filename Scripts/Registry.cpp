@@ -25,6 +25,7 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingScene.h"
 #include "Scripts/LobbyManager.h"
+#include "Scripts/PageNotices.h"
 #include "Scripts/RockBedManager.h"
 #include "Scripts/RoguelikeManager.h"
 #include "Scripts/SettingsPanel.h"
@@ -89,6 +90,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     // Components.
     r.RegisterComponent<LoadingScene>("LoadingScene");
     r.RegisterComponent<ButtonPulse>("ButtonPulse");
+    r.RegisterComponent<PageNotices>("PageNotices");
     r.RegisterComponent<CenteredRow>("CenteredRow");
     r.RegisterComponent<LevelManager>("LevelManager");
     r.RegisterComponent<LobbyManager>("LobbyManager");

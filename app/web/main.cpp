@@ -1,8 +1,8 @@
 // Deckguard in a browser: the same runtime and game as the desktop window, on the page's canvas.
-// The page passes its address's query as arguments: ?seed=7&autoplay=random runs as --seed 7 --autoplay=random
-// (the desktop's meanings; the other options have no place on a page). ?replay=URL: the page fetches the recording
-// into /replay/run.jsonl and passes --replay with that path; the run then plays it in a store of its own, which
-// is thrown away with the page.
+// The page passes the game's own options from its address as arguments: ?seed=7&autoplay=random runs as --seed 7
+// --autoplay=random, ?verbose as --verbose (the desktop's meanings); the page ignores every other parameter but
+// ?replay=URL: the page fetches that recording into /replay/run.jsonl and passes --replay with that path; the run
+// then plays it in a store of its own, which is thrown away with the page.
 //
 // Every other run is recorded, as the desktop's --record does, into /save/recordings (kept in browser storage with
 // the progress, the last few runs): Module.recording() hands the current one back with its end line, for a
@@ -25,6 +25,7 @@
 #include "Scripts/AutoPlayer.h"
 #include "Scripts/Registry.h"
 #include "engine/boot/Boot.h"
+#include "engine/core/Log.h"
 #include "engine/data/Loader.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/sdl/Platform.h"
@@ -36,13 +37,14 @@ namespace {
 struct PageOptions {
     uint64_t seed = 0;
     std::string autoplay;  // empty: a player plays; else first, random or climb
+    bool verbose = false;  // every log line in the console, INFO too (?verbose)
     std::string replay;    // a recording to play, in the page's file system
 };
 
 constexpr const char* kReplaySave = "/replay-save";      // a replay's own store, in memory only
 constexpr const char* kRecordings = "/save/recordings";  // the page's recordings, in browser storage
-constexpr size_t kKeptRecordings = 5;
-constexpr double kReplaySliceMs = 12;  // a replay's share of each animation frame                   // the current run and the four before it
+constexpr size_t kKeptRecordings = 5;     // the current run and the four before it
+constexpr double kReplaySliceMs = 12;      // a replay's share of each animation frame
 
 /// The few options a page address may carry; anything else is refused with the reason.
 bool Parse(int argc, char** argv, PageOptions& o, std::string& why) {
@@ -53,6 +55,8 @@ bool Parse(int argc, char** argv, PageOptions& o, std::string& why) {
             const long long n = std::strtoll(argv[++i], &end, 10);
             if (!end || *end || n < 0) return why = "--seed needs a whole number of at least 0", false;
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--autoplay" || a == "--autoplay=first") {
             o.autoplay = "first";
         } else if (a == "--autoplay=random" || a == "--autoplay=climb") {
@@ -139,6 +143,7 @@ int main(int argc, char** argv) {
     boot.seed = o.seed;
     boot.dataDir = engine::WebPaths::data;
     engine::Log startLog;
+    startLog.SetEchoLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     std::string scene = "Loading";
     if (!o.replay.empty()) {
         // The replay's store: a folder of its own in memory, never the player's progress in /save.
@@ -158,6 +163,9 @@ int main(int argc, char** argv) {
     boot.rollbackJournal = true;  // progress.db alone holds every save: the page copies that folder to IndexedDB
     runtime = engine::MakeRuntime(boot, game::RegisterGameTypes);
     engine::Runtime& rt = *runtime;
+    // The console shows warnings and errors; INFO lines too with ?verbose.
+    rt.log().SetEchoLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    // A replay keeps no saves and tells the lobby nothing about the page (no notices): it plays as the desktop does.
     if (o.replay.empty()) engine::WebPage::KeepSaves(rt);
     try {
         engine::LoadGameData(rt, rt.options().dataDir);
@@ -217,6 +225,7 @@ int main(int argc, char** argv) {
         }
         const double start = emscripten_get_now();
         if (!replayFrames) {
+            engine::WebPage::UpdateNotices(rt);
             checks.BeforeStep(rt, rt.input());
             rt.Step();
             engine::WebPage::NoteFrameTime(emscripten_get_now() - start);

@@ -52,6 +52,7 @@ void JsonLinesAnalytics::GameFinished(bool won, int score, int level) {
         event["score"] = score;
         event["level"] = level;
     });
+    if (onFinished) onFinished(won);
 }
 
 void JsonLinesAnalytics::Append(const std::string& line) {

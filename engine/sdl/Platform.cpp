@@ -708,6 +708,13 @@ void Platform::Present(const DrawList& list) {
 
 bool Platform::Prepare(const QuadCommand& quad, bool now) { return !_impl->images || _impl->PrepareQuad(quad, now); }
 
+void Platform::PrepareText(const TextCommand& text) {
+    Impl& m = *_impl;
+    if (!m.renderer || !m.text) return;
+    const Viewport v = m.CurrentViewport();
+    if (v.scale > 0) m.text->Prepare(text, v);
+}
+
 void Platform::MarkPictures() {
     if (_impl->images) _impl->images->Mark();
 }

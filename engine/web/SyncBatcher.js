@@ -14,6 +14,7 @@ function DeckguardSyncBatcher(copy, clock, gapMs) {
     lastStart: -Infinity,
     copies: 0,         // copies begun
     failures: 0,
+    failing: false,    // the last copy that finished failed
     lastError: "",
   };
 
@@ -30,12 +31,14 @@ function DeckguardSyncBatcher(copy, clock, gapMs) {
       if (error) {
         // What the failed copy held is written again with the next one: at the next save, or the next flush.
         state.failures++;
+        state.failing = true;
         state.lastError = String(error && error.message ? error.message : error);
         state.written = true;
         if (state.failures === 1) console.warn("deckguard: progress could not be copied to browser storage: " + state.lastError);
         if (state.flushing) begin();
         return;
       }
+      state.failing = false;
       if (!state.written) return;
       if (state.flushing) begin();
       else schedule();
@@ -67,13 +70,14 @@ function DeckguardSyncBatcher(copy, clock, gapMs) {
       if (state.inFlight) state.flushing = true;
       else begin();
     },
-    // For the page and its test: { pending, inFlight, copies, failures, lastError }.
+    // For the page and its test: { pending, inFlight, copies, failures, failing, lastError }.
     state: function () {
       return {
         pending: state.written,
         inFlight: state.inFlight,
         copies: state.copies,
         failures: state.failures,
+        failing: state.failing,
         lastError: state.lastError,
       };
     },

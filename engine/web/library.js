@@ -15,6 +15,22 @@ mergeInto(LibraryManager.library, {
   deckguard_store_kept: function () {
     return Module["storeKept"] ? 1 : 0;
   },
+  // 1 while the copies to lasting storage fail.
+  deckguard_store_failing: function () {
+    return Module["storeFailing"] && Module["storeFailing"]() ? 1 : 0;
+  },
+  // A battle was won: the page asks the browser to keep its storage for good (once).
+  deckguard_store_battle_won: function () {
+    if (Module["storeBattleWon"]) Module["storeBattleWon"]();
+  },
+  // 1 when a new version of the game has installed and waits (index.html).
+  deckguard_page_version_waiting: function () {
+    return Module["newVersionWaiting"] ? 1 : 0;
+  },
+  // Starts the new version: the page keeps the saves, then reloads into it.
+  deckguard_page_apply_update: function () {
+    if (Module["applyUpdate"]) Module["applyUpdate"]();
+  },
   // True when the browser gives WebGL, which SDL's accelerated renderer draws with (asked of a spare canvas, so
   // the game's canvas stays free for SDL).
   deckguard_page_has_webgl: function () {
