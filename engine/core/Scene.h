@@ -29,6 +29,9 @@ public:
     const TypeRegistry& registry() const;
     const std::string& name() const { return _name; }
     bool IsInert() const { return _inert; }
+    /// False until the scene's first step ran its Start pass: a scene loaded at the end of a frame's logic is only
+    /// awake when that frame is drawn.
+    bool HasStepped() const { return _stepped; }
     /// Counts the changes to what the user interface lays out (GameObject::NoteUiChange): the layout runs again
     /// only when it moved on.
     void NoteUiChange() { ++_uiChanges; }
@@ -156,6 +159,7 @@ private:
     Runtime& _runtime;
     std::string _name;
     bool _inert;
+    bool _stepped = false;
     uint64_t _uiChanges = 0;
     uint64_t _seq = 0;
     std::vector<std::unique_ptr<GameObject>> _objects;  // creation order

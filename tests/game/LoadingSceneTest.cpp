@@ -52,6 +52,10 @@ struct LoadRun {
             rt->Step();
             if (rt->activeScene()->name() != "Loading") {
                 loadFrame = f;
+                // The next scene starts in the frame after its load: drawn in the frame of the load it would show
+                // its template's defaults for a frame, so the screen keeps the last frame drawn until then.
+                EXPECT_EQ(label, drawn.empty() ? "" : drawn.back()) << "the frame of the load drew the next scene";
+                rt->Step();
                 EXPECT_EQ(label, "") << "a frame drawn after the load shows the next scene";
                 break;
             }
