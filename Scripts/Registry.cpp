@@ -122,6 +122,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     engine::ButtonMethods::Register<SettingsPanel>("Close", &SettingsPanel::Close);
     engine::ButtonMethods::Register<SettingsPanel>("ToggleSound", &SettingsPanel::ToggleSound);
     engine::ButtonMethods::Register<SettingsPanel>("ToggleMusic", &SettingsPanel::ToggleMusic);
+    engine::ButtonMethods::Register<SettingsPanel>("SaveRun", &SettingsPanel::SaveRun);
     engine::ButtonMethods::Register<CardDetails>("Close", &CardDetails::Close);
     // The lobby.
     r.RegisterComponent<UICard>("UICard");

@@ -40,7 +40,8 @@ target_link_libraries(game PUBLIC engine)
 # hands them to the loader.
 set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")  # bin/web serves it
 set(WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
-add_executable(deckguard app/web/main.cpp)
+# The command line's run checks (recording, replaying, the state hash) serve the page's recordings and replays.
+add_executable(deckguard app/web/main.cpp app/RunChecks.cpp)
 target_link_libraries(deckguard PRIVATE game)
 set_target_properties(deckguard PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${WEB_SITE_DIR}" SUFFIX ".js")
 target_link_options(deckguard PRIVATE

@@ -3,6 +3,8 @@
 // DeckguardSyncBatcher (one in flight, at most one a second while saves go on), and a hidden or closing tab copies
 // at once. Part of deckguard.js (--pre-js, after SyncBatcher.js).
 //
+// The folder also keeps the last few runs' recordings (/save/recordings, app/web/main.cpp), copied with the saves.
+//
 // What a killed browser can lose: the saves after the last copy began, at most about a second of them.
 // Module.storeKept is false when the browser has no IndexedDB for the page (some private modes), it could not be
 // read, or it did not answer within loadTimeoutMs: the game then plays on from memory and never copies over what
@@ -93,6 +95,8 @@
   }
 
   Module["preRun"].push(function () {
+    // A replay (?replay=) never reads or writes the player's progress: it has a store of its own.
+    if (Module["replaying"]) return;
     FS.mkdir(folder);
     addRunDependency("deckguard-one-tab");
     oneTab(function () {
