@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deckguard: the command line. Runs the game in a window, or headless for tests, simulation and benchmarks.
 #include <algorithm>
 #include <chrono>
