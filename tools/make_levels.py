@@ -30,7 +30,7 @@ ARENAS = [
 ]
 # Past the last level the last arena's levels repeat, each pass this much stronger (share of health and attack).
 REPEAT_LAST = LEVELS_PER_ARENA
-REPEAT_STRENGTH_STEP = 0.08
+REPEAT_STRENGTH_STEP = 0.4
 
 # The strength curve. Units arrive about one a second whatever their kind, so a level's unit count sets the
 # battle's length and the mean health of its units how hard each second is: MEAN_HEALTH at level 0, growing by
