@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/Registry.h"
 
 #include "Scripts/BeeBullet.h"
@@ -25,6 +26,7 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingScene.h"
 #include "Scripts/LobbyManager.h"
+#include "Scripts/PageNotices.h"
 #include "Scripts/RockBedManager.h"
 #include "Scripts/RoguelikeManager.h"
 #include "Scripts/SettingsPanel.h"
@@ -89,6 +91,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     // Components.
     r.RegisterComponent<LoadingScene>("LoadingScene");
     r.RegisterComponent<ButtonPulse>("ButtonPulse");
+    r.RegisterComponent<PageNotices>("PageNotices");
     r.RegisterComponent<CenteredRow>("CenteredRow");
     r.RegisterComponent<LevelManager>("LevelManager");
     r.RegisterComponent<LobbyManager>("LobbyManager");
@@ -120,6 +123,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     engine::ButtonMethods::Register<SettingsPanel>("Close", &SettingsPanel::Close);
     engine::ButtonMethods::Register<SettingsPanel>("ToggleSound", &SettingsPanel::ToggleSound);
     engine::ButtonMethods::Register<SettingsPanel>("ToggleMusic", &SettingsPanel::ToggleMusic);
+    engine::ButtonMethods::Register<SettingsPanel>("SaveRun", &SettingsPanel::SaveRun);
     engine::ButtonMethods::Register<CardDetails>("Close", &CardDetails::Close);
     // The lobby.
     r.RegisterComponent<UICard>("UICard");

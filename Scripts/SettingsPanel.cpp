@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/SettingsPanel.h"
 
 #include "Scripts/PopPanel.h"
 #include "Scripts/SoundManager.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/Replay.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -16,6 +19,8 @@ void SettingsPanel::Describe(engine::FieldTable& t) {
     t.Add("soundLabel", &SettingsPanel::soundLabel);
     t.Add("musicSwitch", &SettingsPanel::musicSwitch);
     t.Add("musicLabel", &SettingsPanel::musicLabel);
+    t.Add("saveRunButton", &SettingsPanel::saveRunButton);
+    t.Add("saveRunLabel", &SettingsPanel::saveRunLabel);
     t.Add("onSprite", &SettingsPanel::onSprite);
     t.Add("offSprite", &SettingsPanel::offSprite);
 }
@@ -29,6 +34,17 @@ void SettingsPanel::Refresh() {
     };
     show(soundSwitch.get(), soundLabel.get(), SoundManager::SettingOn(runtime(), SoundManager::PrefSoundOn));
     show(musicSwitch.get(), musicLabel.get(), SoundManager::SettingOn(runtime(), SoundManager::PrefMusicOn));
+    // The row shows on every platform (the screen is the same everywhere); only the page keeps runs to save.
+    const bool kept = runtime().Get<engine::RunRecordingSaver>() != nullptr;
+    if (engine::Button* b = saveRunButton.get()) b->interactable = kept;
+    if (engine::Text* label = saveRunLabel.get()) label->text = kept ? "SAVE" : "\u2014";
+}
+
+void SettingsPanel::SaveRun() {
+    const engine::RunRecordingSaver* saver = runtime().Get<engine::RunRecordingSaver>();
+    if (!saver || !saver->save) return;
+    const bool saved = saver->save();
+    if (engine::Text* label = saveRunLabel.get()) label->text = saved ? "SAVED" : "SAVE";
 }
 
 void SettingsPanel::Open() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lobby's settings: a small panel with the sound effects and music switches, saved as soon as they change.
 #include "engine/core/Component.h"
@@ -6,6 +7,7 @@
 #include "engine/render/Sprite.h"
 
 namespace engine {
+class Button;
 class Image;
 class Text;
 }  // namespace engine
@@ -21,6 +23,8 @@ public:
     engine::Ref<engine::Text> soundLabel;    // "ON" or "OFF"
     engine::Ref<engine::Image> musicSwitch;
     engine::Ref<engine::Text> musicLabel;
+    engine::Ref<engine::Button> saveRunButton;  // saves the run's recording where the platform can (the page)
+    engine::Ref<engine::Text> saveRunLabel;     // "SAVE", "SAVED" once done, "—" where runs are not kept
     engine::Asset<engine::Sprite> onSprite;
     engine::Asset<engine::Sprite> offSprite;
 
@@ -34,6 +38,8 @@ public:
     void ToggleSound();
     /// Turns the music off or back on (saved at once; the lobby's loop stops or starts).
     void ToggleMusic();
+    /// Saves the current run's recording (the page downloads it as a .jsonl file, to send with a bug).
+    void SaveRun();
     /// The switches show the saved settings.
     void Refresh();
 

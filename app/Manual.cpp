@@ -130,12 +130,11 @@ const std::vector<Section>& Sections() {
             {"$XDG_DATA_HOME/deckguard/progress.db", "",
              "the saved progress, an SQLite file (XDG_DATA_HOME: by default ~/.local/share)"},
             {"$XDG_STATE_HOME/deckguard/window.json", "",
-             "the window's size, place and full screen (XDG_STATE_HOME: by default ~/.local/state)"},
+             "the window's size, place and full screen (XDG_STATE_HOME: by default ~/.local/state); one that an "
+             "older version kept beside the progress is moved here once, as is its analytics.jsonl"},
             {"$XDG_STATE_HOME/deckguard/analytics.jsonl", "",
              "game-started and game-finished events, one JSON object a line"},
-            {"--save-dir DIR", "",
-             "all three in DIR instead; a window.json or analytics.jsonl an older version kept beside the progress "
-             "is moved to the state folder once"},
+            {"--save-dir DIR", "", "all three in DIR instead"},
             {"--log FILE", "", "the whole log, when asked for (the terminal shows warnings and errors)"},
         }, false},
         {"Environment:", "ENVIRONMENT", {

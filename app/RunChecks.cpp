@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/RunChecks.h"
 
 #include <cstdio>
@@ -44,8 +45,11 @@ private:
     size_t _next = 0;
 };
 
+std::string lastRefusal;
+
 int Refuse(const std::string& why) {
-    std::fprintf(stderr, "deckguard: %s\n", why.c_str());
+    lastRefusal = "deckguard: " + why;
+    std::fprintf(stderr, "%s\n", lastRefusal.c_str());
     return 2;
 }
 
@@ -54,6 +58,8 @@ uint64_t HashOf(engine::Runtime& rt) { return engine::StateHash(rt, game::Battle
 }  // namespace
 
 RunChecks::RunChecks() = default;
+const std::string& RunChecks::Refusal() { return lastRefusal; }
+uint64_t RunChecks::StateHashOf(engine::Runtime& rt) { return HashOf(rt); }
 RunChecks::~RunChecks() = default;
 
 bool RunChecks::Parse(const std::string& option, bool hasInline, const std::function<bool(std::string&)>& next,
@@ -170,8 +176,9 @@ void RunChecks::BeforeQuitSave(engine::Runtime& rt) {
 int RunChecks::AtExit(engine::Runtime& rt) {
     if (!_printStateHash && !_writer && !_replay) return 0;
     const uint64_t hash = HashOf(rt);
+    _hashLine = engine::StateHashLine(hash);
     if (_printStateHash || _replay) {
-        std::printf("%s\n", engine::StateHashLine(hash).c_str());
+        std::printf("%s\n", _hashLine.c_str());
         std::fflush(stdout);
     }
     if (_writer) {
@@ -187,10 +194,11 @@ int RunChecks::AtExit(engine::Runtime& rt) {
         std::snprintf(mine, sizeof mine, "%016llx", static_cast<unsigned long long>(hash));
         const long long frames = rt.time().frameCount;
         if (_replay->endHash != mine || frames != *_replay->endFrame) {
-            std::fprintf(stderr,
-                         "deckguard: the replay ended at frame %lld in state-hash %s, the recording at frame %lld in "
-                         "state-hash %s\n",
-                         frames, mine, static_cast<long long>(*_replay->endFrame), _replay->endHash.c_str());
+            char why[200];
+            std::snprintf(why, sizeof why,
+                          "the replay ended at frame %lld in state-hash %s, the recording at frame %lld in state-hash %s",
+                          frames, mine, static_cast<long long>(*_replay->endFrame), _replay->endHash.c_str());
+            Refuse(why);
             return 1;
         }
     }

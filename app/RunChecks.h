@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line's checks of a run: the state hash printed at exit, recording a run's taps and replaying them.
 // Kept apart from main.cpp so the program's own options and loop stay short.
@@ -44,6 +45,17 @@ public:
     /// code to use instead of 0 (1 when a replay ended elsewhere than its recording), or 0.
     int AtExit(engine::Runtime& rt);
 
+    /// The line of the last refusal or failed check ("deckguard: " and the reason), for a page that has no terminal.
+    static const std::string& Refusal();
+    /// The state hash of a run as --print-state-hash prints it (the game's part included).
+    static uint64_t StateHashOf(engine::Runtime& rt);
+    /// After AtExit: the run's "state-hash ..." line (empty before, and when nothing asked for it).
+    const std::string& hashLine() const { return _hashLine; }
+    /// A replay: the frames it plays (set by Prepare); a recording: its writer, else null.
+    bool replaying() const { return _replay != nullptr; }
+    engine::ReplayWriter* writer() const { return _writer.get(); }
+    const std::string& recordPath() const { return _recordPath; }
+
 private:
     bool _printStateHash = false;
     std::string _recordPath;
@@ -53,6 +65,7 @@ private:
     std::unique_ptr<engine::Replay> _replay;
     size_t _nextInput = 0;                   // the replay's next event
     std::optional<long long> _frameLimit;    // --frames as given, to tell a replay played to its end
+    std::string _hashLine;
 };
 
 }  // namespace app

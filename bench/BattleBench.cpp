@@ -1,6 +1,9 @@
-// The real battle scene at its fullest: the last level, every card at level 8, all three decks switched on, and
-// units and fortress too tough to fall, so every wave stays on the field and the decks never stop. One iteration
-// is one whole frame of the game: every update, routine and tween and the physics pass (nothing is drawn headless).
+// SPDX-License-Identifier: MIT
+// The real battle scene at level index 7 ("Lvl 8", the first arena's eighth battle) with every card at level 8 and
+// all three decks switched on, and units and fortress too tough to fall, so every wave stays on the field and the
+// decks never stop: with the data of 2027-01-04 about 12 enemy units and 11 attack objects on the field (its
+// units and attacks counters). One iteration is one whole frame of
+// the game: every update, routine and tween and the physics pass (nothing is drawn headless).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,7 +25,7 @@ namespace {
 /// One measured frame; kept out of line so callgrind can count it alone: --toggle-collect='*MeasuredBattleFrame*'.
 [[gnu::noinline]] void MeasuredBattleFrame(engine::Runtime& rt) { rt.Step(); }
 
-void BM_RealBattleFrame(benchmark::State& state) {
+void BM_Level8FullDecksFrame(benchmark::State& state) {
     auto rt = testing_support::MakeGameRuntime(5);
     auto& prefs = rt->prefs();
     for (const char* k : {"inv_bee", "inv_bomb", "inv_cog", "inv_sword", "wiz_dagger", "wiz_feather", "wiz_ring",
@@ -55,6 +58,6 @@ void BM_RealBattleFrame(benchmark::State& state) {
     state.counters["attacks"] = static_cast<double>(attacks) / n;
     state.counters["units"] = static_cast<double>(units) / n;
 }
-BENCHMARK(BM_RealBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(1800);
+BENCHMARK(BM_Level8FullDecksFrame)->Unit(benchmark::kMicrosecond)->Iterations(1800);
 
 }  // namespace

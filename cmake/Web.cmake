@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build (emcmake): the same engine and game as WebAssembly, against the libraries tools/web/deps built
 # from Debian's sources into build-web/deps/prefix. bin/web configures it; no tests or benchmarks here.
 set(WEB_DEPS_PREFIX "${CMAKE_SOURCE_DIR}/build-web/deps/prefix" CACHE PATH "where tools/web/deps installed the libraries")
@@ -36,10 +37,12 @@ add_library(game STATIC ${GAME_SOURCES})
 target_link_libraries(game PUBLIC engine)
 
 # The page: deckguard.js (the loader), deckguard.wasm (the game) and deckguard.data (data/ and the font), beside
-# index.html in site/ of the build folder (build-web/).
+# index.html in site/ of the build folder (build-web/). The page downloads the three itself (with progress) and
+# hands them to the loader.
 set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")  # bin/web serves it
 set(WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
-add_executable(deckguard app/web/main.cpp)
+# The command line's run checks (recording, replaying, the state hash) serve the page's recordings and replays.
+add_executable(deckguard app/web/main.cpp app/RunChecks.cpp)
 target_link_libraries(deckguard PRIVATE game)
 set_target_properties(deckguard PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${WEB_SITE_DIR}" SUFFIX ".js")
 target_link_options(deckguard PRIVATE
@@ -64,14 +67,15 @@ set_property(TARGET deckguard APPEND PROPERTY LINK_DEPENDS ${WEB_DATA_FILES} ${W
 # service worker that keeps the whole site for offline play, versioned by the hashes of what it keeps.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # bin/setup installs librsvg2-bin
 set(WEB_PAGE_FILES "")
-# The page carries the licence notices (LICENSE and THIRD-PARTY.md) for its About board.
-add_custom_command(OUTPUT ${WEB_SITE_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/app/web/index.html -DOUT=${WEB_SITE_DIR}/index.html
+# The page carries the licence notices (LICENSE and THIRD-PARTY.md) for its About board: written first beside the
+# site, then into the site with the sizes of what it downloads (below).
+set(WEB_PAGE_WITH_NOTICES "${CMAKE_BINARY_DIR}/page/index.html")
+add_custom_command(OUTPUT ${WEB_PAGE_WITH_NOTICES}
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/app/web/index.html -DOUT=${WEB_PAGE_WITH_NOTICES}
           -DNOTICES=${CMAKE_SOURCE_DIR}/THIRD-PARTY.md -DLICENSE=${CMAKE_SOURCE_DIR}/LICENSE
           -P ${CMAKE_SOURCE_DIR}/cmake/WebNotices.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/app/web/index.html ${CMAKE_SOURCE_DIR}/THIRD-PARTY.md ${CMAKE_SOURCE_DIR}/LICENSE
           ${CMAKE_SOURCE_DIR}/cmake/WebNotices.cmake)
-list(APPEND WEB_PAGE_FILES ${WEB_SITE_DIR}/index.html)
 foreach(name manifest.webmanifest)
   add_custom_command(OUTPUT ${WEB_SITE_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/web/${name} ${WEB_SITE_DIR}/${name}
@@ -87,8 +91,10 @@ foreach(icon "icon-192.png;192" "icon-512.png;512" "apple-touch-icon.png;180")
     DEPENDS ${CMAKE_SOURCE_DIR}/app/web/icon.svg)
   list(APPEND WEB_PAGE_FILES ${WEB_SITE_DIR}/${name})
 endforeach()
-add_custom_command(OUTPUT ${WEB_SITE_DIR}/sw.js
-  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/app/web/sw.js -DSITE=${WEB_SITE_DIR}
-          -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
-  DEPENDS deckguard ${WEB_PAGE_FILES} ${CMAKE_SOURCE_DIR}/app/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake)
+# The page (with the sizes of what it downloads), the gzip twins of the big files, and the service worker last.
+add_custom_command(OUTPUT ${WEB_SITE_DIR}/sw.js ${WEB_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_PAGE_WITH_NOTICES} -DTEMPLATE=${CMAKE_SOURCE_DIR}/app/web/sw.js
+          -DSITE=${WEB_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  DEPENDS deckguard ${WEB_PAGE_FILES} ${WEB_PAGE_WITH_NOTICES} ${CMAKE_SOURCE_DIR}/app/web/sw.js
+          ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake)
 add_custom_target(web-page ALL DEPENDS ${WEB_PAGE_FILES} ${WEB_SITE_DIR}/sw.js)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/analytics/Analytics.h"
 
 #include "engine/core/PrivateFolder.h"
@@ -52,6 +53,7 @@ void JsonLinesAnalytics::GameFinished(bool won, int score, int level) {
         event["score"] = score;
         event["level"] = level;
     });
+    if (onFinished) onFinished(won);
 }
 
 void JsonLinesAnalytics::Append(const std::string& line) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Game analytics: the started and finished events of each battle, sent to a sink chosen by the runtime.
 #include <ctime>
@@ -40,6 +41,8 @@ public:
     const std::string& Path() const { return _path; }
     /// Called after each event that reached the file (the browser copies the save folder to lasting storage).
     std::function<void()> onWritten;
+    /// Called at each battle's end, won or not, after its event (the browser asks to keep its storage after a win).
+    std::function<void(bool won)> onFinished;
 
 private:
     /// Builds {"event":name, ...fill's fields..., "time":T} and appends it; a failure is logged, never thrown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/Scene.h"
 
 #include <algorithm>
@@ -325,6 +326,7 @@ void Scene::ForEachOfMixedTypes(std::type_index t, bool includeInactive,
 }
 
 void Scene::RunStart() {
+    _stepped = true;
     // In place: those still waiting move to the front; components added by these Start calls join the end and wait
     // for the next pass, after them, so listing order holds.
     const size_t n = _pendingStart.size();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scene: owns its objects in creation order, runs their hooks, instantiates, destroys and answers queries.
 // Inert scenes hold templates and scene prototypes: their objects never wake and are never found by queries.
@@ -29,6 +30,9 @@ public:
     const TypeRegistry& registry() const;
     const std::string& name() const { return _name; }
     bool IsInert() const { return _inert; }
+    /// False until the scene's first step ran its Start pass: a scene loaded at the end of a frame's logic is only
+    /// awake when that frame is drawn.
+    bool HasStepped() const { return _stepped; }
     /// Counts the changes to what the user interface lays out (GameObject::NoteUiChange): the layout runs again
     /// only when it moved on.
     void NoteUiChange() { ++_uiChanges; }
@@ -156,6 +160,7 @@ private:
     Runtime& _runtime;
     std::string _name;
     bool _inert;
+    bool _stepped = false;
     uint64_t _uiChanges = 0;
     uint64_t _seq = 0;
     std::vector<std::unique_ptr<GameObject>> _objects;  // creation order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/input/Replay.h"
 
 #include <algorithm>
@@ -363,12 +364,14 @@ void ReplayWriter::Input(int64_t frame, const PointerEvent& e) {
     Line(buf);
 }
 
-void ReplayWriter::End(int64_t frames, uint64_t hash) {
+std::string ReplayEndLine(int64_t frames, uint64_t hash) {
     char buf[80];
     std::snprintf(buf, sizeof buf, "{\"end\":%lld,\"hash\":\"%016llx\"}", static_cast<long long>(frames),
                   static_cast<unsigned long long>(hash));
-    Line(buf);
+    return buf;
 }
+
+void ReplayWriter::End(int64_t frames, uint64_t hash) { Line(ReplayEndLine(frames, hash)); }
 
 void ReplayWriter::Line(const std::string& text) {
     if (!_file || !_ok) return;

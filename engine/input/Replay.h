@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A recorded run: how it started (seed, first scene, the data it ran on, the saved progress) and every pointer event
 // with the frame that handled it, plus each frame's time when it ran in a window. Stored as JSON lines, written as
 // the run goes (a run that crashes keeps what it did up to the crash) and read back whole to replay it.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -53,6 +55,16 @@ constexpr uint64_t kMaxReplayFileBytes = 512u << 20;
 bool ReadReplay(const std::string& path, Replay& out, std::string& error);
 /// The same for a recording in a stream; `name` starts each reason.
 bool ReadReplayStream(std::istream& in, const std::string& name, Replay& out, std::string& error);
+
+/// Where a player saves the current run's recording to send with a bug: the browser page offers it as a download.
+/// Provided (Runtime::Provide) by a platform that records every run; absent elsewhere.
+struct RunRecordingSaver {
+    /// Saves the recording so far; false when there is none to save.
+    std::function<bool()> save;
+};
+
+/// The last line of a recording: the frames played and the state hash at the end (no newline).
+std::string ReplayEndLine(int64_t frames, uint64_t hash);
 
 /// Writes a replay line by line, each flushed at once.
 class ReplayWriter {

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
 #include <optional>
 
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
@@ -32,6 +34,9 @@ const DrawList& Renderer::BuildNow() {
 void Renderer::OnDraw() {
     Presenter* presenter = _rt.presenter();
     if (!presenter && !_alwaysBuild) return;
+    // A scene loaded at the end of this frame's logic starts in the next one: drawn now it would flash its
+    // template's defaults (0 gold, the first match, an empty road) for a frame, so the screen keeps the last frame.
+    if (const Scene* scene = _rt.activeScene(); scene && !scene->HasStepped()) return;
     BuildNow();
     if (presenter) presenter->Present(_list);
 }

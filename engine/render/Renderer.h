@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Builds each frame's draw list (world sprites back to front, then the user interface) and hands it to the runtime's
 // presenter; without one (headless) the list is built only on request.
@@ -23,6 +24,8 @@ public:
     /// presenter with nothing to prepare does nothing.
     /// With now, the picture is ready when the call returns.
     virtual bool Prepare(const QuadCommand& /*quad*/, bool /*now*/ = false) { return true; }
+    /// Renders a text label's texture ahead, drawing nothing.
+    virtual void PrepareText(const TextCommand& /*text*/) {}
     /// A scene has loaded: pictures neither drawn nor prepared from the next frame on are the gone scene's.
     virtual void MarkSceneStart() {}
     /// Frees the pictures neither drawn nor prepared since the mark (the gone scene's that no scene asks for).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/sdl/ImageCache.h"
 
 #include <SDL2/SDL.h>
@@ -263,6 +264,9 @@ ImageTexture ImageCache::Get(const std::string& name, float needWidth, float nee
         return Keep(name, *src, bucket, surface);
     }
 #ifndef __EMSCRIPTEN__
+    if (ImageTexture* near = standIn(); near && std::max(near->width, near->height) >= bucket &&
+                                        std::max(near->width, near->height) <= 2 * bucket)
+        return *near;  // a size at most twice as big scales down cleanly (a pulse, a board popping in)
     if (_inFlight < kMaxInFlight)
         if (ImageTexture* near = standIn()) {
             src->ahead.emplace(bucket, std::async(std::launch::async, RasterizeSvg, src->bytes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/sdl/Platform.h"
 
 #include <SDL2/SDL.h>
@@ -707,6 +708,13 @@ void Platform::Present(const DrawList& list) {
 }
 
 bool Platform::Prepare(const QuadCommand& quad, bool now) { return !_impl->images || _impl->PrepareQuad(quad, now); }
+
+void Platform::PrepareText(const TextCommand& text) {
+    Impl& m = *_impl;
+    if (!m.renderer || !m.text) return;
+    const Viewport v = m.CurrentViewport();
+    if (v.scale > 0) m.text->Prepare(text, v);
+}
 
 void Platform::MarkPictures() {
     if (_impl->images) _impl->images->Mark();

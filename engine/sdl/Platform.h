@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window (or an offscreen surface), its input, the frame presenter, screenshots, text and the sound output.
 #include <cstddef>
@@ -13,6 +14,7 @@ namespace engine {
 class AudioOut;
 class DrawList;
 struct QuadCommand;
+struct TextCommand;
 class InputQueue;
 class Log;
 
@@ -73,6 +75,8 @@ public:
     /// Starts rasterizing a quad's picture at the size it would be drawn at in the window now, on a helper thread,
     /// drawing nothing; false when the helpers are busy (ask again later). With now, it is made here and now.
     bool Prepare(const QuadCommand& quad, bool now = false);
+    /// Renders a text label's texture ahead at the window's size now, drawing nothing.
+    void PrepareText(const TextCommand& text);
     /// Pictures neither drawn nor prepared from the next frame on can be freed by FreeUnmarkedPictures.
     void MarkPictures();
     /// Frees the pictures neither drawn nor prepared since MarkPictures (their textures and the driver's copies).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/sdl/PlatformBackends.h"
 
 #include <string>
@@ -47,6 +48,7 @@ public:
     explicit PlatformPresenter(Platform& p) : _platform(p) {}
     void Present(const DrawList& list) override { _platform.Present(list); }
     bool Prepare(const QuadCommand& quad, bool now) override { return _platform.Prepare(quad, now); }
+    void PrepareText(const TextCommand& text) override { _platform.PrepareText(text); }
     void MarkSceneStart() override { _platform.MarkPictures(); }
     void FreeUnmarked() override { _platform.FreeUnmarkedPictures(); }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/sdl/TextRenderer.h"
 
 #include <SDL2/SDL.h>
@@ -394,6 +395,14 @@ Vec2 TextRenderer::Measure(const std::string& text, float fontSize, float wrapWi
     return size;
 }
 
+void TextRenderer::Prepare(const TextCommand& command, const Viewport& viewport) {
+    TextCommand seen = command;
+    seen.color.a = 1;  // a label that fades in later is the same texture
+    _preparing = true;
+    Draw(seen, viewport);
+    _preparing = false;
+}
+
 void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
     Impl& m = *_impl;
     if (cmd.text.empty() || !(cmd.fontSize > 0) || viewport.scale <= 0 || !m.renderer) return;
@@ -428,7 +437,7 @@ void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
     } else {
         label = m.RenderLabel(key, cmd, wrapWidth, px, outline, fill, edge, *this);
     }
-    if (!label || !label->texture) return;
+    if (!label || !label->texture || _preparing) return;
 
     float s = viewport.scale;
     float blockW = label->blockWidth / s, blockH = label->blockHeight / s;

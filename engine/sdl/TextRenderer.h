@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Lays out and draws text labels with SDL_ttf: line breaking, alignment, outline, and a cache of rendered labels.
 #include <memory>
@@ -34,6 +35,8 @@ public:
     Vec2 Measure(const std::string& text, float fontSize, float wrapWidth);
     /// Draws a label through the viewport mapping; the caller has set the clip rectangle.
     void Draw(const TextCommand& command, const Viewport& viewport);
+    /// Renders the label Draw would draw into the cache (see-through labels too), drawing nothing.
+    void Prepare(const TextCommand& command, const Viewport& viewport);
     /// Rendered labels currently cached.
     std::size_t CachedLabels() const;
 
@@ -42,6 +45,7 @@ public:
 private:
     explicit TextRenderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> _impl;
+    bool _preparing = false;  // Draw only fills the cache
 };
 
 /// The font file to use when none is given: DejaVu Sans through fontconfig, else the usual Debian path.

@@ -1,23 +1,37 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/PicturePreparer.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <set>
 #include <variant>
 
 #include "engine/core/Fields.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/core/Assets.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
 
 namespace {
 
-/// The image quads of a draw list (text has its own cache).
-void TakeImages(const DrawList& list, std::deque<QuadCommand>& out) {
-    for (const DrawCommand& c : list.Commands())
+/// The image quads and the text labels of a draw list.
+void TakeImages(const DrawList& list, std::deque<DrawCommand>& out) {
+    for (const DrawCommand& c : list.Commands()) {
         if (const auto* q = std::get_if<QuadCommand>(&c); q && !q->image.empty()) out.push_back(*q);
+        else if (const auto* t = std::get_if<TextCommand>(&c); t && !t->text.empty()) out.push_back(*t);
+    }
+}
+
+/// Hands one command to the presenter; false when it is busy.
+bool PrepareOne(Presenter& presenter, const DrawCommand& c, bool now) {
+    if (const auto* q = std::get_if<QuadCommand>(&c)) return presenter.Prepare(*q, now);
+    if (const auto* t = std::get_if<TextCommand>(&c)) presenter.PrepareText(*t);
+    return true;
 }
 
 /// The scene's main camera, found by walking the tree (an inert scene answers no queries): one tagged
@@ -53,10 +67,14 @@ void PicturePreparer::OnSceneLoaded(Scene& scene) {
     _rt.presenter()->MarkSceneStart();
     _freePending = true;
     if (!_drawnOnce) {
-        // Before the first frame of the run: the first scene's own pictures are made now, whatever they cost.
+        // Before the first frame of the run: the first scene's own pictures, those it keeps hidden, those of the
+        // same art size and the templates' sprites are made now, whatever they cost (the start, not a frame).
         Preview({scene.name(), false});
-        for (const QuadCommand& q : _soon) _rt.presenter()->Prepare(q, true);
-        _soon.clear();
+        Preview({"", false});
+        for (auto* queue : {&_soon, &_later}) {
+            for (const DrawCommand& c : *queue) PrepareOne(*_rt.presenter(), c, true);
+            queue->clear();
+        }
     }
 }
 
@@ -82,7 +100,7 @@ void PicturePreparer::Finish() {
 bool PicturePreparer::Work() {
     // Pictures other scenes show at their start come first, then the previews that find more, then the rest.
     if (!_soon.empty()) {
-        if (!_rt.presenter()->Prepare(_soon.front())) return false;  // busy: the next frame goes on
+        if (!PrepareOne(*_rt.presenter(), _soon.front(), false)) return false;  // busy: the next frame goes on
         _soon.pop_front();
         return true;
     }
@@ -93,7 +111,7 @@ bool PicturePreparer::Work() {
         return true;
     }
     if (!_later.empty()) {
-        if (!_rt.presenter()->Prepare(_later.front())) return false;
+        if (!PrepareOne(*_rt.presenter(), _later.front(), false)) return false;
         _later.pop_front();
         return true;
     }
@@ -114,9 +132,12 @@ void PicturePreparer::Preview(const Task& task) {
         }
         return;
     }
-    const Scene* proto = _rt.ScenePrototype(task.scene);
+    // The live scene is copied as it is now (its scripts have picked their pictures: the arena's field, say);
+    // another scene as its prototype.
+    const Scene* live = _rt.activeScene();
+    const Scene* proto = live && live->name() == task.scene ? live : _rt.ScenePrototype(task.scene);
     if (!proto) return;
-    // An inert copy: laying it out moves its objects, never the prototype's.
+    // An inert copy: laying it out moves its objects, never the live scene's or the prototype's.
     Scene copy(_rt, task.scene, true);
     std::vector<const GameObject*> roots(proto->Roots().begin(), proto->Roots().end());
     CopyContext ctx;
@@ -130,6 +151,29 @@ void PicturePreparer::Preview(const Task& task) {
     if (UiSystem* ui = _rt.GetService<UiSystem>()) ui->PaintPreview(copy, shown, hidden);
     if (!task.hiddenOnly) TakeImages(shown, _soon);
     TakeImages(hidden, _later);
+    // A picture of the same size as one drawn here is most likely swapped in for it by the game (another arena's
+    // field, another card's art): it is prepared at the same place and size, last.
+    if (_bySize.empty())
+        for (const Sprite* sp : _rt.assets().All<Sprite>("sprite"))
+            if (sp->pixelSize.x > 0 && sp->pixelSize.y > 0) _bySize[{sp->pixelSize.x, sp->pixelSize.y}].push_back(sp);
+    std::set<std::pair<std::string, long>> seen;
+    for (const DrawList* list : {&shown, &hidden})
+        for (const DrawCommand& c : list->Commands()) {
+            const auto* q = std::get_if<QuadCommand>(&c);
+            if (!q || q->image.empty()) continue;
+            const Sprite* sp = _rt.assets().Find<Sprite>("sprite", q->image);
+            if (!sp) continue;
+            auto group = _bySize.find({sp->pixelSize.x, sp->pixelSize.y});
+            if (group == _bySize.end() || group->second.size() < 2) continue;
+            for (const Sprite* other : group->second) {
+                if (other == sp) continue;
+                const long size = std::lround(q->size.x) * 100000 + std::lround(q->size.y);
+                if (!seen.insert({other->image, size}).second) continue;
+                QuadCommand swapped = *q;
+                swapped.image = other->image;
+                _later.push_back(std::move(swapped));
+            }
+        }
 }
 
 }  // namespace engine

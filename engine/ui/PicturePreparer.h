@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Makes the pictures of the scenes ready before they are drawn: the art of a scene's first frame, of the panels and
 // boards it opens later, of the other scenes it may load next and of the templates it spawns (enemies, attacks) is
@@ -7,11 +8,14 @@
 // At start-up the first scene's own pictures are prepared at once, before its first frame. After each scene load,
 // in each frame's spare time after it is shown (at most budgetSeconds a frame): first what the other scenes show at
 // their start (in build order from the one after the live scene), then what the live scene and the other scenes
-// keep hidden at their start, then the templates' sprites. Once that is done, the pictures of the gone scene that
+// keep hidden at their start, then the templates' sprites, then the sprites of the same art size as one drawn (what
+// the game swaps in: another arena's field, another card's art). The live scene is worked out as it is after its
+// load (its scripts have picked their pictures). Once that is done, the pictures of the gone scene that
 // no scene asked for (a sprite its scripts swapped in, sizes it no longer draws) are freed. What is prepared is worked out on inert copies of the
 // scenes' prototypes, laid out as at their first frame; the live scene and the game's state are never touched.
 // Only a presenter that draws pictures does any work (a window, the browser page): headless runs prepare nothing.
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,8 @@
 #include "engine/render/DrawList.h"
 
 namespace engine {
+
+struct Sprite;
 
 class PicturePreparer : public Service {
 public:
@@ -46,11 +52,12 @@ private:
 
     Runtime& _rt;
     std::deque<Task> _tasks;        // previews still to work out
-    std::deque<QuadCommand> _soon;  // what scenes show at their start
-    std::deque<QuadCommand> _later; // hidden parts and templates
+    std::deque<DrawCommand> _soon;   // what scenes show at their start (pictures and labels)
+    std::deque<DrawCommand> _later;  // hidden parts, templates, pictures of the same size
     bool _drawnOnce = false;
     bool _freePending = false;  // the gone scene's unasked pictures are freed once the work is done
     std::vector<std::string> _cameraScenes;  // previewed scenes with a camera, for the templates' sprites
+    std::map<std::pair<float, float>, std::vector<const Sprite*>> _bySize;  // the game's sprites by art size
 };
 
 }  // namespace engine

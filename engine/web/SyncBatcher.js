@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the save folder is copied to the browser's lasting storage (IndexedDB). Coins save several times a second
 // and each copy is asynchronous, so copies are batched: at most one in flight, a new one at most every gapMs while
 // saves go on, and one at once when asked to flush (the tab is being hidden or closed).
@@ -14,6 +15,7 @@ function DeckguardSyncBatcher(copy, clock, gapMs) {
     lastStart: -Infinity,
     copies: 0,         // copies begun
     failures: 0,
+    failing: false,    // the last copy that finished failed
     lastError: "",
   };
 
@@ -30,12 +32,14 @@ function DeckguardSyncBatcher(copy, clock, gapMs) {
       if (error) {
         // What the failed copy held is written again with the next one: at the next save, or the next flush.
         state.failures++;
+        state.failing = true;
         state.lastError = String(error && error.message ? error.message : error);
         state.written = true;
         if (state.failures === 1) console.warn("deckguard: progress could not be copied to browser storage: " + state.lastError);
         if (state.flushing) begin();
         return;
       }
+      state.failing = false;
       if (!state.written) return;
       if (state.flushing) begin();
       else schedule();
@@ -67,13 +71,14 @@ function DeckguardSyncBatcher(copy, clock, gapMs) {
       if (state.inFlight) state.flushing = true;
       else begin();
     },
-    // For the page and its test: { pending, inFlight, copies, failures, lastError }.
+    // For the page and its test: { pending, inFlight, copies, failures, failing, lastError }.
     state: function () {
       return {
         pending: state.written,
         inFlight: state.inFlight,
         copies: state.copies,
         failures: state.failures,
+        failing: state.failing,
         lastError: state.lastError,
       };
     },

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/web/WebPage.h"
 
 #include <emscripten.h>
@@ -13,6 +14,7 @@
 
 #include "engine/analytics/Analytics.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HostNotices.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -71,6 +73,10 @@ extern "C" void deckguard_page_error(const char* line);
 extern "C" void deckguard_store_written();
 extern "C" int deckguard_store_kept();
 extern "C" int deckguard_page_has_webgl();
+extern "C" int deckguard_store_failing();
+extern "C" void deckguard_store_battle_won();
+extern "C" int deckguard_page_version_waiting();
+extern "C" void deckguard_page_apply_update();
 
 std::unique_ptr<Platform> WebPage::CreatePlatform(Log& log) {
     double cssWidth = 0, cssHeight = 0;
@@ -100,15 +106,32 @@ bool WebPage::PrepareSaveDir(Log& log) {
 }
 
 void WebPage::KeepSaves(Runtime& runtime) {
+    auto& notices = runtime.AddService(std::make_unique<HostNotices>());
+    notices.applyNewVersion = [&runtime] {
+        runtime.prefs().Save();
+        deckguard_page_apply_update();
+    };
     Prefs& prefs = runtime.prefs();
-    if (!prefs.IsPersistent()) return;
-    if (!deckguard_store_kept()) {
+    if (!prefs.IsPersistent() || !deckguard_store_kept()) {
+        // The lobby says it for as long as it holds (UpdateNotices).
         runtime.log().Warning("this browser keeps no storage for the page: progress lasts until the page closes");
-        prefs.NoteSavesAreNotKept();
+        notices.progressKept = false;
         return;
     }
     prefs.onSaved = deckguard_store_written;
-    if (auto* queue = dynamic_cast<JsonLinesAnalytics*>(&runtime.analytics())) queue->onWritten = deckguard_store_written;
+    if (auto* queue = dynamic_cast<JsonLinesAnalytics*>(&runtime.analytics())) {
+        queue->onWritten = deckguard_store_written;
+        queue->onFinished = [](bool won) {
+            if (won) deckguard_store_battle_won();
+        };
+    }
+}
+
+void WebPage::UpdateNotices(Runtime& runtime) {
+    HostNotices* notices = runtime.GetService<HostNotices>();
+    if (!notices) return;
+    notices->progressKept = runtime.prefs().IsPersistent() && deckguard_store_kept() && !deckguard_store_failing();
+    notices->newVersionReady = deckguard_page_version_waiting() != 0;
 }
 
 void WebPage::SetHidden(bool hidden) {

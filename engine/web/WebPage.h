@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The browser page around the game: SDL on the page's canvas, the loop driven by the browser's animation frames,
 // the file system layer (data packed with the page, the store), the one-line error, and what the page may ask.
@@ -33,8 +34,11 @@ public:
     static bool PrepareSaveDir(Log& log);
     /// Keeps the save folder in the browser's lasting storage: the page loaded it from IndexedDB before the game
     /// started (engine/web/store.js), and each save of progress.db or analytics.jsonl asks for a batched copy back.
-    /// When the browser has no lasting storage, the player is told that progress will not be kept.
+    /// Adds the HostNotices service, through which the lobby says that progress is not being kept and offers a
+    /// new version of the game. After a won battle the page asks the browser to keep its storage for good.
     static void KeepSaves(Runtime& runtime);
+    /// Brings the HostNotices up to date with the page (storage that fails, a new version that waits); each frame.
+    static void UpdateNotices(Runtime& runtime);
 
     /// Runs frame once per animation frame of the browser (so at the display's rate). Returns at once: the browser
     /// owns the loop from here. An exception escaping a frame stops the loop and shows its message as the page's

@@ -1,19 +1,38 @@
+// SPDX-License-Identifier: MIT
 // The save folder (/save: progress.db and analytics.jsonl) kept in the browser's IndexedDB through the file system
 // layer (IDBFS). Before the game starts, the folder is loaded from there; each save asks for a copy back, batched by
 // DeckguardSyncBatcher (one in flight, at most one a second while saves go on), and a hidden or closing tab copies
 // at once. Part of deckguard.js (--pre-js, after SyncBatcher.js).
 //
+// The folder also keeps the last few runs' recordings (/save/recordings, app/web/main.cpp), copied with the saves.
+//
 // What a killed browser can lose: the saves after the last copy began, at most about a second of them.
-// Module.storeKept is false when the browser has no IndexedDB for the page (some private modes) or it could not be
-// read: the game then plays on from memory and never copies over what the storage may still hold.
+// Module.storeKept is false when the browser has no IndexedDB for the page (some private modes), it could not be
+// read, or it did not answer within loadTimeoutMs: the game then plays on from memory and never copies over what
+// the storage may still hold. Module.storeFailing() is true while copies fail (a full disk, storage taken away);
+// the lobby says "progress is not being saved" for as long as either holds.
+// After the first won battle the page asks the browser to keep the storage for good (navigator.storage.persist).
 //
 // One tab of a site writes its saves at a time, as one copy of the game on the desktop: a second tab shows a notice
 // in place of the game and starts only once the first has gone (a Web Lock where the browser has them, else a roll
 // call on a BroadcastChannel, which the tab that plays always answers).
 (function () {
-  var folder = "/save", gapMs = 1000, name = "deckguard-saves";
+  var folder = "/save", gapMs = 1000, loadTimeoutMs = 8000, name = "deckguard-saves";
   var notice = "Deckguard is open in another tab. Close that tab to play here.";
   Module["storeKept"] = false;
+  Module["storeFailing"] = function () {
+    return Module["storeState"] ? Module["storeState"]().failing : false;
+  };
+  var askedToPersist = false;
+  Module["storeBattleWon"] = function () {
+    if (askedToPersist || !Module["storeKept"]) return;
+    askedToPersist = true;
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persist().then(function (granted) {
+      // Refused, the storage is still kept, only the browser may clear it when the disk runs short.
+      if (!granted && Module["printErr"]) Module["printErr"]("INFO the browser keeps the progress as best effort (it refused to keep it for good)");
+    }, function () {});
+  };
   Module["preRun"] = [].concat(Module["preRun"] || []);
 
   function oneTab(play) {
@@ -77,6 +96,8 @@
   }
 
   Module["preRun"].push(function () {
+    // A replay (?replay=) never reads or writes the player's progress: it has a store of its own.
+    if (Module["replaying"]) return;
     FS.mkdir(folder);
     addRunDependency("deckguard-one-tab");
     oneTab(function () {
@@ -98,7 +119,18 @@
     }
     FS.mount(IDBFS, {}, folder);
     addRunDependency("deckguard-saves");
+    var settled = false;
+    // Storage that never answers (its open left pending) must not hold the game at "Loading…".
+    var timer = setTimeout(function () {
+      if (settled) return;
+      settled = true;
+      console.warn("deckguard: browser storage did not answer in " + loadTimeoutMs / 1000 + " s: progress lasts until the page closes");
+      removeRunDependency("deckguard-saves");
+    }, loadTimeoutMs);
     FS.syncfs(true, function (error) {
+      if (settled) return;  // too late: the game plays from memory, and never copies over what is stored
+      settled = true;
+      clearTimeout(timer);
       if (error) {
         console.warn("deckguard: the saved progress could not be read from browser storage: " + error);
       } else {

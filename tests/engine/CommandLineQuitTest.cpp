@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the program ends: a SIGTERM, SIGINT or SIGHUP saves and exits 0 in a window and headless, and the files a run uses
 // only late (the screenshot's folder, the font) are refused with exit 2 before the first frame.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "app/Quitting.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "tests/support/Harness.h"
@@ -87,6 +89,36 @@ TEST(CommandLine, TermIntAndHangUpRunTheQuitTimeSaveAndExitZero) {
             engine::Prefs prefs(log, save);
             EXPECT_EQ(prefs.HasKey("QuitProbe"), signal != SIGKILL);
             EXPECT_EQ(prefs.GetInt("NextLevelIndex"), 7);
+        }
+    }
+}
+
+TEST(CommandLine, AQuitSignalWhileStartingEndsTheStartAndInTheLoopAsksTheLoopToQuit) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        // Still starting (a file being read, say): the first signal ends the program as the signal means.
+        pid_t child = ::fork();
+        if (child == 0) {
+            app::CatchQuitSignals();
+            std::raise(signal);
+            ::_exit(app::QuitSignalled() ? 3 : 4);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        // In the frame loop: the first one only asks the loop to quit (with the quit save)...
+        for (const int signals : {1, 2}) {
+            child = ::fork();
+            if (child == 0) {
+                app::CatchQuitSignals();
+                app::SetFrameLoopRunning(true);
+                for (int i = 0; i < signals; ++i) std::raise(signal);
+                ::_exit(app::QuitSignalled() ? 3 : 4);
+            }
+            ::waitpid(child, &status, 0);
+            if (signals == 1) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+            // ... and a second one ends a run that does not answer.
+            else EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         }
     }
 }

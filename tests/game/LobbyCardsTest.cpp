@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lobby's first-run defaults and the heroes page: what each card shows, what it costs, and what a purchase
 // writes, including the refusals when the gold is short.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/game/LobbyFixture.h"
 
 using lobby_test::Lobby;
@@ -268,6 +270,19 @@ TEST(LobbyCards, SamuraiButtonOpensFromLevelIndexSeven) {
         EXPECT_EQ(l.Id("heroesBoard/heroBtnSamurai").GetComponent<engine::Button>()->interactable, level == 7) << level;
         EXPECT_EQ(l.Id("heroesBoard/samuraiBG").activeSelf(), level != 7) << level;
     }
+}
+
+// The hero buttons sit on canvases of their own (the tour lifts the one it points at), so the Samurai's lock cover
+// must be drawn above its button, not under it: the locked page shows "Unlocks at level 8", no CARDS over it.
+TEST(LobbyCards, SamuraiLockCoverIsDrawnOverItsButton) {
+    Lobby l;
+    ASSERT_TRUE(l.Tap("tabHeroes"));
+    engine::GameObject& button = l.Id("heroesBoard/heroBtnSamurai");
+    engine::GameObject& cover = l.Id("heroesBoard/samuraiBG");
+    ASSERT_TRUE(cover.activeInHierarchy());
+    engine::UiSystem::Hit hit = l.rt->ui().Raycast(testing_support::ScreenCenterOf(*l.rt, button));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.object, &cover) << hit.object->name();
 }
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store's copy batching (engine/web/SyncBatcher.js) on a fake clock: one copy in flight at most, at most one a
 // second while saves go on, a flush at once, and a failed copy taken up again. Exits 1 with what went wrong.
 import { readFileSync } from "node:fs";
@@ -103,7 +104,8 @@ function expect(what, got, want) {
   const r = rig();
   r.batcher.written();
   r.finish(new Error("quota"));
-  expect("the failure is told", [r.batcher.state().failures, r.batcher.state().lastError, r.batcher.state().pending], [1, "quota", true]);
+  expect("the failure is told", [r.batcher.state().failures, r.batcher.state().lastError, r.batcher.state().pending,
+    r.batcher.state().failing], [1, "quota", true, true]);
   r.advance(5000);
   expect("no retry without a new save", r.copies.length, 1);
   r.batcher.written();
@@ -112,8 +114,9 @@ function expect(what, got, want) {
   r.advance(100);
   r.batcher.flush();
   expect("and at a flush", r.copies.map((c) => c.at), [0, 5000, 5100]);
+  expect("still failing while the retry is in flight", r.batcher.state().failing, true);
   r.finish();
-  expect("copied at last", r.batcher.state().pending, false);
+  expect("copied at last, and no longer failing", [r.batcher.state().pending, r.batcher.state().failing], [false, false]);
 }
 
 if (failures.length) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser test: plays the page as a phone would, in Debian's chromium, headless, with phone emulation (390x844
 // CSS pixels, touch, device pixel ratio 3).
 //   node play.mjs SITE_DIR SHOTS_DIR
@@ -7,17 +8,24 @@
 // the first tap, that a second finger is ignored, and that a hidden tab stops the frame loop and a shown one
 // resumes it. Then the progress: a reload, a killed and restarted browser, and an offline start from the service
 // worker's copy all find the same gold and "NextLevelIndex"; the browser's progress.db reads the same in the
-// desktop's SQLite, and a desktop store put into browser storage reads the same in the page.
+// desktop's SQLite, and a desktop store put into browser storage reads the same in the page. The first visit
+// downloads each big file once (the offline copy takes them from the browser's cache); a second build served later
+// is offered in the lobby ("New version: tap to update") and plays after the tap. Aside, on fresh profiles: a wasm
+// or data download that fails shows one plain line and Retry, and Retry plays; storage that never answers still
+// reaches the lobby, which says progress is not being saved. The address's unknown parameters are ignored, and the
+// console gets no INFO line without ?verbose.
 // Screenshots are kept in SHOTS_DIR and checked for what a player sees. Exits 1 with one line saying what went wrong.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync, statSync } from "node:fs";
+import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { dirname, extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { inflateSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 const [siteDir, shotsDir] = process.argv.slice(2).map((p) => resolve(p));
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 if (!siteDir || !shotsDir) {
   console.error("usage: node play.mjs SITE_DIR SHOTS_DIR");
   process.exit(2);
@@ -35,11 +43,13 @@ function fail(why) {
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 // A static server for the page, on one port for the whole test (the service worker belongs to that origin).
-// stop() makes it answer nothing at all, as a network that is gone.
+// stop() makes it answer nothing at all, as a network that is gone, and resume() brings it back; use(dir) serves
+// another build from then on. counts[path] is how many times each file was sent.
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png",
   ".webmanifest": "application/manifest+json", ".data": "application/octet-stream" };
 async function serve(dir) {
   const sockets = new Set();
+  const counts = {};
   let up = true;
   const server = createServer((req, res) => {
     if (!up) return req.socket.destroy();
@@ -49,6 +59,7 @@ async function serve(dir) {
       res.writeHead(404).end();
       return;
     }
+    counts[path] = (counts[path] || 0) + 1;
     res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream", "Cache-Control": "no-cache" });
     res.end(readFileSync(file));
   });
@@ -60,6 +71,13 @@ async function serve(dir) {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   return {
     port: server.address().port,
+    counts,
+    use(other) {
+      dir = other;
+    },
+    resume() {
+      up = true;
+    },
     stop() {
       up = false;
       for (const s of sockets) s.destroy();
@@ -179,11 +197,13 @@ async function main() {
   const problems = [];
   const figures = {};
   try {
-    // A phone's tab; its errors fail the test.
-    async function phoneTab() {
-      const tab = await browser.newPage();
+    // A phone's tab; its errors fail the test, and what it says in the console is kept (with the tab's label).
+    const consoleLines = [];
+    async function phoneTab(label = "phone", where = browser) {
+      const tab = await where.newPage();
       await tab.setViewport(phone);
       tab.on("pageerror", (e) => problems.push("page error: " + e.message));
+      tab.on("console", (m) => consoleLines.push(`${label} ${m.type()}: ${m.text()}`));
       return tab;
     }
     // Asks the running game; null until it runs.
@@ -216,10 +236,79 @@ async function main() {
         fail(`${what} finds gold ${found[0]} and NextLevelIndex ${found[1]}, not ${saved[0]} and ${saved[1]}`);
     }
 
-    // Loading, then the lobby, on a fresh phone.
+    // Downloads that fail, each on a fresh profile: one plain line and Retry (never the loader's own words), and
+    // Retry plays. Storage that never answers: the lobby all the same, saying progress is not being saved.
+    async function downloadFailures() {
+      const plain = "The game could not be downloaded. Check the connection and try again.";
+      const cases = [
+        { what: "the wasm download aborted", file: "/deckguard.wasm", fault: (r) => r.abort("connectionreset") },
+        { what: "the data download aborted", file: "/deckguard.data", fault: (r) => r.abort("failed") },
+        { what: "the wasm missing (404)", file: "/deckguard.wasm", fault: (r) => r.respond({ status: 404, body: "not found" }) },
+      ];
+      for (const c of cases) {
+        const context = await browser.createBrowserContext();
+        try {
+          const tab = await phoneTab("failure", context);
+          let broken = true;
+          await tab.setRequestInterception(true);
+          tab.on("request", (r) => (broken && new URL(r.url()).pathname === c.file ? c.fault(r) : r.continue()));
+          await tab.goto(origin + "/?seed=3", { waitUntil: "load", timeout: 60000 });
+          let shown = null;
+          for (const end = Date.now() + 60000; !shown; await sleep(100)) {
+            if (Date.now() > end) fail(`${c.what}: no error line and Retry within 60 s`);
+            shown = await tab.evaluate(() => {
+              const b = document.querySelector("#status.error #retry.offered");
+              if (!b) return null;
+              const r = b.getBoundingClientRect();
+              return { line: document.getElementById("line").textContent, text: document.body.innerText, x: r.x + r.width / 2,
+                y: r.y + r.height / 2, w: r.width, h: r.height };
+            });
+          }
+          if (shown.line !== plain) fail(`${c.what}: the page says "${shown.line}"`);
+          if (/ASSERTIONS|emscripten|Aborted/i.test(shown.text)) fail(`${c.what}: the page shows the loader's internals: ${shown.text}`);
+          if (shown.w < 48 || shown.h < 48) fail(`${c.what}: Retry is ${shown.w}x${shown.h} CSS px, under a thumb's 48`);
+          if (c === cases[0]) await shot(tab, "download-failed");
+          broken = false;
+          await tab.touchscreen.tap(shown.x, shown.y);
+          await until(tab, `lobby after Retry (${c.what})`, "Module.scene()", (v) => v === "Lobby", 60);
+        } finally {
+          await context.close();
+        }
+      }
+      // IndexedDB whose open never answers.
+      const context = await browser.createBrowserContext();
+      try {
+        const tab = await phoneTab("stuck storage", context);
+        await tab.evaluateOnNewDocument(() => {
+          indexedDB.open = () => ({});
+        });
+        await tab.goto(origin + "/?seed=3", { waitUntil: "load", timeout: 60000 });
+        await until(tab, "lobby with storage that never answers", "Module.scene()", (v) => v === "Lobby", 60);
+        await until(tab, "the lobby's notice that progress is not being saved", "Module.locate('UnsavedNotice')", Boolean, 10);
+        await sleep(3000);
+        if (!(await ask(tab, "Module.locate('UnsavedNotice')"))) fail("the notice that progress is not being saved went away");
+        await shot(tab, "not-saved");
+      } finally {
+        await context.close();
+      }
+    }
+
+    await downloadFailures();
+    for (const f of Object.keys(server.counts)) delete server.counts[f];
+
+    // Loading, then the lobby, on a fresh phone, from an address carrying what links shared through chat apps carry.
     let page = await phoneTab();
+    await page.evaluateOnNewDocument(() => {
+      // Counts the page's requests to keep its storage for good.
+      const persist = StorageManager.prototype.persist;
+      window.persistAsked = 0;
+      StorageManager.prototype.persist = function () {
+        window.persistAsked++;
+        return persist.call(this);
+      };
+    });
     const opened = Date.now();
-    await page.goto(origin + "/?seed=3", { waitUntil: "load", timeout: 60000 });
+    await page.goto(origin + "/?seed=3&fbclid=IwAR0xyz&utm_source=chat", { waitUntil: "load", timeout: 60000 });
     if ((await until(page, "first scene", "Module.scene()", (s) => s === "Loading" || s === "Lobby", 60)) === "Loading") {
       const loading = await shot(page, "loading");
       if (image.colours(loading) < 8) fail(`the loading screenshot is nearly blank (${image.colours(loading)} colours)`);
@@ -237,6 +326,9 @@ async function main() {
     if (image.colours(lobby) < 40) fail(`the lobby screenshot is nearly blank (${image.colours(lobby)} colours)`);
     const button = image.mean(lobby, battle.x, battle.y, 10);
     if (!greenish(button)) fail(`the BATTLE button is not green on the screenshot (rgb ${button})`);
+    if (await ask(page, "Module.locate('UnsavedNotice') || Module.locate('UpdateButton')"))
+      fail("a first visit's lobby says progress is not saved, or offers a new version");
+    if ((await page.evaluate(() => window.persistAsked)) !== 0) fail("the page asked to keep its storage before a won battle");
 
     // About, in the bar under the game, opens the licences and the notices of what the page bundles, and Close
     // brings the game back as it was.
@@ -363,6 +455,8 @@ async function main() {
       if (Date.now() > end) fail("the store did not settle within 20 s after the win");
     }
     if (!(saved[0] > 0) || !(saved[1] >= 1)) fail(`the win saved gold ${saved[0]} and NextLevelIndex ${saved[1]}`);
+    const persistAsked = await page.evaluate(() => window.persistAsked);
+    if (persistAsked !== 1) fail(`after the first won battle the page asked ${persistAsked} times to keep its storage, not once`);
     // The browser's progress.db, read by the desktop's SQLite.
     const exported = join(scratch, "browser-progress.db");
     writeFileSync(exported, Buffer.from(await page.evaluate(() => Array.from(Module.FS.readFile("/save/progress.db")))));
@@ -407,6 +501,10 @@ async function main() {
     });
     if (!worker[0]) fail(`no service worker is registered on ${origin}`);
     if (!worker[1]) fail("the reloaded page is not served by the service worker");
+    // The first visit and the offline copy took each big file once.
+    const sent = ["/deckguard.js", "/deckguard.wasm", "/deckguard.data"].map((f) => `${f} ${server.counts[f] || 0}`);
+    if (sent.join() !== "/deckguard.js 1,/deckguard.wasm 1,/deckguard.data 1")
+      fail(`the first visit and a reload fetched ${sent.join(", ")} times`);
 
     // A killed browser keeps it too.
     const killed = new Promise((ok) => browser.process().once("exit", ok));
@@ -420,7 +518,7 @@ async function main() {
     // A desktop store put into browser storage (on the page's other address, so its own progress stays) reads the
     // same in the page.
     const elsewhere = `http://127.0.0.1:${server.port}`;
-    const desk = await phoneTab();
+    const desk = await phoneTab("verbose");
     await desk.goto(elsewhere + "/manifest.webmanifest");
     const deskBytes = Array.from(desktopStore(join(scratch, "desktop.db"), 4321, 6));
     await desk.evaluate(async (bytes) => {
@@ -439,7 +537,7 @@ async function main() {
       });
       db.close();
     }, deskBytes);
-    await toLobby(desk, "with a desktop store", () => desk.goto(elsewhere + "/?seed=3", { waitUntil: "load", timeout: 60000 }));
+    await toLobby(desk, "with a desktop store", () => desk.goto(elsewhere + "/?seed=3&verbose", { waitUntil: "load", timeout: 60000 }));
     await expectProgress(desk, [4321, 6], "the page with a desktop store");
     await desk.close();
 
@@ -449,7 +547,43 @@ async function main() {
     await expectProgress(page, saved, "the game started offline");
     if (problems.length) fail(problems[0]);
 
-    const busiest = await ask(page, "Module.frameMs(1)");
+    // A second build on the server: the next start finds it, the lobby offers it, and a tap plays it.
+    const secondBuild = join(scratch, "second-build");
+    cpSync(siteDir, secondBuild, { recursive: true });
+    const secondPage = readFileSync(join(secondBuild, "index.html"), "utf8").replace("</body>", "<!-- the second build -->\n</body>");
+    writeFileSync(join(secondBuild, "index.html"), secondPage);
+    rmSync(join(secondBuild, "index.html.gz"));
+    execFileSync("cmake", [`-DTEMPLATE=${join(root, "app/web/sw.js")}`, `-DSITE=${secondBuild}`, "-P", join(root, "cmake/WebServiceWorker.cmake")]);
+    server.use(secondBuild);
+    server.resume();
+    const closed = new Promise((ok) => browser.process().once("exit", ok));
+    browser.process().kill("SIGKILL");
+    await closed;
+    browser = await launch(profile);
+    browser.on("targetcreated", async (t) => {
+      if (t.type() !== "service_worker") return;
+      const w = await t.worker();
+      w.on("console", (m) => consoleLines.push("sw " + m.type() + ": " + m.text()));
+    });
+    page = await phoneTab();
+    await toLobby(page, "with a second build on the server", () => page.goto(origin + "/?seed=3", { waitUntil: "load", timeout: 60000 }));
+    const updateOffer = await until(page, "the lobby's offer of the new version", "Module.locate('UpdateButton')", Boolean, 30);
+    await sleep(300);
+    await shot(page, "new-version");
+    await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.touchscreen.tap(updateOffer.x, updateOffer.y)]);
+    await toLobby(page, "in the new version", async () => {});
+    if (!(await page.evaluate(() => document.documentElement.innerHTML.includes("the second build"))))
+      fail("the tap on the new version's offer did not start the second build");
+    await expectProgress(page, saved, "the second build");
+    if (problems.length) fail(problems[0]);
+
+    // The console: warnings and errors only, INFO lines with ?verbose.
+    const infos = consoleLines.filter((l) => / INFO /.test(l) || /^\S+ (info|log|debug): INFO/.test(l));
+    const quiet = infos.filter((l) => !l.startsWith("verbose "));
+    if (quiet.length) fail(`the console got ${quiet.length} INFO lines without ?verbose, the first: ${quiet[0]}`);
+    if (infos.length === 0) fail("the console got no INFO line with ?verbose");
+
+    const busiest = await ask(page, "Module.frameMs(1)") || 0;
     console.log(`browser test: passed (phone 390x844 at 3x, canvas at ${density}x; lobby ${figures.lobby} ms after opening, ` +
       `${figures.reload} ms after a reload, ${figures.warm} ms in a restarted browser with the service worker warm, ` +
       `${figures.offline} ms offline; battle ${framesAfter - framesBefore} frames in 5.5 s, ` +
