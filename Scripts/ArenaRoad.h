@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The battle page's arena road: the arena's matches as ten stops with the best stars won at each (a won stop
 // replays its level), the boss chest at the road's end that opens once the arena's boss level is first won, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shapes the attack volleys share: where their clones start (wedges, blade lines, fans that stay on the screen)
 // and the small steps every attack file takes on its objects.

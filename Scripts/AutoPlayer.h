@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The built-in player of --autoplay: it watches the live scene and taps through its boards with injected pointer
 // presses and releases, exactly as a mouse click would reach the user interface. In the lobby it spends its gold on

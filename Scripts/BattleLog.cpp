@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/BattleLog.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A record of every battle a run plays: when a battle ends it appends one JSON line (level, won, fortress health
 // left, seconds, kills, gold earned, the cards held) to a file, and it can end the run after a number of battles or

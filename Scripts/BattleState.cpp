@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/BattleState.h"
 
 #include "Scripts/EnemyBehaviour.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the game adds to the state hash of a run: the battle's counters and each enemy's health.
 namespace engine {

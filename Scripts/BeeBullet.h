@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A homing bee projectile that zig-zags toward its target and stings the first enemy it touches.
 #include "engine/core/Component.h"

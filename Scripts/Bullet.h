@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The attack controller on every card's attack object: fires the card, runs the routine of its attack type (clones
 // that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits. The

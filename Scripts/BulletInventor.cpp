@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Inventor's attacks: lobbed fire bombs, piercing cogs and the drone's bee swarm (its daggers fly the volley
 // shared with the Wizard, in Bullet.cpp).
 #include "Scripts/Bullet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Samurai's attacks: hammers, zig-zag blades, arrow rain and shuriken.
 #include "Scripts/Bullet.h"
 

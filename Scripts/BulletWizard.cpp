@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Wizard's attacks: magic balls that home in, lobbed stones and the wind push (its daggers fly the volley
 // shared with the Inventor, in Bullet.cpp).
 #include "Scripts/Bullet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/ButtonPulse.h"
 
 #include "engine/core/FieldTraits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Makes its object grow and shrink without end, inviting a press.
 #include "engine/core/Component.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The calendar day the game counts its daily reward by: the local clock's day, or a day fixed for the whole run
 // (--date, a recorded run's day), so that tests and the simulator play any day they like.

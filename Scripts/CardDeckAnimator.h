@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A hero's deck: plays its shuffle loop, draws a card per loop and fires it at the stop frame.
 #include <string>

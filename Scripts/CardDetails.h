@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lobby's card details: a card's name and picture, its damage, its volley now and at the next level, and what
 // the next level costs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a card does at a level, in words a player reads on the card details and under an upgrade offer.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The card key scheme both scenes share: a card's unlock key is its card key, its level key the key + "_level".
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A card of a hero's deck: its picture, its attack and its damage, with the level it has in the running battle, and
 // the level rule: a level adds to the volley up to the volley's cap, and past it raises the damage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/CardSlot.h"
 
 #include "engine/core/FieldTraits.h"

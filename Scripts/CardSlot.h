@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A slot that fires an object template on a fixed interval for as long as it holds at least one child object.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keeps the shown children of a user-interface rectangle in one row centred on it, a fixed step apart, so a board
 // offering two choices shows them side by side in the middle rather than in the first two of three places.

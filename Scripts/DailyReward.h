@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lobby's daily reward: once a calendar day the player may claim gold (and on some days gems) that grows over a
 // seven-day streak and starts again from the first day when a day is missed. A clock turned back pays nothing for

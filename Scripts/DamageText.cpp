@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/DamageText.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A floating damage number: a world-space label that rises from a hit unit, fades and removes itself.
 #include <string>

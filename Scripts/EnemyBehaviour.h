@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An enemy unit's body: walks down with a springy bob, swings its sword at the fortress, takes damage, dies and
 // drops coins that fly to the coin bar.

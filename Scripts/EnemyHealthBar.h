@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The health bar over a boss: a fill that shrinks toward its left end as the unit loses health, hidden once the
 // unit is dying.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/EnemySO.h"
 
 #include "Scripts/EnemyBehaviour.h"

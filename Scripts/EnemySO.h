@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An enemy kind: the numbers a new unit starts with and the template it is made from.
 #include "engine/core/Fields.h"

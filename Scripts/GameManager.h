@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The battle scene's controller: chooses the level, runs the hero pick, spawns the waves, counts kills and gold,
 // pauses for offers after marked waves, and ends the battle lost or won with the progress it earns.

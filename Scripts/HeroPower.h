@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A hero's power on the battle HUD: the hero's portrait over its deck, ringed by lights that fill as kills charge
 // the power; a tap on the charged portrait fires it from the deck. Shown only while the hero's deck takes part.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A hero's power: a card-like attack the player fires by tapping the hero's portrait once enough kills have charged
 // it. It is launched by the same attack code as a card (its template, attack type, damage and volley level), with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/HeroSO.h"
 
 #include "engine/core/FieldTraits.h"

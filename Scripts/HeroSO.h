@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A hero: its name, pictures, the cards of its deck and its power.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/HeroSpriteUpdater.h"
 
 #include "engine/core/FieldTraits.h"

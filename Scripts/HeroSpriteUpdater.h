@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Puts the hero pictures on the scene's user-interface images named "Character", chosen by where each image sits.
 #include "engine/core/Component.h"

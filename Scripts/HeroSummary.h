@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A hero at a glance, on the hero pick and on an offer that brings a hero in: its four cards, each with the level
 // it plays at in this battle (a locked card dimmed), and its power with what it does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lobby's cups leaderboard: rivals with generated names and cups, kept in the preferences store as one JSON text,
 // drifting a little at a fixed interval while the lobby is open, and the player's own row ranked below the 50th.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/Level.h"
 
 #include "engine/core/FieldTraits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/LevelManager.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The battle scene's levels, in level order, and what is played once the level counter has passed the last one.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's first scene: a progress bar and its percentage fill up over a fixed time in uneven steps, then the next
 // scene loads. Nothing is really loaded while the bar fills; the bar is timed.

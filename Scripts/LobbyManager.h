@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lobby's controller: prepares saved progress when the lobby starts, switches its pages, keeps gold and gems
 // current, sells card unlocks and upgrades, shows arena and match progress, floats messages and starts the battle.

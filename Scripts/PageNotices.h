@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lobby's lasting notices from the program around the game (the browser page): a line that stays while the
 // progress is not being kept, and a "New version: tap to update" button while a new version waits. Neither shows on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the player has won beyond gold, kept in the store: the best stars of each level, gems and cups. Both scenes
 // read and write them through here, so the keys and their rules (never below 0, saved with each change) agree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/PopPanel.h"
 
 #include "Scripts/SoundManager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shows and hides the lobby's small panels (settings, card details): a quick pop in, gone at once on close.
 #include "engine/core/Component.h"

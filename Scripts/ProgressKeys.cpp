@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/ProgressKeys.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The save keys of the player's progress that the lobby and the battle both read and write, kept in one place so
 // the two always agree. Controllers that use them derive from ProgressKeys and name them as their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/Registry.h"
 
 #include "Scripts/BeeBullet.h"

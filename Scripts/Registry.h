@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one list of the game's component and record types.
 namespace engine { class TypeRegistry; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/RockBedManager.h"
 
 #include <algorithm>

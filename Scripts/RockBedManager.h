@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fortress's hit feedback: while enemy units touch it the wall flickers and pulses and its hit effects blink.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The battle's view of the player's heroes and cards: the cards' session levels from saved progress, the decks' card
 // lists, the hero pick's options, and the upgrade offers between waves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/SettingsPanel.h"
 
 #include "Scripts/PopPanel.h"

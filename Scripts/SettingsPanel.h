@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lobby's settings: a small panel with the sound effects and music switches, saved as soon as they change.
 #include "engine/core/Component.h"

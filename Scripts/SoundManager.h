@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Plays the game's one-shot sound effects by kind and the scene's music loop, as the player's sound settings allow;
 // the first live manager of a scene is the instance every caller uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Scripts/TutorialManager.h"
 
 #include "Scripts/LobbyManager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lobby tutorial: after the first battle a backdrop and a pointing hand walk the player through five marked
 // buttons; from level index 7 on a popup shows the newly available Samurai once. It also lends its backdrop to the play

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One card widget on a hero page of the lobby: its lock symbol, level number, unlock-or-upgrade button, and the
 // picture that opens its details.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The battle's heads-up display: coins, gems, level, wave and health texts, the wave bar, the win, lose and offer boards.
 #include <functional>

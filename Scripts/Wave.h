@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A wave of a level: what it spawns, and whether its clearing brings an upgrade offer (with the offer's option slots).
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The balance simulator's figures: the battles it collected summed up per level, as a table (CSV for a file,
 // aligned columns for the terminal) and as an SVG chart a designer opens in a browser.

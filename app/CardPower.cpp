@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/CardPower.h"
 
 #include <sys/wait.h>

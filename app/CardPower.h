@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The card power table (--card-power): each of the twelve cards alone holds the fortress of the real battle scene
 // against an endless stream of one middle enemy kind whose rate rises over time, at every level from 1 to 20 and on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame report (--frame-report FILE): one CSV line per frame with the time the frame spent in the game's logic,
 // in drawing, and in handing the drawn frame to the screen, so the slow frames of a run can be found and named

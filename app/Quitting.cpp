@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/Quitting.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a run ends well: SIGTERM, SIGINT and SIGHUP stop the frame loop so the quit-time save runs and the exit code is 0, and
 // what a run writes or reads only late (the screenshot, the font) is checked before the first frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/RunChecks.h"
 
 #include <cstdio>

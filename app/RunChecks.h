@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line's checks of a run: the state hash printed at exit, recording a run's taps and replaying them.
 // Kept apart from main.cpp so the program's own options and loop stay short.

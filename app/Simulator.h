@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The balance simulator (--simulate): plays many seeded headless battles of the game in a pool of long-lived worker
 // processes of this very program (one per job), each battle in a fresh runtime built from data the worker parsed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line's choice of where a run starts and what it records: a battle at a chosen level, cards unlocked
 // at chosen levels, and a log of the battles played (which the balance simulator reads from the runs it starts).

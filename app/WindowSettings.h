@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's place between runs, kept in a small file of its own beside the saved progress ("window.json"), so
 // the progress store holds only the game's own keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deckguard: the command line. Runs the game in a window, or headless for tests, simulation and benchmarks.
 #include <algorithm>
 #include <chrono>
@@ -251,6 +252,9 @@ static int Play(int argc, char** argv) {
     }
     engine::InputQueue* input = &rt->input();
     auto* renderer = rt->GetService<engine::Renderer>();
+    // Headless, a screenshot pictures the last frame as a window would have shown it: a run that ends as the next
+    // scene loads (--battles, --until-level) pictures the board it left, not that scene before it started.
+    if (!windowed && !o.screenshot.empty()) renderer->SetAlwaysBuild(true);
 
     if (!o.autoplay.empty()) {
         auto& player = rt->AddService(std::make_unique<game::AutoPlayer>(
@@ -323,7 +327,11 @@ static int Play(int argc, char** argv) {
         code = 1;
     }
     if (!o.screenshot.empty()) {
-        if (!windowed) platform->Present(renderer->BuildNow());
+        if (!windowed) {
+            const engine::Scene* scene = rt->activeScene();
+            const bool unstarted = scene && !scene->HasStepped() && !renderer->LastFrame().Commands().empty();
+            platform->Present(unstarted ? renderer->LastFrame() : renderer->BuildNow());
+        }
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;
     }
     rt->onQuit.Invoke();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The busiest frame of a battle: 60 walking enemies and three decks' worth of volleys in flight (24 shuriken,
 // 24 bees, 18 cogs, 8 arrows, 8 magic balls, 6 Wizard and 6 Inventor daggers), about 300 attack objects. One
 // iteration is one whole frame: the attacks' steering and routines, the enemies and the physics pass.

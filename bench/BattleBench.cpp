@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real battle scene at level index 7 ("Lvl 8", the first arena's eighth battle) with every card at level 8 and
 // all three decks switched on, and units and fortress too tough to fall, so every wave stays on the field and the
 // decks never stop: with the data of 2027-01-04 about 12 enemy units and 11 attack objects on the field (its

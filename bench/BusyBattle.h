@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A battle kept as busy as the game gets, for the frame benchmarks: enemy units on the field and every deck's
 // volleys kept in flight at their cap (shuriken, bees, cogs, arrows, magic balls, daggers), about five attack

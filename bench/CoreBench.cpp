@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame cost of the object model: updating components and instantiating templates.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of a battle's worth of enemy units per frame: 60 walking, bobbing units and 20 swinging at the fortress, made
 // from the real unit and fortress templates. One iteration is one whole frame (unit updates and the x/z hold, the
 // bob tweens, the attack routines and the physics step with the units' contacts).

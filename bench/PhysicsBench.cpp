@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of one physics pass with a battle's worth of units: 80 walking units (a dynamic body on the root, a solid
 // circle on the child, as the game builds them) and the fortress trigger they cross.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame cost of the software presenter at the default window size: sprites and labels as a busy battle has them.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame cost of the routine scheduler and the tween service under a busy battle's load.
 #include <benchmark/benchmark.h>
 

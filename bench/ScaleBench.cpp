@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of a frame as the battle grows: 60, 240 and 1,000 of the game's real enemy units (walking, bobbing,
 // hit and shown their damage) with every deck's volleys kept in flight at about five attack objects per enemy
 // (volleys, clones and their parts; the counter attacks_per_enemy, counted outside the timed frame). One iteration

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene switches in a 540x960 window (needs a display: run under Xvfb with DISPLAY set): the lobby, then a battle,
 // then the lobby again, as a player goes. Each iteration starts a fresh program state (runtime, window, picture
 // cache), so every switch draws its pictures for the first time. A frame is timed from its start to the present

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How fast the game gets going and plays: a whole first level headless (as times faster than real time), reading
 // the data, loading each scene, the program's start-up to its first drawn frame (headless with a screenshot, and in
 // a window when there is a display), and the balance simulator's battles per second on one core.

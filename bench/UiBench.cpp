@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of the user interface per frame on a lobby-sized screen: a scrolled leaderboard of 100 rows, each a sliced
 // image and three labels, laid out and painted, and a tap hit test.
 #include <benchmark/benchmark.h>

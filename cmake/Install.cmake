@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installing. `cmake --install build --prefix P` lays out:
 #   P/bin/deckguard                                     the program (CMAKE_INSTALL_BINDIR)
 #   P/share/deckguard/data/                             its data, found from the program's own folder

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build (emcmake): the same engine and game as WebAssembly, against the libraries tools/web/deps built
 # from Debian's sources into build-web/deps/prefix. bin/web configures it; no tests or benchmarks here.
 set(WEB_DEPS_PREFIX "${CMAKE_SOURCE_DIR}/build-web/deps/prefix" CACHE PATH "where tools/web/deps installed the libraries")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Finishes the site after the game is linked (cmake -P): the page, written from app/web/index.html with the sizes of
 # the files it downloads; gzip twins of the big files (deckguard.wasm.gz and the like, which tools/web/serve.py and
 # any static server set up as README says send to a browser that takes gzip); and the service worker, written from

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Keeps every data JSON file in one compact style a designer can read.
 
 Short arrays and small objects sit on one line; an object too big for a line puts its plain fields together on

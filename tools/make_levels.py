@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes data/levels.json: the campaign of fifty levels, ten per arena.
 
 The campaign is laid out here as rules rather than typed out level by level: each arena is a chapter that brings

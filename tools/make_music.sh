@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Synthesizes Deckguard's two music loops with sox into data/audio/music/: a calm one for the lobby and a driving
 # one for the battle. Each is mono, 22050 Hz, Ogg Vorbis at a low quality (they are soft background loops, a few
 # tens of kilobytes each), and loops without a seam: every voice ends inside the loop, so the last sample runs

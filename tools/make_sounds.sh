@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Synthesizes Deckguard's twenty-one sound effects with sox into data/audio/.
 # Every file is mono, 22050 Hz, 16-bit PCM WAV, with short fades at both ends so nothing clicks.
 # This is a tool for remaking the sounds; the game only reads the WAV files it leaves behind.

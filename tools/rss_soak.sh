@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command and samples its resident memory, for soak runs that check memory stays flat.
 #
 #   tools/rss_soak.sh INTERVAL OUT.csv COMMAND [ARGS...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders Deckguard's SVG art exactly as the game rasterizes it (SDL2_image), to PNG files for review.
 //
 //   svgpreview IN.svg OUT.png [WIDTH [HEIGHT]]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts SDL texture uploads and releases in a running game, for finding texture churn.
 //
 //   cc -shared -fPIC -O2 -o build/texcount.so tools/texcount.c -ldl

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures how much a fan volley hurts at each card level: six units standing in six fixed layouts, 20 volleys per
 // layout and level fired from the card's own deck, and the mean number of hits (enemies damaged, once per
 // projectile and enemy) per volley, and after it how many of a volley's projectiles started off the screen. A card

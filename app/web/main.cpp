@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deckguard in a browser: the same runtime and game as the desktop window, on the page's canvas.
 // The page passes the game's own options from its address as arguments: ?seed=7&autoplay=random runs as --seed 7
 // --autoplay=random, ?verbose as --verbose (the desktop's meanings); the page ignores every other parameter but

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deckguard's service worker: it keeps the game's own files (the page, the loader, the wasm, the packed data, the
 // manifest and icons) in a cache, so once opened the game plays offline and starts from the cache. Only requests for
 // this site's own files are answered; anything else goes to the network untouched. The build writes the version

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/analytics/Analytics.h"
 
 #include "engine/core/PrivateFolder.h"

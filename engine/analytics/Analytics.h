@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Game analytics: the started and finished events of each battle, sent to a sink chosen by the runtime.
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key-framed animation clips (data/anim) and the animation player that plays them on an object's descendants.
 #include <string>

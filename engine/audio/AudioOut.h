@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the game's sounds go: the sound device in a window run, or a recorder in headless runs and tests.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sound clips (data/audio/<name>.wav, assets "sound:<name>"), music tracks (data/audio/music/<name>.ogg, assets
 // "music:<name>") and the source component that plays clips as one-shots.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Puts a runtime together the same way for the program, the tests and the benchmarks.
 #include <functional>

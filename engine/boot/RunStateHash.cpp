@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/boot/RunStateHash.h"
 
 #include "engine/core/GameObject.h"

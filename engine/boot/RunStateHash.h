@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The state hash of a run: the live scene, the game's own part, the time scale and the saved progress.
 #include <cstdint>

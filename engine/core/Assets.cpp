@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/Assets.h"
 
 #include "engine/core/GameObject.h"

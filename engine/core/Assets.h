@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Data assets shared by every scene (cards, heroes, enemies, sprites, clips, sounds, templates), named "kind:name".
 #include <functional>

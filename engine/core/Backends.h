@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a platform plugs into the runtime: where the time, the sounds, the pointer events, the finished frames and
 // the text metrics come from or go to. A window, a browser page and a headless run differ only here.

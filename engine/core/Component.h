@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Base of every behaviour attached to a game object: the lifecycle hooks and the helpers game code uses.
 #include <string>

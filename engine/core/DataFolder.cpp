@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/DataFolder.h"
 
 #include <system_error>

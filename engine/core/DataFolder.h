@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the program finds its data: an installed program in the folder installed with it (the install layout's
 // path from its own folder, chosen when the build was configured), a program in a build tree in the data/ folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A class-wide event: a list of listeners; subscribing gives a token that unsubscribes when it goes.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How each field type is read from JSON and copied into a clone. Include this in the .cpp that defines Describe.
 #include <nlohmann/json.hpp>

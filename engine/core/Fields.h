@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Field descriptors: one table per component or record type lists its authored fields (JSON name, member).
 // The same table reads a field from data, copies it into a clone and remaps references that point inside the clone.

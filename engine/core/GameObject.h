@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A node of the scene: name, tag, layer, active flags, a transform (position, Z rotation, scale) and components.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the program around the game tells the player through the lobby: whether the progress is being kept, and
 // whether a new version of the game is ready. The browser page adds this service and keeps it up to date each

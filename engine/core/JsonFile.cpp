@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/JsonFile.h"
 
 #include <algorithm>

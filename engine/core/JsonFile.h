@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading the data folder's JSON files and listing its files, with every fault a DataError naming the file, the
 // JSON path and what was expected.

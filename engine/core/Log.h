@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine's plain message log: info, warning and error lines, each starting with its level.
 #include <cstdio>

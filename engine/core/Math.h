@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small value types shared by the whole engine: 2D and 3D vectors and colours, whole-number limits, and the vector
 // helpers of things that fly across the field (turning, perpendiculars, easing steps), and the game's own sine,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The slot table every scene object and component lives in, and generational references into it.
 #include <cstddef>

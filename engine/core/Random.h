@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's own random generator (xoshiro256**) and its range mapping; the same seed gives the same battle.
 #include <cstdint>

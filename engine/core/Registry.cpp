@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/Registry.h"
 
 #include "engine/core/Component.h"

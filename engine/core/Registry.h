@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The explicit list of every component, record, enumeration and asset kind the data files may name.
 #include <functional>

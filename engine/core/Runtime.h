@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The runtime owns every service of one run of the game (no globals): log, random streams, clock, assets, scenes
 // and the frame loop. Tests make a fresh one each, which also resets class-wide events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scene: owns its objects in creation order, runs their hooks, instantiates, destroys and answers queries.
 // Inert scenes hold templates and scene prototypes: their objects never wake and are never found by queries.

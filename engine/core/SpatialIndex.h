@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A uniform grid over the world positions of the live components of one type in a scene (the battle's enemies), so
 // that "which is nearest", "the k nearest" and "which are near this segment" look at neighbours rather than at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One number for the state of a run: what the game has decided (objects, battle counters, saved progress), never
 // what only the screen decides (user-interface layout, window size, font metrics). Two runs that agree on it played

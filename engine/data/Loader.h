@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads and checks every data file once at start-up: asset records, object templates and scenes.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/input/InputQueue.h"
 
 #include "engine/render/Letterbox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame's pointer events in logical screen pixels, filled by the window backend or injected by tests.
 #include <functional>

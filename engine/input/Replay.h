@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A recorded run: how it started (seed, first scene, the data it ran on, the saved progress) and every pointer event
 // with the frame that handled it, plus each frame's time when it ran in a window. Stored as JSON lines, written as

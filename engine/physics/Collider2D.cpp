@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/physics/Collider2D.h"
 
 #include "engine/core/FieldTraits.h"

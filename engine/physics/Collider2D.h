@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A 2D collider: a box or a circle that joins the nearest rigid body at or above its object (or a static body of its
 // own when there is none) and reports trigger contacts to the components of the objects involved.

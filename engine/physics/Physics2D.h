@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 2D physics world of a run: keeps a Box2D body for every rigid body and lone collider, moves bodies whose objects
 // game code moved, steps the world, writes the results back to the objects and delivers the trigger contacts.

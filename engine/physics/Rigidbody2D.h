@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A 2D rigid body on a scene object: the body the physics world moves, which the colliders on this object and on its
 // children join.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/prefs/Prefs.h"
 
 #include "engine/core/PrivateFolder.h"

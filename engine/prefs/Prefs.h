@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The saved-progress store: int and string keys kept in memory and committed to progress.db in the save folder.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/Camera.h"
 
 #include "engine/core/FieldTraits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The orthographic camera: maps world units onto the logical 1080x1920 screen and back.
 #include "engine/core/Component.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One frame's paint commands (sprite quads and text labels) in logical screen pixels, drawn first to last.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads the size of an SVG or PNG from its header alone, with no window and no rasterising.
 #include <string>

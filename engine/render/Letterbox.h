@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Maps the window onto the game's one logical screen (1080x1920, origin bottom left, y up) with letterbox bars.
 #include "engine/core/Math.h"

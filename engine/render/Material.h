@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A material shared by every renderer that uses it: a main texture ("_BaseMap") with its scale and offset ("_BaseMap_ST").
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A simple particle burst: a number of sprites flying out from the object and fading over their lifetime.
 #include <vector>

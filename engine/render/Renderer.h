@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Builds each frame's draw list (world sprites back to front, then the user interface) and hands it to the runtime's
 // presenter; without one (headless) the list is built only on request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A picture from data/art and its size in world units; sprites are assets named "sprite:<path under data/art>".
 #include <string>

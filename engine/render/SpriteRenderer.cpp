@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/SpriteRenderer.h"
 
 #include "engine/core/FieldTraits.h"

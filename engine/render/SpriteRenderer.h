@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Draws a sprite (or a shared material's texture) at its object's place in the world.
 #include "engine/core/Component.h"

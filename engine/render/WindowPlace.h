@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the game's window sits on the desktop: the size of a first start, and a remembered place kept on screen.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/WorldText.h"
 
 #include "engine/core/FieldTraits.h"

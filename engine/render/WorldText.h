@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A text label placed in the world (damage numbers and the like).
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one rule for "has this much time passed yet", shared by routine waits and tweens.
 namespace engine {

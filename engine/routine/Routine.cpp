@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/routine/Routine.h"
 
 #include <exception>

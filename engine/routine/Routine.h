@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Stepped routines: member coroutines of components that run across frames and suspend at waits.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Textures for the art folder's images: SVGs rasterized at the size they are drawn, PNGs loaded once.
 #include <map>

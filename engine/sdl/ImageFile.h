@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads a PNG (or any image SDL_image knows) into plain RGBA bytes, e.g. to check a saved screenshot. The size of
 // an SVG or PNG from its header alone is read in engine/render/ImageHeader.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound device through SDL_mixer: one-shot clips on many channels and one global pause.
 #include <memory>

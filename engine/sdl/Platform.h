@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window (or an offscreen surface), its input, the frame presenter, screenshots, text and the sound output.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The runtime's backends on the SDL platform: a window's real clock, presenter and sound device, and the fonts'
 // text metrics (an offscreen surface gives only the metrics: it is drawn into once, for a screenshot at exit).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fast drawing straight into the offscreen surface: scaled, turned and tinted image copies and filled rectangles.
 //

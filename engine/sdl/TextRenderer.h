@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Lays out and draws text labels with SDL_ttf: line breaking, alignment, outline, and a cache of rendered labels.
 #include <memory>

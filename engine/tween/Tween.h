@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tween library: eased animation of a transform, an anchored position or a plain value, on scaled or real time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A tappable button: a press and a release on it make a click, which runs the methods bound in scene data and then
 // the listeners game code added. A non-interactable button keeps taking its taps but ignores them, and looks dimmed.

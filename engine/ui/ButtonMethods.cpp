@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/ButtonMethods.h"
 
 #include <charconv>

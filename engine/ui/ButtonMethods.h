@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The table of component methods that scene data may bind to buttons ("onClick": [{"target": "#hud", "method":
 // "UIManager.RestartGame"}]). The game fills it once, next to its type list, e.g.

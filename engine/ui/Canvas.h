@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A canvas: the root of a user-interface tree drawn on the logical 1080x1920 screen, either straight onto the screen
 // (overlay) or through a camera, at a sorting order among the other canvases.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Group alpha: fades an object and everything below it together, and can make the group untappable or inert.
 #include "engine/core/Component.h"

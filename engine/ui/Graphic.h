@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Base of everything a canvas draws (images and labels): a colour with alpha and whether it catches taps.
 #include <optional>

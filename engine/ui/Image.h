@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A user-interface picture: a sprite (or a plain colour) stretched over its rectangle, nine-sliced for panels, or
 // cut from the left for bars.

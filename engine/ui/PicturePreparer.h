@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Makes the pictures of the scenes ready before they are drawn: the art of a scene's first frame, of the panels and
 // boards it opens later, of the other scenes it may load next and of the templates it spawns (enemies, attacks) is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rectangle of a user-interface object: placed by two anchors and a pivot inside its parent's rectangle, and the
 // conversions between logical screen points and points in a rectangle.

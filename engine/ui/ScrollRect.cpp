@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/ScrollRect.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A vertical scroll view: its content rectangle moves up and down inside a viewport that clips it, by dragging
 // (press, move, release, with a glide afterwards) or the mouse wheel, always kept within the content's bounds.

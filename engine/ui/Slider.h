@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A bar showing a value in a range: the fill rectangle's right anchor follows the value, an optional handle sits at
 // it, and an interactable slider follows the pointer while pressed.

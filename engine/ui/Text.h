@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A user-interface text label: aligned in its rectangle, wrapped at its width, cut to a number of lines, with an
 // outline so white text reads on any background.

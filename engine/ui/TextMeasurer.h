@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Measures text for user-interface layout (wrapping, line counts); the window backend gives its font metrics, and a
 // fixed-width fallback keeps headless runs and tests working without a font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The user-interface service: lays out every canvas of the live scene, paints them after the world, finds the
 // topmost element under a point, and turns the frame's pointer events into clicks, drags, scrolls and slider moves.

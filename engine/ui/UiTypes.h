@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Puts the user-interface toolkit into a runtime: its component types and enumerations and the user-interface
 // service.

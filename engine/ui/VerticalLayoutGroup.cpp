@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/VerticalLayoutGroup.h"
 
 #include "engine/core/FieldTraits.h"

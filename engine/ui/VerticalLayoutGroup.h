@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Stacks the active children of a rectangle from the top down with padding and spacing, and can size the rectangle
 // to hold them all (the content of a scrolled list).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the save folder is copied to the browser's lasting storage (IndexedDB). Coins save several times a second
 // and each copy is asynchronous, so copies are batched: at most one in flight, a new one at most every gapMs while
 // saves go on, and one at once when asked to flush (the tab is being hidden or closed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/web/WebPage.h"
 
 #include <emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The browser page around the game: SDL on the page's canvas, the loop driven by the browser's animation frames,
 // the file system layer (data packed with the page, the store), the one-line error, and what the page may ask.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's side of engine/web, linked with --js-library.
 mergeInto(LibraryManager.library, {
   // Shows the line that stops the game: the page's own function (index.html) puts it in place of the canvas;

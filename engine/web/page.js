@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's life on a phone, around the game. Part of deckguard.js (--pre-js).
 // - Sound: browsers start Web Audio only in answer to a tap, and a touch counts at its end, not its start, so the
 //   sound device is woken at the end of every tap until it runs. A hidden tab's sound is suspended, and resumed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save folder (/save: progress.db and analytics.jsonl) kept in the browser's IndexedDB through the file system
 // layer (IDBFS). Before the game starts, the folder is loaded from there; each save asks for a copy back, batched by
 // DeckguardSyncBatcher (one in flight, at most one a second while saves go on), and a hidden or closing tab copies

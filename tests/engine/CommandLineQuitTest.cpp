@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the program ends: a SIGTERM, SIGINT or SIGHUP saves and exits 0 in a window and headless, and the files a run uses
 // only late (the screenshot's folder, the font) are refused with exit 2 before the first frame.
 #include <gtest/gtest.h>

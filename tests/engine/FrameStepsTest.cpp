@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A frame of several steps: each step runs exactly as a frame of its own would (updates, routines, tweens), while
 // the input step, the services' end of frame and the draw run once; stopped time runs one step a frame.
 #include <gtest/gtest.h>

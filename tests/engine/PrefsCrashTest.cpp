@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crash injection into the store, after SQLite's own crash tests: a file layer over SQLite's default one holds every
 // write in memory until the file is synced, as a disk cache does. At a chosen sync it "crashes" instead: the writes
 // still pending are dropped, reach the disk in a random order and subset, or reach it garbled, and every later call

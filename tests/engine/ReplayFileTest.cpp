@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replay file: what the writer puts down the reader brings back exactly, and a damaged file is refused with a
 // reason that names its line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spatial index answers exactly what a scan of the scene's listing answers, ties included, while objects move
 // (by themselves and with their parents), switch active, go and arrive between queries.
 #include <gtest/gtest.h>

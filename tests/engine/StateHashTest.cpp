@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state hash of a run: its byte stream, what it covers (objects in creation order, the time scale, the store)
 // and what it leaves out (user-interface layout, sub-1/1024 differences, the order keys were written in).
 #include <gtest/gtest.h>

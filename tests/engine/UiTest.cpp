@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user-interface toolkit: layout, conversions, taps and clicks, bindings from data, group alpha, scroll views,
 // sliders, text lines and paint order, driven headless through the shared harness.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's place: a first start's size, a remembered place kept on screen, the settings file, full screen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target over the stored leaderboard record: any text must either be refused with a reason or read into rows
 // that write back to JSON and read again to the very same rows.
 #include <cstdint>

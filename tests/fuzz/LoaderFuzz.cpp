@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target over the data loader's entry point: one input becomes one file of a small but complete data folder
 // (the first byte picks which file, the rest is its content), and the whole folder is loaded as at start-up.
 // Loading may refuse the folder with a DataError; anything else (a crash, another exception, a hang) is a bug.

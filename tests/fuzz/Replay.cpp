@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays fuzz corpora through a fuzz target with the normal compiler: every file under the folders named on the
 // command line is one input. A crash or abort fails the run; so does an empty corpus.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target over the replay reader: any bytes must either be refused with a one-line reason naming a line, or
 // read into a recording inside the reader's bounds whose events are in frame order.
 #include <cstdint>

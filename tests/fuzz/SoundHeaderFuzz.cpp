@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target over the sound files' header readers (Ogg Vorbis and WAV): any bytes must give either a header the
 // sound device plays (1 to 8 channels, 1 Hz to 384 kHz) or a refusal that names a place and what was expected.
 #include <cstdint>

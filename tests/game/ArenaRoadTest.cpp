@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arena road on the battle page: stops with the best stars of each level, the boss chest that opens once the
 // arena's boss level is won, the star chest every ten stars (or at once for gems), what chests pay, and a won stop
 // replaying its level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Firing, the enemy queries, the steering step, the swept hit test and the clone counts of every attack type.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flights and hits of the attack types: area damage, piercing, swept arrows, lost targets, pauses.
 #include <gtest/gtest.h>
 

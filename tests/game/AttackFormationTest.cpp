@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the clones of the formed volleys start and when they set off: the dagger and blade formations with their
 // start delays, the alternating swing of the blades and the hammer fan.
 #include <gtest/gtest.h>

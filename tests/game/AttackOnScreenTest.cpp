@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every card's attack is drawn on the screen while in flight. With DECKGUARD_SHOT_DIR set, each frame is also
 // written there as a PNG (attack_<card>.png) through the offscreen platform, to look at as a player would.
 #include <gtest/gtest.h>

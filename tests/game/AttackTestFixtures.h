@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small fixture scenes shared by the attack and deck tests: enemy units at chosen places (a dynamic body without
 // gravity and a body child with the EnemyBehaviour and a collider tagged "Enemy"), a sound manager, a HUD stub.

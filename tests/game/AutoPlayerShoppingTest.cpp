@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in player's lobby side: before each battle it spends its gold on the cheapest card it can afford of
 // the heroes it fielded, tapping through the heroes page as a player would, and never goes below 0 gold. And the
 // whole climb: from a fresh save, shopping between battles, it wins every level in turn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Back key (Escape) on the shipped battle scene: it opens the pause board and then resumes. Each press taps where
 // the window's key handler taps.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile or mistaken data folders: each copy of data/ with one fault must be refused at start-up with one error
 // naming the file, the place in it and what was expected, never crash, hang or load a game that cannot play.
 // (tests/scripts/bad_data_table.py runs a longer table through the real program.)

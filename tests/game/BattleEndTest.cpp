@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a battle: fortress damage and healing, the loss, the win with its progress, the restart, and which of
 // them may follow another.
 #include <gtest/gtest.h>

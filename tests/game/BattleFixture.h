@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small battle scene for the battle tests: the controller, the roguelike manager, the HUD's boards, three decks in
 // their holders and a test enemy kind whose template is a bare unit (an EnemyBehaviour on the root's child).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level run: spawn points, the spawn queue held by a unit on the next point, depth stepping across waves, wave
 // pacing by level, kills and gold.
 #include <gtest/gtest.h>

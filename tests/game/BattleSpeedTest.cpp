@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The battle's speed button: at x2 the battle runs two steps in every frame shown, so a seeded battle ends exactly
 // as at x1 in about half the frames; boards keep the screen's pace; the choice is saved and kept for later battles.
 #include <gtest/gtest.h>

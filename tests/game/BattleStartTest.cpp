@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The battle's start: level choice, the nested pause, decks switched by their keys, the hero pick's options and the
 // hero slots by level.
 #include <gtest/gtest.h>

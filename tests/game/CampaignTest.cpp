@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The campaign: which level a level counter plays (past the last one too, stronger with each pass), the battle in
 // that repeat, and the shape of the authored campaign: arenas and levels in step, chapters that bring in their own
 // kinds and end with a boss, waves a player can see and offers every two or three waves.

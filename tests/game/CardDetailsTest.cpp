@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cards that explain themselves: what a card's volley holds at a level and what the next level adds, on the lobby's
 // card details and under an upgrade offer's caption.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The card power table (--card-power): its CSV shape and the ranges of its figures, from the real program, and its
 // refusals of bad options. The tuned figures themselves are in docs/balance.md, not here.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lobby's daily reward: one claim a calendar day, a streak that grows for seven days and starts again after a
 // missed day, and a clock turned back that pays nothing twice.
 #include <gtest/gtest.h>

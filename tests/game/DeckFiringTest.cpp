@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The deck's firing cycle: the stop window and the fire, blocked decks, the cooldown, new card lists and draws.
 #include <gtest/gtest.h>
 

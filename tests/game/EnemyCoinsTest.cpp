@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A killed unit's coins: found targets, how many drop, the flight to the coin bar, the gold, and when the unit goes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enemy damage and death: the hit contract, the numbers shown, the hit pulse, the death and the removal event.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small battle-field fixtures for the enemy and fortress tests: the real unit and fortress templates, a camera and a
 // sound manager, built into a scene from JSON text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The enemy unit: its templates, walking and the x/z hold, the bob, the fortress contact and the sword swing.
 #include <gtest/gtest.h>
 

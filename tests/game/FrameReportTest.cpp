@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program's frame report: its header, one line per frame naming the scene drawn, and the slowest-frames
 // tool reading it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hero powers: kills fill the ring around a fielded hero's portrait, a tap on the charged portrait fires the power
 // once per charge from the hero's deck, and the power does what its data says; the hero pick and an offer that
 // brings a hero in show its four cards with their levels (locked ones dimmed) and its power.

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include "Scripts/LoadingScene.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Slider.h"
@@ -121,6 +123,35 @@ TEST(LoadingScene, ShownPercentRule) {
         sawHigh |= v == 60;
     }
     EXPECT_TRUE(sawLow && sawHigh);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a window (headless, where a screenshot is taken from the last frame built), the frame of the load keeps
+// the loading scene's picture too: a run that quits as the next scene loads pictures what was last on screen.
+TEST(LoadingScene, WithoutAWindowTheLastFrameBuiltIsTheLoadingOneUntilTheNextSceneStarts) {
+    auto rt = testing_support::MakeRuntime(11);
+    testing_support::LoadFixtureScene(*rt, R"({"objects": []})", "Next");
+    testing_support::LoadFixtureScene(*rt, Scene(0), "Loading");
+    auto* renderer = rt->GetService<engine::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetAlwaysBuild(true);
+    auto label = [&] {
+        for (const auto& c : renderer->LastFrame().Commands())
+            if (auto* t = std::get_if<engine::TextCommand>(&c); t && !t->text.empty() && t->text.back() == '%')
+                return t->text;
+        return std::string();
+    };
+    int f = 0;
+    while (rt->activeScene()->name() == "Loading" && ++f < 600) rt->Step();
+    ASSERT_EQ(rt->activeScene()->name(), "Next");
+    EXPECT_FALSE(rt->activeScene()->HasStepped());
+    EXPECT_EQ(label(), "100%");
+    rt->Step();
+    EXPECT_TRUE(rt->activeScene()->HasStepped());
+    EXPECT_EQ(label(), "");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lobby's badges: the heroes tab and a hero's CARDS button say when the gold buys an upgrade.
 #include <gtest/gtest.h>
 

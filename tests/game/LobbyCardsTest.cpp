@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lobby's first-run defaults and the heroes page: what each card shows, what it costs, and what a purchase
 // writes, including the refusals when the gold is short.
 #include <gtest/gtest.h>

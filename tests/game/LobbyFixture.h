@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lobby scene as the player meets it, on an in-memory store seeded before the scene starts, with helpers to find
 // its objects by their scene ids and to read the floating messages on screen.

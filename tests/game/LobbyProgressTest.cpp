@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lobby's pages, arena and match progress, the announced level, floating messages and the play button.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lobby tutorial: the guided visit after the first battle, the Samurai popup at level index 7, and the built-in
 // player walking the lobby into the battle.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sounds of the moments that matter, played through the sound settings: the win's fanfare and a star for each
 // star, the loss's jingle, coins landing, fortress hits, and the lobby's daily reward and chests.
 #include <gtest/gtest.h>

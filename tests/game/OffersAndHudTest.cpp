@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The offers between waves (what each request becomes in the running battle's state) and the battle HUD's texts,
 // captions and bar.
 #include <gtest/gtest.h>

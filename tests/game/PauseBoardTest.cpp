@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's pause: the HUD's pause button opens a board with Resume and Give up on top of the battle's nested
 // pause, holding the music while it shows; giving up loses the battle the usual way.
 #include <gtest/gtest.h>

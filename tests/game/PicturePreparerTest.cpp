@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures made ready before they are drawn: with a presenter that draws pictures, the scenes' art (what the next
 // scenes show at their start, panels and boards shown later, the templates' sprites) is handed to it ahead of its
 // first frame, and preparing changes nothing of the game.

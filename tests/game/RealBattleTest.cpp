@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real battle scene from data/, played by the built-in player: the decks fire, units die and pay out their
 // coins, the first level is won from a first-run save, and every level plays without an error.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording a run of the real program and replaying it: the replay reaches the recording's state hash, and a
 // replay that cannot be played as recorded (damaged, other data, a folder with a saved game) is refused in one line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fortress's hit feedback: counting attackers, the flicker and pulse, the blinking effects, the tuning clamps.
 #include <gtest/gtest.h>
 

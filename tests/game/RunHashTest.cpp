@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded runs of the real program: the same seed gives the same state hash, another seed another one.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The balance simulator and the start options its battles use: --cards and --level, the battle log's lines and
 // its give-up, the per-level sums, and the real program's CSV (its shape, and the same figures however many
 // battles run at once).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Music and the sound settings in the real scenes: each scene loops its own track under the effects, the lobby's
 // settings panel switches effects and music off and on, the choices are saved at once and hold in the battle, and
 // the music plays on under the boards that hold the effects.

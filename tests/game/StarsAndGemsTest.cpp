@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a battle pays beyond gold: the stars of a win and the level's best, cups won and lost, gems for a first
 // 3-star win, and the lose board's continue that gems buy.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers at the edges of the store and of the int range: negative counters read as 0, an unlock flag is any value
 // but 0, volleys and levels saturate instead of wrapping, and the command line names each option's real range.
 #include <gtest/gtest.h>

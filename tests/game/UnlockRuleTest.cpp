@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The unlock rule: a card joins its hero's deck at the level of the hero's best card, so unlocking never weakens a
 // deck; the card details say so before the purchase, and the hero page says the rule.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Builds malformed copies of data/ in a temporary folder and starts the real program on each with --data-dir.
 
 Prints one row per case: its number, its name, the exit code and the first line the program wrote. Every broken

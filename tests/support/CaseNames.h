@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Readable names for the cases of a parametrized test, so that ctest lists a sentence and not a value's bytes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shared test harness: a fresh runtime per test, fixture scenes from JSON text, stepping frames, reading the log.
 #include <memory>

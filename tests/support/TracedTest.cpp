@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/TracedTest.h"
 
 #include "tests/support/Harness.h"

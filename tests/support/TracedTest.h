@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fixture for engine tests whose probe components report the hooks they hear as lines of a trace.
 #include <gtest/gtest.h>

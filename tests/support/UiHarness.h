@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test helpers for the user interface: find objects by their file id or path, read an object's rectangle on the
 // screen, and tap, drag or scroll with injected pointer events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store's copy batching (engine/web/SyncBatcher.js) on a fake clock: one copy in flight at most, at most one a
 // second while saves go on, a flush at once, and a failed copy taken up again. Exits 1 with what went wrong.
 import { readFileSync } from "node:fs";

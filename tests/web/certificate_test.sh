@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The certificates of bin/web --https (tools/web/certificate), made in a folder of the test's own for addresses it
 # gives: the authority vouches for localhost and those addresses only (a certificate it signs for another private
 # address fails to verify), the server certificate lives at most 90 days, a second start keeps the authority, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser test: plays the page as a phone would, in Debian's chromium, headless, with phone emulation (390x844
 // CSS pixels, touch, device pixel ratio 3).
 //   node play.mjs SITE_DIR SHOTS_DIR

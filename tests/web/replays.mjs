@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser test of replays: the same run gives the same state hash natively and in the page, both ways.
 //   node replays.mjs SITE_DIR NATIVE_BINARY
 // - The golden runs (tools/state-hashes: a seeded battle and a seeded climb, recorded headless by the native

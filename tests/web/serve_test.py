@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The page's server (tools/web/serve.py) on a small site of its own, over http and https:
 an idle client (connected, saying nothing, or half-way into its TLS handshake) holds up no one else; HTTP/1.1
 keep-alive; the precompressed twin sent gzipped only to a browser that accepts it; 304 on an unchanged file; no

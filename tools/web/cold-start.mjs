@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the page's cold start (a fresh browser profile: nothing cached, no service worker) from opening the
 // address to the lobby, on a slow link made on this computer (tools/web/slow-link.py: 10 Mbit/s, 40 ms round trip
 // by default), served by tools/web/serve.py. Uses the browser test's puppeteer-core (tests/web/run installs it).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Serves the browser build's site folder (bin/web runs it).
 
     serve.py SITE PORT ADDRESS [--tls CERT KEY CA_CERT]

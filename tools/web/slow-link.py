@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A slow link on this computer, for measuring the page's first load as a phone on a poor network sees it: a TCP
 proxy on 127.0.0.1 that delays every byte by half the round trip in each direction and shares one rate per
 direction among all connections (as one radio link would). Only loopback: it forwards to 127.0.0.1 alone.

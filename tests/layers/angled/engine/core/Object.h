@@ -1,2 +1,3 @@
+// SPDX-License-Identifier: MIT
 #include <vector>
 #include <engine/ui/Text.h>
