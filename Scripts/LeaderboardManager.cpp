@@ -174,10 +174,14 @@ void LeaderboardManager::PopulatePlaceholders() {
     engine::GameObject* parent = content.get();
     if (!parent) return;
     const size_t shown = std::min(lBoardItems.size(), parent->childCount());
+    // The player's earned cups can pass the rivals shown: a rival the player is ahead of is shown one place lower,
+    // so no two rows show the same rank (a rival with as many cups stays ahead, as in the player's own rank).
+    const int you = std::max(0, runtime().prefs().GetInt(YouKey, 0));
     for (size_t i = 0; i < shown; ++i) {
         LeaderboardItem& row = lBoardItems[i];
         row.index = static_cast<int>(i) + 1;
-        if (engine::GameObject* widget = parent->GetChild(i)) ShowRow(*widget, row.index, row.name, row.cups);
+        const int rank = row.index + (you > row.cups ? 1 : 0);
+        if (engine::GameObject* widget = parent->GetChild(i)) ShowRow(*widget, rank, row.name, row.cups);
     }
 }
 

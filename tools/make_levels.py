@@ -31,7 +31,7 @@ ARENAS = [
 ]
 # Past the last level the last arena's levels repeat, each pass this much stronger (share of health and attack).
 REPEAT_LAST = LEVELS_PER_ARENA
-REPEAT_STRENGTH_STEP = 0.25
+REPEAT_STRENGTH_STEP = 0.4
 
 # The strength curve. Units arrive about one a second whatever their kind, so a level's unit count sets the
 # battle's length and the mean health of its units how hard each second is: MEAN_HEALTH at level 0, growing by
@@ -43,7 +43,7 @@ GROWTH_PER_LEVEL = 1.033
 HEALTH_SCALE = 1.3
 # Single levels the balance simulator found out of line with their neighbours (a wave mix that hits harder or
 # softer than its health says): their health is scaled by this factor.
-ADJUST = {2: 0.898, 3: 0.824, 4: 0.53, 5: 1.592, 6: 0.529, 7: 0.55, 8: 1.002, 9: 0.915, 10: 0.48, 11: 0.687, 12: 1.7, 13: 1.58, 14: 1.237, 15: 0.503, 16: 2.817, 17: 2.476, 18: 0.774, 19: 1.264, 20: 1.148, 21: 1.433, 22: 0.721, 23: 0.635, 24: 1.146, 25: 1.599, 26: 0.742, 27: 0.849, 28: 1.103, 29: 1.951, 30: 0.767, 31: 0.884, 32: 0.918, 33: 0.98, 34: 0.514, 35: 0.857, 36: 0.98, 37: 0.797, 38: 0.552, 39: 1.041, 40: 0.85, 41: 0.771, 42: 0.717, 43: 0.882, 44: 0.826, 45: 0.661, 46: 0.607, 47: 0.661, 48: 0.771, 49: 1.928}
+ADJUST = {2: 0.898, 3: 0.824, 4: 0.53, 5: 1.592, 6: 0.529, 7: 0.55, 8: 1.002, 9: 0.915, 10: 0.48, 11: 0.687, 12: 1.376, 13: 1.58, 14: 0.716, 15: 0.503, 16: 2.817, 17: 2.476, 18: 0.774, 19: 1.264, 20: 1.148, 21: 1.433, 22: 0.721, 23: 0.635, 24: 1.146, 25: 1.599, 26: 0.742, 27: 0.849, 28: 1.103, 29: 1.951, 30: 0.706, 31: 0.796, 32: 0.918, 33: 0.98, 34: 0.514, 35: 0.857, 36: 0.98, 37: 0.797, 38: 0.552, 39: 1.041, 40: 0.85, 41: 0.771, 42: 0.717, 43: 0.882, 44: 0.826, 45: 0.661, 46: 0.607, 47: 0.661, 48: 0.771, 49: 1.928}
 # Units of a level (the battle's length): FIRST_UNITS at level 0, EARLY_UNITS more over about the first
 # EARLY_LEVELS levels, and UNITS_PER_LEVEL more each level.
 FIRST_UNITS = 5

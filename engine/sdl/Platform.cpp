@@ -2,6 +2,9 @@
 #include "engine/sdl/Platform.h"
 
 #include <SDL2/SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
@@ -722,6 +725,10 @@ void Platform::MarkPictures() {
 
 void Platform::FreeUnmarkedPictures() {
     if (_impl->images) _impl->images->FreeUnmarked();
+#ifdef __GLIBC__
+    // The pictures were made on helper threads, each with its own heap: what they freed goes back to the system.
+    malloc_trim(0);
+#endif
 }
 
 void Platform::Draw(const DrawList& list) {

@@ -222,13 +222,14 @@ TEST(Leaderboard, ThePlayerRanksByTheirOwnCupsAndClimbsAsTheyWin) {
         std::vector<int> cups;  // the rivals
         int you;
         int expectRank;
+        std::vector<std::string> rowRanks;  // the rank labels of the rows shown: the player's place is skipped
     };
     const Case cases[] = {
-        {"below everyone", {300, 200, 100}, 50, 4},
-        {"between two rivals", {300, 200, 100}, 250, 2},
-        {"a tie keeps the rival ahead", {300, 200, 100}, 200, 3},
-        {"above everyone", {300, 200, 100}, 301, 1},
-        {"no rows at all", {}, 10, 1},
+        {"below everyone", {300, 200, 100}, 50, 4, {"1", "2", "3"}},
+        {"between two rivals", {300, 200, 100}, 250, 2, {"1", "3", "4"}},
+        {"a tie keeps the rival ahead", {300, 200, 100}, 200, 3, {"1", "2", "4"}},
+        {"above everyone", {300, 200, 100}, 301, 1, {"2", "3", "4"}},
+        {"no rows at all", {}, 10, 1, {}},
     };
     for (const Case& c : cases) {
         Board b(static_cast<int>(c.cups.size()), 3);
@@ -241,6 +242,9 @@ TEST(Leaderboard, ThePlayerRanksByTheirOwnCupsAndClimbsAsTheyWin) {
         EXPECT_EQ(m.YouRank(), c.expectRank) << c.what;
         EXPECT_EQ(b.label("You", "Level/Text_Level"), std::to_string(c.expectRank)) << c.what;
         EXPECT_EQ(b.label("You", "Icon_Trophy/Text_Name"), std::to_string(c.you)) << c.what;
+        for (size_t i = 0; i < c.rowRanks.size(); ++i)
+            EXPECT_EQ(b.label(Named("Row", i), "Level/Text_Level"), c.rowRanks[i]) << c.what << ", row " << i;
+        for (size_t i = 0; i < c.cups.size(); ++i) EXPECT_EQ(m.lBoardItems[i].index, static_cast<int>(i) + 1);
     }
 }
 
