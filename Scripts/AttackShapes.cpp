@@ -102,7 +102,7 @@ std::vector<FanSlot> VolleyFan(const engine::Scene& scene, Vec3 base, Vec3 fwd, 
             slot.spawn = AlongOnScreen(slot.spawn - slot.dir * reach, slot.dir, reach, view, kMargin);
         } else {
             const float angle = engine::kPi * static_cast<float>(i + 1) / static_cast<float>(count + 1);
-            slot.dir = {std::cos(angle), std::sin(angle), 0};
+            slot.dir = {engine::Cos(angle), engine::Sin(angle), 0};
             slot.spawn = AlongOnScreen(base, slot.dir, 0, view, kMargin);
         }
     }

@@ -42,10 +42,10 @@ void BeeBullet::Update() {
     Vec3 to = (target->position() - self.position()).Normalized();
     _direction = (_direction + (to - _direction) * std::clamp(4.f * dt, 0.f, 1.f)).Normalized();
     Vec3 perp = Vec3{_direction.y, -_direction.x, 0}.Normalized();
-    float swing = _zigzagAmplitude * std::sin(static_cast<float>(time.time) * _zigzagFrequency);
+    float swing = _zigzagAmplitude * engine::Sin(static_cast<float>(time.time) * _zigzagFrequency);
     Vec3 move = (_direction + perp * swing).Normalized();
     self.SetPosition(self.position() + move * (_speed * dt));
-    self.SetRotation(std::atan2(move.y, move.x) * engine::kRad2Deg - 90.f);
+    self.SetRotation(engine::Atan2(move.y, move.x) * engine::kRad2Deg - 90.f);
 }
 
 void BeeBullet::OnTriggerEnter2D(engine::Collider2D& other) {

@@ -230,10 +230,10 @@ bool Bullet::ReachedAlong(Vec3 from, const GameObject& target, float radius) con
 // Steering, facing and movement --------------------------------------------------------------------------------
 
 Vec3 Bullet::ClampToSteerRange(Vec3 rawDir) const {
-    float a = std::atan2(rawDir.y, rawDir.x) * engine::kRad2Deg - 90.f;
+    float a = engine::Atan2(rawDir.y, rawDir.x) * engine::kRad2Deg - 90.f;
     a = std::clamp(a, -maxSteerAngle, maxSteerAngle);
     float r = (a + 90.f) * engine::kDeg2Rad;
-    return {std::cos(r), std::sin(r), 0};
+    return {engine::Cos(r), engine::Sin(r), 0};
 }
 
 void Bullet::MoveTowardClosestEnemy() {
@@ -264,7 +264,7 @@ void Bullet::MoveWithWiggle(Vec3 targetPos, float amp, float freq, float& time, 
     GameObject& self = gameObject();
     Vec3 pos = self.position();
     Vec3 d = Norm(targetPos - pos);
-    float w = amp * std::sin(2.f * kPi * freq * time);
+    float w = amp * engine::Sin(2.f * kPi * freq * time);
     self.SetPosition(pos + (d * moveSpeed + LeftOf(d) * w) * dt);
     FaceDirection();
     time += dt;
@@ -363,7 +363,7 @@ Routine Bullet::LobbedSingle(bool isMain) {
         float g = engine::SmoothStep01(t);
         float h = 1.f - g;
         self.SetPosition(startPos * (h * h) + ctrlPos * (2.f * g * h) + endPos * (g * g));
-        self.SetLocalScale(startScale + (midScale - startScale) * std::clamp(std::sin(g * kPi), 0.f, 1.f));
+        self.SetLocalScale(startScale + (midScale - startScale) * std::clamp(engine::Sin(g * kPi), 0.f, 1.f));
         Vec3 tangent = (ctrlPos - startPos) * (2.f * h) + (endPos - ctrlPos) * (2.f * g);
         if (tangent.SqrLength() > 0.0001f) Face(tangent);
         co_await NextFrame();

@@ -125,7 +125,7 @@ Routine Bullet::BladeZigZag(Ref<GameObject> target, float phaseOffset) {
         const float amp = 2.f;
         const float freq = 4.f;
         GameObject& self = gameObject();
-        float w = std::sin(time * freq + phaseOffset);
+        float w = engine::Sin(time * freq + phaseOffset);
         float a = amp + (minAmp - amp) * std::clamp(time * 0.4f, 0.f, 1.f);
         self.SetPosition(self.position() + (dir * speed + LeftOf(dir) * (w * a)) * dt);
         Face(dir);
@@ -188,7 +188,7 @@ Routine Bullet::ArrowRainArrow(Ref<GameObject> target) {
         const Vec3 pos = self.position();
         Vec3 wanted = Norm(target->position() - pos);
         forward = Norm(TurnToward(forward, wanted, 540.f * dt));
-        float wob = 0.1f * std::sin(7.f * t);
+        float wob = 0.1f * engine::Sin(7.f * t);
         curSpeed = std::min(curSpeed + 18.f * dt, 8.f);
         Vec3 next = pos + (forward * curSpeed + LeftOf(forward) * wob) * dt;
         self.SetPosition(next);

@@ -38,7 +38,7 @@ Routine Bullet::MagicBallRoutine() {
     const Vec3 right = RightOf(fwd);
     for (int i = 0; i < ballCount; ++i) {
         float angle = static_cast<float>(i) / static_cast<float>(ballCount) * 2.f * kPi;
-        Vec3 offset = Norm(right * std::cos(angle) + fwd * std::sin(angle));
+        Vec3 offset = Norm(right * engine::Cos(angle) + fwd * engine::Sin(angle));
         Vec3 spawn = gameObject().position() + offset * ringRadius;
         Bullet* ball = CloneAt(spawn);
         ball->attackType = AttackType::Wizard_MagicBall;

@@ -54,7 +54,7 @@ void HeroPower::Start() {
             auto* rect = light->AddComponent<engine::RectTransform>();
             rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
             const float a = 2.f * engine::kPi * static_cast<float>(i) / static_cast<float>(lights);
-            rect->SetAnchoredPosition({ringRadius * std::sin(a), ringRadius * std::cos(a)});
+            rect->SetAnchoredPosition({ringRadius * engine::Sin(a), ringRadius * engine::Cos(a)});
             rect->SetSizeDelta({lightSize, lightSize});
             auto* img = light->AddComponent<engine::Image>();
             img->sprite = lightSprite;
@@ -150,7 +150,7 @@ void HeroPower::ShowCharge() {
         float s = 1;
         if (charged) {
             const double phase = runtime().time().frameTime / static_cast<double>(pulseSeconds);
-            s = 1 + (pulseScale - 1) * static_cast<float>(0.5 - 0.5 * std::cos(engine::kPi * phase));
+            s = 1 + (pulseScale - 1) * static_cast<float>(0.5 - 0.5 * engine::Cos(engine::kPi * phase));
         }
         if (p->localScale().x != s) p->SetLocalScale({s, s, 1});
     }

@@ -57,7 +57,7 @@ void GameObject::SetTag(std::string t) {
 Affine GameObject::LocalMatrix() const {
     float r = _localRotation * kDeg2Rad;
     // Most objects are not turned: skip the trigonometry for them (sin of a signed zero is that zero).
-    float cs = r == 0 ? 1.f : std::cos(r), sn = r == 0 ? r : std::sin(r);
+    float cs = r == 0 ? 1.f : Cos(r), sn = r == 0 ? r : Sin(r);
     Affine m;
     m.a = cs * _localScale.x;
     m.b = sn * _localScale.x;
@@ -108,12 +108,12 @@ Vec3 GameObject::lossyScale() const {
 
 Vec2 GameObject::Up() const {
     float r = rotation() * kDeg2Rad;
-    return {-std::sin(r), std::cos(r)};
+    return {-Sin(r), Cos(r)};
 }
 
 Vec2 GameObject::Right() const {
     float r = rotation() * kDeg2Rad;
-    return {std::cos(r), std::sin(r)};
+    return {Cos(r), Sin(r)};
 }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Small value types shared by the whole engine: 2D and 3D vectors and colours, whole-number limits, and the vector
-// helpers of things that fly across the field (turning, perpendiculars, easing steps).
+// helpers of things that fly across the field (turning, perpendiculars, easing steps), and the game's own sine,
+// cosine, arctangent, exponential and power, which give the same bits on every platform.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -84,6 +85,140 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = 3.14159265358979323846f / 180.f;
 constexpr float kRad2Deg = 180.f / 3.14159265358979323846f;
 
+// ---- The game's own elementary functions ----------------------------------------------------------------------
+// Sine, cosine, arctangent, exponential, logarithm and power computed here from + - * / alone (in double, rounded
+// once to float at the end), not by the C library: glibc's and the browser build's sinf, cosf and atan2f differ in
+// the last bit on about one input in a hundred, and a last bit is enough to send two runs of one recording apart.
+// With -ffp-contract=off on every build, these give the same bits on every platform.
+namespace mathdetail {
+constexpr double kPiD = 3.14159265358979323846264338327950288;
+constexpr double kPio2Hi = 1.57079632673412561417e+00;  // pi/2 to 33 bits
+constexpr double kPio2Lo = 6.07710050650619224932e-11;  // pi/2 - kPio2Hi
+constexpr double kLn2Hi = 6.93147180369123816490e-01;
+constexpr double kLn2Lo = 1.90821492927058770002e-10;
+/// Rounds to the nearest whole number (ties away from zero) for |x| < 2^52; exact.
+inline double Round(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+/// sin and cos of r in [-pi/4, pi/4] (Taylor to the 17th and 16th powers: error under 1e-17 there).
+inline double SinPoly(double r) {
+    const double z = r * r;
+    return r + r * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800 +
+           z * (1.0 / 6227020800.0 + z * (-1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0))))))));
+}
+inline double CosPoly(double r) {
+    const double z = r * r;
+    return 1 + z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 +
+           z * (1.0 / 479001600 + z * (-1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0))))))));
+}
+/// sin (cosine when shift is 1) of x: reduced by quarter turns.
+inline double SinQuarter(double x, int shift) {
+    const double k = Round(x / kPio2Hi);
+    const double r = (x - k * kPio2Hi) - k * kPio2Lo;
+    const long long q = (static_cast<long long>(k) + shift) & 3;
+    switch (q) {
+        case 0: return SinPoly(r);
+        case 1: return CosPoly(r);
+        case 2: return -SinPoly(r);
+        default: return -CosPoly(r);
+    }
+}
+/// atan of t >= 0 (Cephes' reduction and rational form, double precision).
+inline double AtanPos(double t) {
+    double base = 0, extra = 0;
+    if (t > 2.41421356237309504880) {
+        base = kPiD / 2;
+        extra = 6.123233995736765886130e-17;
+        t = -1 / t;
+    } else if (t > 0.66) {
+        base = kPiD / 4;
+        extra = 0.5 * 6.123233995736765886130e-17;
+        t = (t - 1) / (t + 1);
+    }
+    const double z = t * t;
+    const double p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z - 7.500855792314704667340e1) * z -
+                      1.228866684490136173410e2) * z - 6.485021904942025371773e1;
+    const double q = ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z + 4.328810604912902668951e2) *
+                      z + 4.853903996359136964868e2) * z + 1.945506571482613964425e2;
+    return base + (t + (t * z * p / q + extra));
+}
+inline double AtanD(double t) { return t < 0 ? -AtanPos(-t) : AtanPos(t); }
+inline double Atan2D(double y, double x) {
+    if (x == 0 && y == 0) return std::signbit(x) ? (std::signbit(y) ? -kPiD : kPiD) : (std::signbit(y) ? -0.0 : 0.0);
+    if (x == 0) return y > 0 ? kPiD / 2 : -kPiD / 2;
+    const double a = AtanD(y / x);
+    if (x > 0) return a;
+    return std::signbit(y) ? a - kPiD : a + kPiD;
+}
+/// e^x in double for |x| < 700 (quarter-ln-2 reduction, Taylor to the 13th power).
+inline double ExpD(double x) {
+    const double k = Round(x / (kLn2Hi + kLn2Lo));
+    const double r = (x - k * kLn2Hi) - k * kLn2Lo;
+    double term = 1, sum = 1;
+    for (int i = 1; i <= 13; ++i) {
+        term = term * r / i;
+        sum += term;
+    }
+    return std::ldexp(sum, static_cast<int>(k));
+}
+/// ln x for x > 0 (mantissa in [sqrt(1/2), sqrt(2)), atanh series to the 23rd power).
+inline double LogD(double x) {
+    int e = 0;
+    double m = std::frexp(x, &e);  // [0.5, 1)
+    if (m < 0.70710678118654752440) {
+        m *= 2;
+        --e;
+    }
+    const double s = (m - 1) / (m + 1), z = s * s;
+    double term = s, sum = 0;
+    for (int i = 1; i <= 23; i += 2) {
+        sum += term / i;
+        term *= z;
+    }
+    return 2 * sum + e * kLn2Lo + e * kLn2Hi;
+}
+}  // namespace mathdetail
+
+/// The game's sine, cosine and tangent-free turns (radians); the same bits on every platform.
+inline float Sin(float x) { return std::isfinite(x) ? static_cast<float>(mathdetail::SinQuarter(x, 0)) : NAN; }
+inline float Cos(float x) { return std::isfinite(x) ? static_cast<float>(mathdetail::SinQuarter(x, 1)) : NAN; }
+inline double Sin(double x) { return std::isfinite(x) ? mathdetail::SinQuarter(x, 0) : NAN; }
+inline double Cos(double x) { return std::isfinite(x) ? mathdetail::SinQuarter(x, 1) : NAN; }
+/// The angle (radians, -pi..pi) of the point (x, y), as atan2.
+inline float Atan2(float y, float x) {
+    if (std::isnan(x) || std::isnan(y)) return NAN;
+    return static_cast<float>(mathdetail::Atan2D(y, x));
+}
+/// The angle (radians, 0..pi) whose cosine is c, for c in -1..1.
+inline float Acos(float c) {
+    if (!(c >= -1.f && c <= 1.f)) return NAN;
+    const double d = c;
+    return static_cast<float>(mathdetail::Atan2D(std::sqrt((1 - d) * (1 + d)), d));
+}
+/// e to the x.
+inline float Exp(float x) {
+    if (std::isnan(x)) return NAN;
+    if (x > 89.f) return INFINITY;
+    if (x < -104.f) return 0.f;
+    return static_cast<float>(mathdetail::ExpD(x));
+}
+/// base to the power e (what the game raises: curves on -2..2, rates, powers of two); a negative base only to a
+/// whole power.
+inline float Pow(float base, float e) {
+    if (e == 0) return 1.f;
+    if (std::isnan(base) || std::isnan(e)) return NAN;
+    if (base < 0) {
+        if (std::floor(e) != e || std::fabs(e) > 16777216.f) return NAN;
+        const float magnitude = Pow(-base, e);
+        return std::fmod(e, 2.f) != 0 ? -magnitude : magnitude;
+    }
+    if (base == 0) return e > 0 ? 0.f : INFINITY;
+    if (e == 1) return base;
+    if (e == 2) return base * base;
+    const double y = e * mathdetail::LogD(base);
+    if (y > 89) return INFINITY;
+    if (y < -104) return 0.f;
+    return static_cast<float>(mathdetail::ExpD(y));
+}
+
 /// The left perpendicular of d in the screen plane (a quarter turn counter-clockwise; z dropped).
 constexpr Vec3 LeftOf(Vec3 d) { return {-d.y, d.x, 0}; }
 /// The right perpendicular of d in the screen plane (a quarter turn clockwise; z dropped).
@@ -92,12 +227,12 @@ constexpr Vec3 RightOf(Vec3 d) { return {d.y, -d.x, 0}; }
 /// v rotated about Z by degrees (counter-clockwise for positive angles); z is kept.
 inline Vec3 RotateZ(Vec3 v, float degrees) {
     float r = degrees * kDeg2Rad;
-    float c = std::cos(r), s = std::sin(r);
+    float c = Cos(r), s = Sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 
 /// The Z rotation (degrees) that turns an object's +Y axis along d.
-inline float FacingAngle(Vec3 d) { return std::atan2(d.y, d.x) * kRad2Deg - 90.f; }
+inline float FacingAngle(Vec3 d) { return Atan2(d.y, d.x) * kRad2Deg - 90.f; }
 
 /// Turns the unit direction cur toward want by at most maxDegrees, in the plane the two span; lands exactly on want
 /// when it is that close. Opposite directions turn counter-clockwise in the screen plane.
@@ -105,7 +240,7 @@ inline Vec3 TurnToward(Vec3 cur, Vec3 want, float maxDegrees) {
     if (cur.SqrLength() < 1e-12f) return want;
     if (want.SqrLength() < 1e-12f) return cur;
     float d = std::clamp(Vec3::Dot(cur, want), -1.f, 1.f);
-    float angle = std::acos(d);
+    float angle = Acos(d);
     float maxRad = maxDegrees * kDeg2Rad;
     if (angle <= maxRad) return want;
     if (maxRad <= 0) return cur;
@@ -115,7 +250,7 @@ inline Vec3 TurnToward(Vec3 cur, Vec3 want, float maxDegrees) {
         if (perp.SqrLength() < 1e-12f) perp = {1, 0, 0};
     }
     perp = perp.Normalized();
-    return cur * std::cos(maxRad) + perp * std::sin(maxRad);
+    return cur * Cos(maxRad) + perp * Sin(maxRad);
 }
 
 /// value moved toward target by at most maxDelta.

@@ -258,7 +258,7 @@ struct Physics2D::Impl : public b2ContactListener {
         float bodyDeg = owner.rotation();
         Vec2 d = go.TransformPoint(Vec3(c._offset.x, c._offset.y, 0.f)).xy() - bodyPos;
         float r = -bodyDeg * kDeg2Rad;
-        b2Vec2 center(d.x * std::cos(r) - d.y * std::sin(r), d.x * std::sin(r) + d.y * std::cos(r));
+        b2Vec2 center(d.x * Cos(r) - d.y * Sin(r), d.x * Sin(r) + d.y * Cos(r));
         float relAngle = (go.rotation() - bodyDeg) * kDeg2Rad;
         Vec3 s = go.lossyScale();
 

@@ -65,25 +65,25 @@ float Evaluate(Ease ease, float t) {
         case Ease::OutQuad:
             return 1 - (1 - t) * (1 - t);
         case Ease::InOutQuad:
-            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
+            return t < 0.5f ? 2 * t * t : 1 - Pow(-2 * t + 2, 2.f) / 2;
         case Ease::InCubic:
             return t * t * t;
         case Ease::OutCubic:
-            return 1 - std::pow(1 - t, 3.f);
+            return 1 - Pow(1 - t, 3.f);
         case Ease::InOutCubic:
-            return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
+            return t < 0.5f ? 4 * t * t * t : 1 - Pow(-2 * t + 2, 3.f) / 2;
         case Ease::InSine:
-            return 1 - std::cos(t * kPi / 2);
+            return 1 - Cos(t * kPi / 2);
         case Ease::OutSine:
-            return std::sin(t * kPi / 2);
+            return Sin(t * kPi / 2);
         case Ease::InOutSine:
-            return -(std::cos(kPi * t) - 1) / 2;
+            return -(Cos(kPi * t) - 1) / 2;
         case Ease::InExpo:
-            return std::pow(2.f, 10 * t - 10);
+            return Pow(2.f, 10 * t - 10);
         case Ease::OutExpo:
-            return 1 - std::pow(2.f, -10 * t);
+            return 1 - Pow(2.f, -10 * t);
         case Ease::InOutExpo:
-            return t < 0.5f ? std::pow(2.f, 20 * t - 10) / 2 : (2 - std::pow(2.f, -20 * t + 10)) / 2;
+            return t < 0.5f ? Pow(2.f, 20 * t - 10) / 2 : (2 - Pow(2.f, -20 * t + 10)) / 2;
         case Ease::InBack:
             return (kBack + 1) * t * t * t - kBack * t * t;
         case Ease::OutBack: {
@@ -92,8 +92,8 @@ float Evaluate(Ease ease, float t) {
         }
         case Ease::InOutBack: {
             constexpr float c = kBack * 1.525f;
-            return t < 0.5f ? (std::pow(2 * t, 2.f) * ((c + 1) * 2 * t - c)) / 2
-                            : (std::pow(2 * t - 2, 2.f) * ((c + 1) * (t * 2 - 2) + c) + 2) / 2;
+            return t < 0.5f ? (Pow(2 * t, 2.f) * ((c + 1) * 2 * t - c)) / 2
+                            : (Pow(2 * t - 2, 2.f) * ((c + 1) * (t * 2 - 2) + c) + 2) / 2;
         }
         case Ease::InBounce:
             return 1 - OutBounce(1 - t);
@@ -103,16 +103,16 @@ float Evaluate(Ease ease, float t) {
             return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2;
         case Ease::InElastic: {
             constexpr float c = 2 * kPi / 3;
-            return -std::pow(2.f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * c);
+            return -Pow(2.f, 10 * t - 10) * Sin((t * 10 - 10.75f) * c);
         }
         case Ease::OutElastic: {
             constexpr float c = 2 * kPi / 3;
-            return std::pow(2.f, -10 * t) * std::sin((t * 10 - 0.75f) * c) + 1;
+            return Pow(2.f, -10 * t) * Sin((t * 10 - 0.75f) * c) + 1;
         }
         case Ease::InOutElastic: {
             constexpr float c = 2 * kPi / 4.5f;
-            return t < 0.5f ? -(std::pow(2.f, 20 * t - 10) * std::sin((20 * t - 11.125f) * c)) / 2
-                            : (std::pow(2.f, -20 * t + 10) * std::sin((20 * t - 11.125f) * c)) / 2 + 1;
+            return t < 0.5f ? -(Pow(2.f, 20 * t - 10) * Sin((20 * t - 11.125f) * c)) / 2
+                            : (Pow(2.f, -20 * t + 10) * Sin((20 * t - 11.125f) * c)) / 2 + 1;
         }
     }
     return t;

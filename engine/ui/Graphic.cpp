@@ -20,7 +20,7 @@ ScreenQuad ToScreenQuad(const Affine& m, const UiRect& r) {
     q.scaleX = std::sqrt(m.a * m.a + m.b * m.b);
     q.scaleY = std::sqrt(m.c * m.c + m.d * m.d);
     q.size = {r.width * q.scaleX, r.height * q.scaleY};
-    q.rotation = (q.scaleX > 0 ? std::atan2(m.b, m.a) : 0.f) * kRad2Deg;
+    q.rotation = (q.scaleX > 0 ? Atan2(m.b, m.a) : 0.f) * kRad2Deg;
     if (std::fabs(q.rotation) < 1e-4f) q.rotation = 0;
     q.mirrored = m.a * m.d - m.b * m.c < 0;
     return q;

@@ -654,7 +654,7 @@ void UiSystem::StepScrolling(float dt) {
             sr->_velocity = 0;
             continue;
         }
-        sr->_velocity *= std::pow(std::clamp(sr->decelerationRate, 0.f, 1.f), dt);
+        sr->_velocity *= Pow(std::clamp(sr->decelerationRate, 0.f, 1.f), dt);
         if (std::fabs(sr->_velocity) < 1.f) {
             sr->_velocity = 0;
             continue;

@@ -172,10 +172,14 @@ async function main() {
     const windowDir = freshSave(scratch);
     lobby(windowDir);
     const windowFile = join(scratch, "window.jsonl");
-    const ran = nativeRun(["--scene", "Game", "--autoplay", "--seed", "7", "--frames", "8000", "--date", "2027-03-01",
-      "--save-dir", windowDir, "--record", windowFile], { SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" });
-    if (ran.code !== 0) fail(`the native window run failed (exit ${ran.code}): ${ran.err}`);
-    const windowText = readFileSync(windowFile, "utf8");
+    // The window (SDL's offscreen driver) runs as fast as it can: it plays for twelve seconds of real time and is
+    // then asked to quit (SIGTERM), which ends the recording with its end line.
+    const ran = spawnSync(native, ["--scene", "Game", "--autoplay", "--seed", "7", "--date", "2027-03-01",
+      "--save-dir", windowDir, "--record", windowFile], { encoding: "utf8", timeout: 12000, killSignal: "SIGTERM",
+      env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" } });
+    const windowText = existsSync(windowFile) ? readFileSync(windowFile, "utf8") : "";
+    if (!windowText.includes('{"end"'))
+      fail(`the native window run did not end its recording (exit ${ran.status}): ${(ran.stderr || "").trim()}`);
     if (!windowText.includes('"clock":"window"')) fail("the native window run's recording has no frame times");
     if (!windowText.includes('"press"')) fail("the native window run has no tap");
     const cases = [["window", windowText], ["headless", readFileSync(join(golden, "battle.jsonl"), "utf8")]];
