@@ -115,6 +115,32 @@ struct Case {
     const char* expected;  // a part of what it says was expected
 };
 
+// Each case's data folder is refused at load: the file as written, the place in it, what was expected, one line.
+void ExpectEachRefused(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path data = testing_support::TempDir("data");
+        fs::copy(DECKGUARD_DATA_DIR, data, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        c.setup(data);
+        auto rt = testing_support::MakeRuntime(1);
+        try {
+            engine::LoadGameData(*rt, data.string());
+            ADD_FAILURE() << "loaded";
+        } catch (const engine::DataError& e) {
+            std::string file = fs::path(e.file).lexically_relative(data).generic_string();
+            EXPECT_EQ(file, c.file) << e.what();
+            if (*c.place) {
+                EXPECT_NE(e.path.find(c.place), std::string::npos) << e.what();
+            } else {
+                EXPECT_EQ(e.path, "") << e.what();
+            }
+            EXPECT_NE(e.expected.find(c.expected), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line";
+        }
+        fs::remove_all(data);
+    }
+}
+
 TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
     const char* deep = "/children/0/children/0/children/0/children/0/... (100 levels deep)";
     const std::vector<Case> cases = {
@@ -224,28 +250,7 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         {"an attack type past the twelve names", Set("cards.json", "/inv_bee/attackType", "\"Inventor_Laser\""),
          "cards.json", "/inv_bee/attackType", "one of the names of AttackType"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::path data = testing_support::TempDir("data");
-        fs::copy(DECKGUARD_DATA_DIR, data, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        c.setup(data);
-        auto rt = testing_support::MakeRuntime(1);
-        try {
-            engine::LoadGameData(*rt, data.string());
-            ADD_FAILURE() << "loaded";
-        } catch (const engine::DataError& e) {
-            std::string file = fs::path(e.file).lexically_relative(data).generic_string();
-            EXPECT_EQ(file, c.file) << e.what();
-            if (*c.place) {
-                EXPECT_NE(e.path.find(c.place), std::string::npos) << e.what();
-            } else {
-                EXPECT_EQ(e.path, "") << e.what();
-            }
-            EXPECT_NE(e.expected.find(c.expected), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line";
-        }
-        fs::remove_all(data);
-    }
+    ExpectEachRefused(cases);
 }
 
 Setup Fifo(std::string file) {
@@ -334,24 +339,7 @@ TEST(BadData, DataThatCouldNeverPlayIsRefusedWithItsPlace) {
          },
          "templates/linked.json", "", "valid JSON"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::path data = testing_support::TempDir("data");
-        fs::copy(DECKGUARD_DATA_DIR, data, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        c.setup(data);
-        auto rt = testing_support::MakeRuntime(1);
-        try {
-            engine::LoadGameData(*rt, data.string());
-            ADD_FAILURE() << "loaded";
-        } catch (const engine::DataError& e) {
-            EXPECT_EQ(fs::path(e.file).lexically_relative(data).generic_string(), c.file) << e.what();
-            if (*c.place) EXPECT_NE(e.path.find(c.place), std::string::npos) << e.what();
-            else EXPECT_EQ(e.path, "") << e.what();
-            EXPECT_NE(e.expected.find(c.expected), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line";
-        }
-        fs::remove_all(data);
-    }
+    ExpectEachRefused(cases);
 }
 
 TEST(BadData, WhatMayStayLoads) {
