@@ -3,9 +3,9 @@
 // on its path, its target or not.
 #include <algorithm>
 
-#include "Scripts/AttackShapes.h"
-#include "Scripts/Bullet.h"
-#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/attacks/AttackShapes.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"

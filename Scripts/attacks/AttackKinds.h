@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Scripts/CardSO.h"
+#include "Scripts/attacks/CardSO.h"
 #include "engine/core/GameObject.h"
 #include "engine/routine/Routine.h"
 

@@ -3,8 +3,8 @@
 // the swing narrowing as they close in.
 #include <algorithm>
 
-#include "Scripts/AttackShapes.h"
-#include "Scripts/Bullet.h"
+#include "Scripts/attacks/AttackShapes.h"
+#include "Scripts/attacks/Bullet.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"

@@ -3,10 +3,10 @@
 // dives to sting it a few times (backing off and hovering again between stings) and fades.
 #include <algorithm>
 
-#include "Scripts/AttackShapes.h"
-#include "Scripts/Bullet.h"
-#include "Scripts/EnemyBehaviour.h"
-#include "Scripts/GameManager.h"
+#include "Scripts/attacks/AttackShapes.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
+#include "Scripts/battle/GameManager.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"

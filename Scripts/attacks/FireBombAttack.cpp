@@ -2,7 +2,7 @@
 // The Inventor's fire bombs: lobbed like the Wizard's stones; the first one burns all around where it lands.
 #include <algorithm>
 
-#include "Scripts/Bullet.h"
+#include "Scripts/attacks/Bullet.h"
 #include "Scripts/attacks/AttackKinds.h"
 
 namespace game {

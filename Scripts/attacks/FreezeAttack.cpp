@@ -3,8 +3,8 @@
 // damage, while the frost washes over the field.
 #include <algorithm>
 
-#include "Scripts/Bullet.h"
-#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/SpriteRenderer.h"

@@ -2,8 +2,8 @@
 // The Samurai's hammers: a fan of spinning hammers, each thrown a moment after the one before at its own target.
 #include <algorithm>
 
-#include "Scripts/AttackShapes.h"
-#include "Scripts/Bullet.h"
+#include "Scripts/attacks/AttackShapes.h"
+#include "Scripts/attacks/Bullet.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"

@@ -3,7 +3,7 @@
 // of their own rather than steering.
 #include <algorithm>
 
-#include "Scripts/Bullet.h"
+#include "Scripts/attacks/Bullet.h"
 #include "Scripts/attacks/AttackKinds.h"
 
 namespace game {

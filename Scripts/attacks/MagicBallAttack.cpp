@@ -2,9 +2,9 @@
 // The Wizard's magic balls: a ring of balls released one after another, each homing in on its own target.
 #include <algorithm>
 
-#include "Scripts/AttackShapes.h"
-#include "Scripts/Bullet.h"
-#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/attacks/AttackShapes.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"

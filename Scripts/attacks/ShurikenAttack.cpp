@@ -2,9 +2,9 @@
 // The Samurai's shuriken: a fan of spinning stars released one after another on real time, each at its own target.
 #include <algorithm>
 
-#include "Scripts/AttackShapes.h"
-#include "Scripts/Bullet.h"
-#include "Scripts/GameManager.h"
+#include "Scripts/attacks/AttackShapes.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/battle/GameManager.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"

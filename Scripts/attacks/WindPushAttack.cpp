@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "Scripts/AttackShapes.h"
-#include "Scripts/Bullet.h"
-#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/attacks/AttackShapes.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 

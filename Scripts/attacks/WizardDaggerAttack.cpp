@@ -2,7 +2,7 @@
 // The Wizard's magic daggers: the dagger volley (shared with the Inventor's daggers, in BulletVolleys.cpp).
 #include <algorithm>
 
-#include "Scripts/Bullet.h"
+#include "Scripts/attacks/Bullet.h"
 #include "Scripts/attacks/AttackKinds.h"
 
 namespace game {

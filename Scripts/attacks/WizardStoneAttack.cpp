@@ -3,7 +3,7 @@
 // lands.
 #include <algorithm>
 
-#include "Scripts/Bullet.h"
+#include "Scripts/attacks/Bullet.h"
 #include "Scripts/attacks/AttackKinds.h"
 
 namespace game {
