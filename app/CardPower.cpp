@@ -25,6 +25,7 @@
 #include "Scripts/EnemyBehaviour.h"
 #include "Scripts/EnemySO.h"
 #include "Scripts/GameManager.h"
+#include "Scripts/HeroSO.h"
 #include "Scripts/Level.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LobbyManager.h"
@@ -136,6 +137,8 @@ Held HoldOnce(const std::string& dataDir, const std::string& cardKey, int level,
             game::CardKeys::SetLevel(p, k, k == cardKey ? level : 0);
         }
     p.SetInt(game::ProgressKeys::PrefNextLevelIndex, kLevelIndex);
+    // The card alone, without its deck's lead rule (its three locked partners would hold it at the lead).
+    if (auto* heroSO = rt->assets().Find<game::HeroSO>("hero", hero)) heroSO->cardLead = 0;
     rt->LoadSceneNow("Game");
     engine::Scene& scene = *rt->activeScene();
     auto* gm = scene.FindObjectOfType<game::GameManager>(true);
