@@ -6,10 +6,10 @@
 #include <climits>
 #include <string>
 
-#include "Scripts/CardDetails.h"
-#include "Scripts/CardInfo.h"
-#include "Scripts/CardSO.h"
-#include "Scripts/HeroSO.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/lobby/CardDetails.h"
+#include "Scripts/attacks/CardInfo.h"
+#include "Scripts/attacks/HeroSO.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
