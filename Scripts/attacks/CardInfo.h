@@ -19,6 +19,8 @@ public:
     static std::string DamageText(const CardSO& card, int level = 1);
     /// What a card at its maximum shows where the next level would be.
     static constexpr const char* MaxText = "MAX";
+    /// A card held by its deck's weakest card (its button sells nothing until that card rises).
+    static constexpr const char* HeldText = "HELD";
     /// The projectile's name, singular or plural: "dagger", "magic balls".
     static std::string Noun(AttackType type, int count);
 };
