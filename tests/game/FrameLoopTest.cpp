@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "Scripts/GameManager.h"
-#include "Scripts/LobbyManager.h"
+#include "Scripts/battle/GameManager.h"
+#include "Scripts/lobby/LobbyManager.h"
 #include "app/FrameLoop.h"
 #include "app/RunChecks.h"
 #include "engine/core/Runtime.h"

@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 
-#include "Scripts/CardSO.h"
+#include "Scripts/attacks/CardSO.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
