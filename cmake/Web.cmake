@@ -34,6 +34,8 @@ target_link_libraries(engine PRIVATE
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Scripts/*.cpp)
 add_library(game STATIC ${GAME_SOURCES})
+include(${CMAKE_SOURCE_DIR}/cmake/Attacks.cmake)
+deckguard_attack_list(game)
 target_link_libraries(game PUBLIC engine)
 
 # The page: deckguard.js (the loader), deckguard.wasm (the game) and deckguard.data (data/ and the font), beside
