@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Scripts/AutoPlayer.h"
-#include "Scripts/ProgressKeys.h"
+#include "Scripts/shared/ProgressKeys.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/game/LobbyFixture.h"
 
