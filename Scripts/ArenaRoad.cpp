@@ -233,7 +233,7 @@ ArenaRoad::Content ArenaRoad::Pay(const ChestKind& kind, int arena, const std::s
         // An unlocked card that can still go up, drawn at random.
         std::vector<std::string> open;
         const LobbyManager* l = lobby.get();
-        for (const CardKeyList& hero : CardKeys::LobbyTable())
+        for (const CardKeyList& hero : CardKeys::LobbyTable(runtime().assets()))
             for (const std::string& key : hero.keys) {
                 const int level = CardKeys::GetLevel(p, key, 0);
                 if (CardKeys::IsUnlocked(p, key) && level > 0 && !(l && l->IsMaxedCard(key, level))) open.push_back(key);

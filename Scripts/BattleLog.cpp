@@ -91,7 +91,7 @@ void BattleLog::Record(bool givenUp) {
     line["time"] = Millis(_rt.time().unscaledTime);
     nlohmann::ordered_json cards = nlohmann::ordered_json::object();
     const engine::Prefs& prefs = _rt.prefs();
-    for (const CardKeyList& hero : CardKeys::LobbyTable())
+    for (const CardKeyList& hero : CardKeys::LobbyTable(_rt.assets()))
         for (const std::string& key : hero.keys)
             cards[key] = CardKeys::IsUnlocked(prefs, key) ? CardKeys::GetLevel(prefs, key, 0) : 0;
     line["cards"] = cards;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Scripts/CardSO.h"
+#include "Scripts/HeroSO.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/prefs/Prefs.h"
 
@@ -25,7 +27,7 @@ int GetLevel(const engine::Prefs& prefs, const std::string& k, int fallback) { r
 void SetLevel(engine::Prefs& prefs, const std::string& k, int level) { prefs.SetInt(LevelKey(k), std::max(0, level)); }
 
 void EnsureFirstRunCards(engine::Prefs& prefs, const std::vector<CardKeyList>& table) {
-    for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
+    for (const char* hero : kHeroes) {
         const auto* keys = Find(table, hero);
         if (!keys || keys->empty()) continue;
         const std::string& first = (*keys)[0];
@@ -45,16 +47,40 @@ const std::vector<std::string>* Find(const std::vector<CardKeyList>& table, cons
     return nullptr;
 }
 
-std::vector<CardKeyList> LobbyTable() {
-    return {{"Inventor", {"inv_bee", "inv_cog", "inv_sword", "inv_bomb"}},
-            {"Wizard", {"wiz_dagger", "wiz_stone", "wiz_ring", "wiz_feather"}},
-            {"Samurai", {"sam_knife", "sam_hammer", "sam_arrow", "sam_shuriken"}}};
+std::string KeyOf(const engine::AssetDb& assets, const CardSO* card) { return assets.NameOf("card", card); }
+
+std::vector<engine::Asset<CardSO>> DeckCards(const engine::AssetDb& assets, const HeroSO& hero) {
+    std::vector<std::pair<std::string, engine::Asset<CardSO>>> keyed;
+    for (const auto& card : hero.heroCards) keyed.emplace_back(KeyOf(assets, card.get()), card);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<engine::Asset<CardSO>> out;
+    for (auto& [key, card] : keyed) out.push_back(card);
+    return out;
 }
 
-std::vector<CardKeyList> BattleTable() {
-    return {{"Inventor", {"inv_bee", "inv_bomb", "inv_cog", "inv_sword"}},
-            {"Wizard", {"wiz_dagger", "wiz_feather", "wiz_ring", "wiz_stone"}},
-            {"Samurai", {"sam_arrow", "sam_hammer", "sam_knife", "sam_shuriken"}}};
+namespace {
+std::vector<CardKeyList> Table(const engine::AssetDb& assets, bool deckOrder) {
+    std::vector<CardKeyList> table;
+    for (const char* name : kHeroes) {
+        const HeroSO* hero = assets.Find<HeroSO>("hero", name);
+        if (!hero) continue;
+        CardKeyList list{name, {}};
+        for (const auto& card : deckOrder ? DeckCards(assets, *hero) : hero->heroCards)
+            if (std::string key = KeyOf(assets, card.get()); !key.empty()) list.keys.push_back(key);
+        table.push_back(std::move(list));
+    }
+    return table;
+}
+}  // namespace
+
+std::vector<CardKeyList> LobbyTable(const engine::AssetDb& assets) { return Table(assets, false); }
+
+std::vector<CardKeyList> DeckTable(const engine::AssetDb& assets) { return Table(assets, true); }
+
+std::vector<std::string> AllKeys(const engine::AssetDb& assets) {
+    std::vector<std::string> keys;
+    for (const CardKeyList& hero : LobbyTable(assets)) keys.insert(keys.end(), hero.keys.begin(), hero.keys.end());
+    return keys;
 }
 
 }  // namespace CardKeys

@@ -222,7 +222,7 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         // Data that would load and play wrong.
         {"five unlock prices for a hero of four cards",
          Set("scenes/Lobby.json", "/component:LobbyManager/inventorUnlockPrices", "[0, 100, 200, 300, 400]"),
-         "scenes/Lobby.json", "/inventorUnlockPrices", "4 unlock prices, one per card of the hero (the first is free), not 5"},
+         "scenes/Lobby.json", "/inventorUnlockPrices", "4 unlock prices, one per card of the hero (the first is free: 4 cards of the Inventor"},
         {"three unlock prices", Set("scenes/Lobby.json", "/component:LobbyManager/samuraiUnlockPrices", "[0, 100, 200]"),
          "scenes/Lobby.json", "/samuraiUnlockPrices", "not 3"},
         {"a level order one match short of the arenas'",

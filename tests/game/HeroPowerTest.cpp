@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Scripts/CardKeys.h"
 #include "Scripts/Bullet.h"
 #include "Scripts/HeroPower.h"
 #include "Scripts/HeroSummary.h"
@@ -249,11 +250,12 @@ TEST(HeroPick, EachHeroShowsItsFourCardsWithTheirLevelsAndItsPower) {
         HeroSummary& s = *b.ui.offeredHeroSummaries[i].get();
         EXPECT_TRUE(s.gameObject().activeInHierarchy());
         const HeroSO* hero = rt->assets().Find<HeroSO>("hero", wants[i].hero);
+        const auto deck = CardKeys::DeckCards(rt->assets(), *hero);  // the pick shows the deck's order
         for (int k = 0; k < 4; ++k) {
             const bool locked = wants[i].levels[k].empty();
             EXPECT_EQ(s.cardLevels[k]->text, wants[i].levels[k]) << k;
             EXPECT_EQ(s.cardLocks[k]->gameObject().activeSelf(), locked) << k;
-            EXPECT_EQ(s.cardImages[k]->sprite.get(), hero->heroCards[k]->artwork.get()) << k;
+            EXPECT_EQ(s.cardImages[k]->sprite.get(), deck[static_cast<size_t>(k)]->artwork.get()) << k;
             EXPECT_EQ(s.cardImages[k]->color.a < 1.f, locked) << "locked cards are dimmed";
         }
         EXPECT_EQ(s.powerName->text, hero->power->powerName);

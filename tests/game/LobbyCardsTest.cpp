@@ -6,6 +6,9 @@
 #include <climits>
 #include <string>
 
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "Scripts/HeroSO.h"
 #include "Scripts/CardSO.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
@@ -91,6 +94,16 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
         for (int i = 0; i < 4; ++i) {
             const int price = i == 0 ? l.lobby().GetUpgradePrice(1) : l.lobby().GetUnlockPrice(hero, i);
             CardView v = View(l, (*keys)[i]);
+            // The widget at position i shows the hero's card i of data/heroes.json: its picture and its name.
+            const game::CardSO* card = l.rt->assets().Find<game::HeroSO>("hero", hero)->heroCards[i].get();
+            const auto* widget = CardWidget(l, (*keys)[i]).GetComponent<game::UICard>();
+            const auto& widgets = std::string(hero) == "Inventor" ? l.lobby().inventorCards
+                                  : std::string(hero) == "Wizard" ? l.lobby().wizardCards
+                                                                  : l.lobby().samuraiCards;
+            EXPECT_EQ(widget, widgets.at(static_cast<size_t>(i)).get()) << hero << i;
+            EXPECT_EQ(widget->nameTxt->text, card->cardName) << hero << i;
+            EXPECT_EQ(widget->detailsBtn->gameObject().GetComponent<engine::Image>()->sprite.get(),
+                      card->artwork.get()) << hero << i;
             EXPECT_EQ(v.lockShown, i != 0) << hero << i;
             EXPECT_EQ(v.levelShown, i == 0) << hero << i;
             EXPECT_EQ(v.price, std::to_string(price)) << hero << i;  // the first card's button offers its upgrade
