@@ -19,17 +19,18 @@
 #include <thread>
 #include <vector>
 
-#include "Scripts/Bullet.h"
-#include "Scripts/CardKeys.h"
-#include "Scripts/CardSO.h"
-#include "Scripts/EnemyBehaviour.h"
-#include "Scripts/EnemySO.h"
-#include "Scripts/GameManager.h"
-#include "Scripts/Level.h"
-#include "Scripts/LevelManager.h"
-#include "Scripts/LobbyManager.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/attacks/HeroCards.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
+#include "Scripts/enemies/EnemySO.h"
+#include "Scripts/battle/GameManager.h"
+#include "Scripts/battle/Level.h"
+#include "Scripts/battle/LevelManager.h"
+#include "Scripts/lobby/LobbyManager.h"
 #include "Scripts/Registry.h"
-#include "Scripts/UIManager.h"
+#include "Scripts/battle/UIManager.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -85,7 +86,7 @@ bool ReadInt(const char* s, int lo, int hi, int& out) {
 
 /// The hero whose deck holds a card, and the card's position in the lobby's list.
 bool HeroOf(const engine::AssetDb& assets, const std::string& key, std::string& hero, int& index) {
-    for (const game::CardKeyList& list : game::CardKeys::LobbyTable(assets))
+    for (const game::CardKeyList& list : game::HeroCards::LobbyTable(assets))
         for (size_t i = 0; i < list.keys.size(); ++i)
             if (list.keys[i] == key) {
                 hero = list.hero;
@@ -130,7 +131,7 @@ Held HoldOnce(const std::string& dataDir, const std::string& cardKey, int level,
     int index = 0;
     HeroOf(rt->assets(), cardKey, hero, index);
     engine::Prefs& p = rt->prefs();
-    for (const game::CardKeyList& list : game::CardKeys::LobbyTable(rt->assets()))
+    for (const game::CardKeyList& list : game::HeroCards::LobbyTable(rt->assets()))
         for (const std::string& k : list.keys) {
             game::CardKeys::SetUnlocked(p, k, k == cardKey);
             game::CardKeys::SetLevel(p, k, k == cardKey ? level : 0);
@@ -433,7 +434,7 @@ int CardPower::Main(int argc, char** argv) {
     if (!lobby) return Fail("the lobby scene has no LobbyManager, so the prices are unknown");
     lobby->EnsurePriceArrays();
 
-    o.keys = game::CardKeys::AllKeys(rt->assets());
+    o.keys = game::HeroCards::AllKeys(rt->assets());
     for (const std::string& key : o.asked) {
         const auto at = std::find(o.keys.begin(), o.keys.end(), key);
         if (at == o.keys.end()) return Fail("unknown card " + key);

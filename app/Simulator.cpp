@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/CardKeys.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/attacks/HeroCards.h"
 #include "Scripts/Registry.h"
 #include "app/BalanceReport.h"
 #include "app/Manual.h"
@@ -621,7 +622,7 @@ int Simulator::Main(int argc, char** argv) {
     if (!o.cards.empty()) {
         std::vector<CardLevel> cards;
         std::string why;
-        if (!ParseCardList(o.cards, cards, why) || !CheckCardNames(cards, game::CardKeys::AllKeys(rt->assets()), why))
+        if (!ParseCardList(o.cards, cards, why) || !CheckCardNames(cards, game::HeroCards::AllKeys(rt->assets()), why))
             return Fail(why);
     }
     const int levelCount = CampaignLevelCount(*rt);

@@ -7,12 +7,13 @@
 #include <fstream>
 #include <memory>
 
-#include "Scripts/BattleLog.h"
-#include "Scripts/Calendar.h"
-#include "Scripts/CardKeys.h"
-#include "Scripts/LevelManager.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/ProgressKeys.h"
+#include "Scripts/battle/BattleLog.h"
+#include "Scripts/attacks/HeroCards.h"
+#include "Scripts/battle/LevelManager.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/shared/Calendar.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/shared/ProgressKeys.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
@@ -167,12 +168,12 @@ std::string StartOptions::Apply(engine::Runtime& rt) const {
         if (index >= levels)
             return std::string(name) + " " + std::to_string(index) + ": the campaign has levels 0 to " +
                    std::to_string(levels - 1);
-    const std::vector<std::string> known = game::CardKeys::AllKeys(rt.assets());
+    const std::vector<std::string> known = game::HeroCards::AllKeys(rt.assets());
     if (std::string why; _cards && !CheckCardNames(*_cards, known, why)) return why;
     if (_level || _cards) {
         engine::Prefs& prefs = rt.prefs();
         // What the lobby writes on a first start: the battle itself unlocks no card.
-        game::CardKeys::EnsureFirstRunCards(prefs, game::CardKeys::LobbyTable(rt.assets()));
+        game::CardKeys::EnsureFirstRunCards(prefs, game::HeroCards::LobbyTable(rt.assets()));
         if (_cards) ApplyCardLevels(prefs, *_cards, known);
         if (_level) {
             prefs.SetInt(game::ProgressKeys::PrefNextLevelIndex, *_level);

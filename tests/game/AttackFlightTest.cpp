@@ -2,7 +2,7 @@
 // The flights and hits of the attack types: area damage, piercing, swept arrows, lost targets, pauses.
 #include <gtest/gtest.h>
 
-#include "Scripts/BeeBullet.h"
+#include "Scripts/attacks/BeeBullet.h"
 #include "tests/game/AttackTestFixtures.h"
 
 using namespace attack_fixtures;

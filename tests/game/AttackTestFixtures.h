@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Scripts/Bullet.h"
-#include "Scripts/CardSO.h"
-#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"

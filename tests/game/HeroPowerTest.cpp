@@ -6,12 +6,13 @@
 
 #include <algorithm>
 
-#include "Scripts/CardKeys.h"
-#include "Scripts/Bullet.h"
-#include "Scripts/HeroPower.h"
-#include "Scripts/HeroSummary.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/SoundManager.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/attacks/HeroCards.h"
+#include "Scripts/attacks/HeroSummary.h"
+#include "Scripts/battle/HeroPower.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/shared/SoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
@@ -250,7 +251,7 @@ TEST(HeroPick, EachHeroShowsItsFourCardsWithTheirLevelsAndItsPower) {
         HeroSummary& s = *b.ui.offeredHeroSummaries[i].get();
         EXPECT_TRUE(s.gameObject().activeInHierarchy());
         const HeroSO* hero = rt->assets().Find<HeroSO>("hero", wants[i].hero);
-        const auto deck = CardKeys::DeckCards(rt->assets(), *hero);  // the pick shows the deck's order
+        const auto deck = HeroCards::DeckCards(rt->assets(), *hero);  // the pick shows the deck's order
         for (int k = 0; k < 4; ++k) {
             const bool locked = wants[i].levels[k].empty();
             EXPECT_EQ(s.cardLevels[k]->text, wants[i].levels[k]) << k;

@@ -6,10 +6,10 @@
 #include <climits>
 #include <string>
 
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/attacks/HeroSO.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "Scripts/HeroSO.h"
-#include "Scripts/CardSO.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"

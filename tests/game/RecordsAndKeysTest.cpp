@@ -5,12 +5,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Scripts/CardKeys.h"
-#include "Scripts/CardSO.h"
-#include "Scripts/HeroSO.h"
-#include "Scripts/LevelManager.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/Wave.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/attacks/HeroCards.h"
+#include "Scripts/attacks/HeroSO.h"
+#include "Scripts/battle/LevelManager.h"
+#include "Scripts/battle/Wave.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/shared/CardKeys.h"
 #include "engine/data/Loader.h"
 #include "engine/prefs/Prefs.h"
 #include "tests/support/Harness.h"
@@ -196,14 +197,14 @@ TEST(CardKeys, TablesFollowTheHerosCardsAndTheDeckSortsThemByKey) {
     hero->heroCards = {zap, axe, moo};
     db.Add("hero", "Wizard", std::move(hero));
 
-    const auto lobby = CardKeys::LobbyTable(db);
+    const auto lobby = HeroCards::LobbyTable(db);
     ASSERT_EQ(lobby.size(), 1u);
     EXPECT_EQ(*CardKeys::Find(lobby, "Wizard"), (std::vector<std::string>{"zap", "axe", "moo"}));
-    EXPECT_EQ(*CardKeys::Find(CardKeys::DeckTable(db), "Wizard"), (std::vector<std::string>{"axe", "moo", "zap"}));
+    EXPECT_EQ(*CardKeys::Find(HeroCards::DeckTable(db), "Wizard"), (std::vector<std::string>{"axe", "moo", "zap"}));
     EXPECT_EQ(CardKeys::Find(lobby, "Inventor"), nullptr);
-    EXPECT_EQ(CardKeys::AllKeys(db), (std::vector<std::string>{"zap", "axe", "moo"}));
-    EXPECT_EQ(CardKeys::KeyOf(db, axe), "axe");
-    EXPECT_EQ(CardKeys::KeyOf(db, nullptr), "");
+    EXPECT_EQ(HeroCards::AllKeys(db), (std::vector<std::string>{"zap", "axe", "moo"}));
+    EXPECT_EQ(HeroCards::KeyOf(db, axe), "axe");
+    EXPECT_EQ(HeroCards::KeyOf(db, nullptr), "");
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <climits>
 #include <string>
 
-#include "Scripts/Bullet.h"
-#include "Scripts/CardSO.h"
-#include "Scripts/LobbyManager.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/lobby/LobbyManager.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
 #include "tests/game/LobbyFixture.h"
