@@ -188,6 +188,11 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
              Set("levels.json", "/campaign/levels/0/waves/0/roguelikeOptions", "[]")(d);
          },
          "levels.json", "/campaign/levels/0/waves/0/roguelikeOptions", "at least one option"},
+        {"an offer after a level's last wave",
+         Write("levels.json", R"({"campaign": {"levels": [{"waves": [{"enemies": [{"enemy": "enemy:goblin", "count": 1}]},
+             {"enemies": [{"enemy": "enemy:goblin", "count": 1}], "RoguelikeBool": true,
+              "roguelikeOptions": [{"type": "NewHero"}]}]}]}})"),
+         "levels.json", "/campaign/levels/0/waves", "no offer after the last wave (RoguelikeBool on wave 1)"},
         {"an enemy kind without a template",
          Remove("enemies.json", "/goblin/template"),
          "enemies.json", "/goblin/template", "an enemy template"},

@@ -83,7 +83,8 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     EXPECT_EQ(analytics->Events()[0].level, 0);
 
     EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, "0");
-    EXPECT_EQ(l.Id("arena0/areaTxt").GetComponent<engine::Text>()->text, "1/10");
+    EXPECT_EQ(l.Id("arena0/areaTxt").GetComponent<engine::Text>()->text,
+              "1/" + std::to_string(l.lobby().matchesPerArena[0]));
     EXPECT_TRUE(l.Id("arena0").activeSelf());
     EXPECT_FALSE(l.Id("arena1").activeSelf());
 
