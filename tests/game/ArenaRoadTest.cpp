@@ -6,6 +6,7 @@
 
 #include "Scripts/lobby/ArenaRoad.h"
 #include "Scripts/shared/PlayerRewards.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -69,6 +70,32 @@ TEST(ArenaRoad, StopsShowTheArenasLevelsWithTheirBestStars) {
     EXPECT_TRUE(l.Id("arena0").FindPath("Road/Stop0")->GetComponent<engine::Button>()->interactable);
     EXPECT_FALSE(l.Id("arena0").FindPath("Road/Stop2")->GetComponent<engine::Button>()->interactable)
         << "a level not won has nothing to replay";
+}
+
+// An arena may hold more matches than the board's road is drawn with: every match gets a stop, the boss's last.
+TEST(ArenaRoad, AnArenaOfMoreMatchesGetsAStopForEachWithTheBossStopLast) {
+    Lobby l;
+    engine::GameObject& board = l.Id("arena0");
+    const int drawn = ArenaRoad::StopCount(board);
+    ASSERT_GE(drawn, 2);
+    engine::GameObject* boss = board.FindPath("Road/Stop" + std::to_string(drawn - 1));
+    const float left = board.FindPath("Road/Stop0")->GetComponent<engine::RectTransform>()->anchoredPosition().x;
+    const float right = boss->GetComponent<engine::RectTransform>()->anchoredPosition().x;
+
+    Road(l).LayOutStops(board, drawn);  // as many as drawn: nothing moves
+    EXPECT_EQ(ArenaRoad::StopCount(board), drawn);
+    EXPECT_EQ(boss->GetComponent<engine::RectTransform>()->anchoredPosition().x, right);
+
+    Road(l).LayOutStops(board, drawn + 2);
+    ASSERT_EQ(ArenaRoad::StopCount(board), drawn + 2);
+    EXPECT_EQ(board.FindPath("Road/Stop" + std::to_string(drawn + 1)), boss) << "the boss's stop ends the road";
+    float x = left - 1;
+    for (int m = 0; m < drawn + 2; ++m) {
+        const float at = board.FindPath("Road/Stop" + std::to_string(m))->GetComponent<engine::RectTransform>()->anchoredPosition().x;
+        EXPECT_GT(at, x) << "stop " << m << " lies after the one before";
+        x = at;
+    }
+    EXPECT_FLOAT_EQ(x, right) << "the road keeps its length";
 }
 
 TEST(ArenaRoad, TheBossChestOpensOnceTheBossLevelIsWonAndPaysOnce) {
