@@ -193,7 +193,7 @@ std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const LobbyManager
             const std::string& key = (*keys)[i];
             const int level = CardKeys::GetLevel(prefs, key, 0);
             const bool usable = CardKeys::IsUnlocked(prefs, key) && level > 0;
-            if (usable && lobby.IsMaxedCard(key, level)) continue;  // at its maximum: not sold
+            if (usable && (lobby.IsMaxedCard(key, level) || lobby.IsHeldCard(hero, level))) continue;  // not sold
             // A locked card counts at the level it would join at.
             Purchase p{hero, static_cast<int>(i), 0, !usable, usable ? level : lobby.JoinLevel(hero)};
             p.price = usable ? lobby.GetUpgradePrice(level) : lobby.GetUnlockPrice(hero, static_cast<int>(i));

@@ -29,6 +29,7 @@
 #include "Scripts/battle/Level.h"
 #include "Scripts/battle/LevelManager.h"
 #include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/attacks/HeroSO.h"
 #include "Scripts/Registry.h"
 #include "Scripts/battle/UIManager.h"
 #include "engine/boot/Boot.h"
@@ -137,6 +138,8 @@ Held HoldOnce(const std::string& dataDir, const std::string& cardKey, int level,
             game::CardKeys::SetLevel(p, k, k == cardKey ? level : 0);
         }
     p.SetInt(game::ProgressKeys::PrefNextLevelIndex, kLevelIndex);
+    // The card alone, without its deck's lead rule (its three locked partners would hold it at the lead).
+    if (auto* heroSO = rt->assets().Find<game::HeroSO>("hero", hero)) heroSO->cardLead = 0;
     rt->LoadSceneNow("Game");
     engine::Scene& scene = *rt->activeScene();
     auto* gm = scene.FindObjectOfType<game::GameManager>(true);

@@ -22,6 +22,13 @@ public:
     // by position); the battle's deck holds them sorted by key (CardKeys::DeckCards).
     std::vector<engine::Asset<CardSO>> heroCards;
     engine::Asset<HeroPowerSO> power;  // fired from the hero's portrait once kills have charged it; none: no power
+    /// A card fights at most this many levels above the hero's weakest card (a locked card counting as level 0):
+    /// the deck draws its cards in turn, so one card raised far past the others would carry the deck alone.
+    /// 0: no limit.
+    int cardLead = 0;
+
+    /// The level a card stored at `level` fights at, when the hero's weakest card is at `weakest` (0: one locked).
+    int FightingLevel(int level, int weakest) const;
 };
 
 }  // namespace game

@@ -103,9 +103,17 @@ void RoguelikeManager::InitDeckSessionLevelsFromPrefs(const std::string& deckNam
     for (size_t i = 0; i < cards->size() && i < keys->size(); ++i) {
         CardSO* card = (*cards)[i].get();
         if (!card) continue;
-        const std::string& key = (*keys)[i];
-        card->sessionLevel = IsUnlocked(p, key) ? std::max(1, p.GetInt(LevelKey(key), 1)) : 0;
+        card->sessionLevel = FightingLevel(deckName, (*keys)[i]);
     }
+}
+
+int RoguelikeManager::FightingLevel(const std::string& deckName, const std::string& key) const {
+    const auto& p = runtime().prefs();
+    if (!IsUnlocked(p, key)) return 0;
+    const int level = std::max(1, p.GetInt(LevelKey(key), 1));
+    const HeroSO* hero = runtime().assets().Find<HeroSO>("hero", deckName);
+    const auto* keys = CardKeys::Find(cardPrefKeys, deckName);
+    return hero && keys ? std::max(1, hero->FightingLevel(level, CardKeys::WeakestLevel(p, *keys))) : level;
 }
 
 std::vector<std::pair<CardSO*, int>> RoguelikeManager::JoiningLevels(const std::string& deckName) const {
@@ -113,11 +121,8 @@ std::vector<std::pair<CardSO*, int>> RoguelikeManager::JoiningLevels(const std::
     const auto* keys = CardKeys::Find(cardPrefKeys, deckName);
     const auto* cards = GetCardsForDeck(deckName);
     if (!keys || !cards) return out;
-    const auto& p = runtime().prefs();
-    for (size_t i = 0; i < cards->size() && i < keys->size(); ++i) {
-        const std::string& key = (*keys)[i];
-        out.emplace_back((*cards)[i].get(), IsUnlocked(p, key) ? std::max(1, p.GetInt(LevelKey(key), 1)) : 0);
-    }
+    for (size_t i = 0; i < cards->size() && i < keys->size(); ++i)
+        out.emplace_back((*cards)[i].get(), FightingLevel(deckName, (*keys)[i]));
     return out;
 }
 

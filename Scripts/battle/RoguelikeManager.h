@@ -80,8 +80,11 @@ public:
     void SyncAnimatorsWithUnlockedPrefs();
     /// Session levels of all three heroes from saved progress, and the two hero slots by level.
     void InitAllCardsSessionLevelsFromPrefs();
-    /// Session levels of one hero's cards: 0 when locked, else the saved level, at least 1.
+    /// Session levels of one hero's cards: 0 when locked, else the level each fights at (FightingLevel).
     void InitDeckSessionLevelsFromPrefs(const std::string& deckName);
+    /// The level a card starts a battle at: 0 when locked, else its saved level (at least 1) held to the hero's
+    /// cardLead above the hero's weakest card.
+    int FightingLevel(const std::string& deckName, const std::string& key) const;
     /// The hero's cards with the level each starts at when the hero joins (the session-level rule on the saved
     /// progress: 0 when locked), in card-array order.
     std::vector<std::pair<CardSO*, int>> JoiningLevels(const std::string& deckName) const;

@@ -272,7 +272,9 @@ ArenaRoad::Content ArenaRoad::Pay(const ChestKind& kind, int arena, const std::s
         for (const CardKeyList& hero : HeroCards::LobbyTable(runtime().assets()))
             for (const std::string& key : hero.keys) {
                 const int level = CardKeys::GetLevel(p, key, 0);
-                if (CardKeys::IsUnlocked(p, key) && level > 0 && !(l && l->IsMaxedCard(key, level))) open.push_back(key);
+                if (CardKeys::IsUnlocked(p, key) && level > 0 &&
+                    !(l && (l->IsMaxedCard(key, level) || l->IsHeldCard(hero.hero, level))))
+                    open.push_back(key);
             }
         if (open.empty()) break;
         const std::string& key = open[static_cast<size_t>(rng.Range(0, static_cast<int>(open.size())))];

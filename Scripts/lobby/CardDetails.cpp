@@ -29,7 +29,8 @@ void Say(const engine::Ref<engine::Text>& label, const std::string& text) {
 }
 }  // namespace
 
-void CardDetails::Show(const CardSO& card, int level, long long nextPrice, int joinLevel) {
+void CardDetails::Show(const CardSO& card, int level, long long nextPrice, int joinLevel, int heldAt,
+                       const std::string& heldBy) {
     const bool locked = level <= 0;
     const int now = locked ? std::max(1, joinLevel) : level;  // a locked card is told as it will play once unlocked
     Say(nameTxt, card.cardName);
@@ -40,12 +41,20 @@ void CardDetails::Show(const CardSO& card, int level, long long nextPrice, int j
                            : "Level " + std::to_string(now) + ": ") +
                        CardInfo::VolleyText(card, now));
     const bool maxed = !locked && card.IsMaxed(now);
-    Say(nextVolleyTxt, maxed ? std::string("Level ") + std::to_string(now) + " is the card's " + CardInfo::MaxText
+    const bool held = !locked && !maxed && heldAt > 0;
+    if (held && heldAt < now) {
+        Say(damageTxt, CardInfo::DamageText(card, heldAt));
+        Say(volleyTxt, "Level " + std::to_string(now) + ", fights at " + std::to_string(heldAt) + ": " +
+                           CardInfo::VolleyText(card, heldAt));
+    }
+    Say(nextVolleyTxt, held ? "Held by its deck: " + heldBy + " to fight higher"
+                       : maxed ? std::string("Level ") + std::to_string(now) + " is the card's " + CardInfo::MaxText
                              : "Level " + std::to_string(now + 1) + ": " + CardInfo::VolleyText(card, now + 1) + " (" +
                                    CardInfo::NextLevelText(card, now) + ")");
     const std::string price = std::to_string(nextPrice);
     Say(priceTxt, locked  ? (nextPrice > 0 ? "Unlock for " + price + " gold" : "Free to unlock")
                   : maxed ? std::string(CardInfo::MaxText)
+                  : held  ? std::string(CardInfo::HeldText)
                           : "Level " + std::to_string(level + 1) + " costs " + price + " gold");
 
     PopPanel::Show(*this, board.get());

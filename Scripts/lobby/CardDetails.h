@@ -29,7 +29,10 @@ public:
 
     /// Shows the card at its saved level (0: locked) with the price of the next level (the unlock price while
     /// locked); a locked card is told at joinLevel, the level it is unlocked at.
-    void Show(const CardSO& card, int level, long long nextPrice, int joinLevel = 1);
+    /// heldAt > 0: the card fights at that level, held by its deck's weakest card; heldBy says what lifts it
+    /// ("raise Fire Bomb").
+    void Show(const CardSO& card, int level, long long nextPrice, int joinLevel = 1, int heldAt = 0,
+              const std::string& heldBy = {});
     /// Hides the panel.
     void Close();
     /// True while the panel shows.

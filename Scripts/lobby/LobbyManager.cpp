@@ -3,6 +3,7 @@
 #include "Scripts/attacks/HeroCards.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "Scripts/attacks/HeroSO.h"
 #include "Scripts/lobby/CardDetails.h"
 #include "Scripts/lobby/TutorialManager.h"
+#include "Scripts/attacks/HeroSO.h"
 #include "Scripts/shared/SoundManager.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/core/FieldTraits.h"
@@ -261,7 +263,7 @@ bool LobbyManager::HasAffordableUpgrade(const std::string& hero) const {
     const long long gold = Coins();
     for (const std::string& key : *keys) {
         const int level = CardKeys::GetLevel(p, key, 0);
-        if (!CardKeys::IsUnlocked(p, key) || level <= 0 || IsMaxedCard(key, level)) continue;
+        if (!CardKeys::IsUnlocked(p, key) || level <= 0 || IsMaxedCard(key, level) || IsHeldCard(hero, level)) continue;
         if (UpgradeCost(level) <= gold) return true;
     }
     return false;
@@ -595,9 +597,11 @@ void LobbyManager::ShowHeroPage(const std::string& hero) {
             button->RemoveAllListeners();
 
             const int index = static_cast<int>(i);
-            // A card at its maximum sells nothing: its button says MAX and does nothing.
-            if (usable && IsMaxedCard(key, level)) {
-                priceLabel->text = CardInfo::MaxText;
+            // A card at its maximum sells nothing: its button says MAX and does nothing; a card held by its
+            // deck's weakest card says HELD.
+            const bool maxed = usable && IsMaxedCard(key, level);
+            if (maxed || (usable && IsHeldCard(hero, level))) {
+                priceLabel->text = maxed ? CardInfo::MaxText : CardInfo::HeldText;
                 if (GameObject* icon = GetFirstImmediateImageChild(buttonObject)) icon->SetActive(false);
                 button->interactable = false;
                 SetButtonAffordabilityVisual(buttonObject, false);
@@ -636,8 +640,22 @@ void LobbyManager::ShowCardDetails(const std::string& hero, int index) {
     auto& p = runtime().prefs();
     const int level = p.GetInt(LevelKey(*key), 0);
     const bool usable = level > 0 && CardKeys::IsUnlocked(p, *key);
+    int heldAt = 0;
+    std::string heldBy;
+    if (usable) {
+        const HeroSO* heroSO = runtime().assets().Find<HeroSO>("hero", hero);
+        const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
+        if (heroSO && keys && IsHeldCard(hero, level)) {
+            heldAt = heroSO->FightingLevel(level, CardKeys::WeakestLevel(p, *keys));
+            const std::string weakest = WeakestCardKey(hero);
+            const CardSO* by = weakest.empty() ? nullptr : runtime().assets().Find<CardSO>("card", weakest);
+            heldBy = by ? by->cardName : weakest;
+            if (!weakest.empty() && !CardKeys::IsUnlocked(p, weakest)) heldBy = "unlock " + heldBy;
+            else heldBy = "raise " + heldBy;
+        }
+    }
     details->Show(*card, usable ? level : 0, usable ? UpgradeCost(level) : GetUnlockPrice(hero, index),
-                  JoinLevel(hero));
+                  JoinLevel(hero), heldAt, heldBy);
 }
 
 void LobbyManager::BuyUnlock(const std::string& hero, int index, int price, Ref<GameObject> button) {
@@ -654,7 +672,7 @@ void LobbyManager::BuyUpgrade(const std::string& hero, int index, long long pric
     SoundManager::PlayThrough(runtime(), SoundType::Upgrade);
     runtime().log().Info("Dont Upgrade");
     const std::string* key = CardKeyAt(hero, index);
-    if (key && IsMaxedCard(*key, level)) return;
+    if (key && (IsMaxedCard(*key, level) || IsHeldCard(hero, level))) return;
     if (!CheckCoins(price, button.get())) return;
     if (!key) return;
     // Only a price the gold covers gets here, so it fits an int.
@@ -669,6 +687,30 @@ int LobbyManager::JoinLevel(const std::string& hero) const {
             if (CardKeys::IsUnlocked(p, key)) best = std::max(best, CardKeys::GetLevel(p, key, 0));
     }
     return best;
+}
+
+bool LobbyManager::IsHeldCard(const std::string& hero, int level) const {
+    const HeroSO* heroSO = runtime().assets().Find<HeroSO>("hero", hero);
+    const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
+    if (!heroSO || !keys || heroSO->cardLead <= 0) return false;
+    return heroSO->FightingLevel(engine::SaturatingAdd(level, 1), CardKeys::WeakestLevel(runtime().prefs(), *keys)) <=
+           level;
+}
+
+std::string LobbyManager::WeakestCardKey(const std::string& hero) const {
+    const std::vector<std::string>* keys = CardKeys::Find(cardPrefKeys, hero);
+    if (!keys) return {};
+    const auto& p = runtime().prefs();
+    std::string weakest;
+    int lowest = INT_MAX;
+    for (const std::string& key : *keys) {
+        const int level = CardKeys::IsUnlocked(p, key) ? std::max(1, CardKeys::GetLevel(p, key, 1)) : 0;
+        if (level < lowest) {
+            lowest = level;
+            weakest = key;
+        }
+    }
+    return weakest;
 }
 
 bool LobbyManager::IsMaxedCard(const std::string& key, int level) const {
@@ -732,7 +774,7 @@ void LobbyManager::UpgradeCard(const std::string& hero, int index) {
     if (!key) return;
     if (!CardKeys::IsUnlocked(runtime().prefs(), *key)) return;
     const int level = runtime().prefs().GetInt(LevelKey(*key), 1);
-    if (IsMaxedCard(*key, std::max(1, level))) return;
+    if (IsMaxedCard(*key, std::max(1, level)) || IsHeldCard(hero, std::max(1, level))) return;
     const long long price = UpgradeCost(level);
     if (!CheckCoins(price, nullptr)) return;
     CompleteUpgrade(hero, index, *key, static_cast<int>(price), engine::SaturatingAdd(std::max(1, level), 1));

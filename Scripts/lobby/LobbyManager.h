@@ -174,6 +174,12 @@ public:
     /// True when the card of this key has a maximum and the level has reached it: its button shows MAX and sells
     /// nothing.
     bool IsMaxedCard(const std::string& key, int level) const;
+    /// True when a card of this hero at this level leads the hero's weakest card (0 while one is locked) by the
+    /// hero's cardLead: a further level would not fight until the weakest card rises, so none is sold (the button
+    /// says HELD).
+    bool IsHeldCard(const std::string& hero, int level) const;
+    /// The hero's weakest card (the first locked one, else the lowest), for the card details; empty without one.
+    std::string WeakestCardKey(const std::string& hero) const;
 
     // Arenas and matches.
     /// The stored arena; an out-of-range value is replaced by 0 (written, not saved).

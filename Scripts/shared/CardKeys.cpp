@@ -2,6 +2,7 @@
 #include "Scripts/shared/CardKeys.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/core/FieldTraits.h"
 #include "engine/prefs/Prefs.h"
@@ -23,6 +24,12 @@ void SetUnlocked(engine::Prefs& prefs, const std::string& k, bool unlocked) { pr
 int GetLevel(const engine::Prefs& prefs, const std::string& k, int fallback) { return prefs.GetInt(LevelKey(k), fallback); }
 
 void SetLevel(engine::Prefs& prefs, const std::string& k, int level) { prefs.SetInt(LevelKey(k), std::max(0, level)); }
+
+int WeakestLevel(const engine::Prefs& prefs, const std::vector<std::string>& keys) {
+    int weakest = INT_MAX;
+    for (const std::string& k : keys) weakest = std::min(weakest, IsUnlocked(prefs, k) ? std::max(1, GetLevel(prefs, k, 1)) : 0);
+    return keys.empty() ? 0 : weakest;
+}
 
 void EnsureFirstRunCards(engine::Prefs& prefs, const std::vector<CardKeyList>& table) {
     for (const char* hero : kHeroes) {

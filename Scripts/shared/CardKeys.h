@@ -36,6 +36,8 @@ void SetLevel(engine::Prefs& prefs, const std::string& k, int level);
 /// A first-run store's cards: each hero's first card unlocked at level 1 or more; the other cards get explicit 0s
 /// only where nothing is stored. Does not save.
 void EnsureFirstRunCards(engine::Prefs& prefs, const std::vector<CardKeyList>& table);
+/// The level of the weakest of these cards: 0 when one of them is locked (a stored level below 1 counts as 1).
+int WeakestLevel(const engine::Prefs& prefs, const std::vector<std::string>& keys);
 /// The list of a hero in a table, or null.
 const std::vector<std::string>* Find(const std::vector<CardKeyList>& table, const std::string& hero);
 /// The heroes in their fixed order (Inventor, Wizard, Samurai), as data/heroes.json names them.
