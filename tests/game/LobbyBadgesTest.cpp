@@ -16,7 +16,7 @@ TEST(LobbyBadges, ShowWhereAnUpgradeIsAffordableAndFollowTheGold) {
     EXPECT_FALSE(Shown(l, "heroesBadge"));
     EXPECT_FALSE(Shown(l, "heroesBoard/badgeInventor"));
 
-    l.lobby().SetCoins(50);
+    l.shop().SetCoins(50);
     EXPECT_TRUE(Shown(l, "heroesBadge"));
     EXPECT_TRUE(Shown(l, "heroesBoard/badgeInventor"));
     EXPECT_TRUE(Shown(l, "heroesBoard/badgeWizard"));
@@ -24,13 +24,13 @@ TEST(LobbyBadges, ShowWhereAnUpgradeIsAffordableAndFollowTheGold) {
 
     // Only the Wizard's card is cheap enough once the Inventor's has gone up.
     l.prefs().SetInt("inv_bee_level", 5);
-    l.lobby().UpdateCurrencyBars();
+    l.shop().UpdateCurrencyBars();
     EXPECT_FALSE(Shown(l, "heroesBoard/badgeInventor"));
     EXPECT_TRUE(Shown(l, "heroesBoard/badgeWizard"));
     EXPECT_TRUE(Shown(l, "heroesBadge"));
 
     // Spending it clears them.
-    l.lobby().Spend(50);
+    l.shop().Spend(50);
     EXPECT_FALSE(Shown(l, "heroesBoard/badgeWizard"));
     EXPECT_FALSE(Shown(l, "heroesBadge"));
 }

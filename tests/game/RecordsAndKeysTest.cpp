@@ -7,7 +7,8 @@
 
 #include "Scripts/attacks/CardSO.h"
 #include "Scripts/battle/LevelManager.h"
-#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/ArenaProgress.h"
+#include "Scripts/lobby/CardShop.h"
 #include "Scripts/battle/Wave.h"
 #include "engine/data/Loader.h"
 #include "engine/prefs/Prefs.h"
@@ -115,17 +116,21 @@ class FirstRun : public ::testing::Test {
 protected:
     void SetUp() override {
         rt = testing_support::MakeRuntime();
-        lobby = rt->activeScene()->CreateObject("lobby")->AddComponent<LobbyManager>();
+        engine::GameObject* lobby = rt->activeScene()->CreateObject("lobby");
+        shop = lobby->AddComponent<CardShop>();
+        progress = lobby->AddComponent<ArenaProgress>();
+        progress->matchesPerArena = {10};
         prefs = &rt->prefs();
     }
     std::unique_ptr<engine::Runtime> rt;
-    LobbyManager* lobby = nullptr;
+    CardShop* shop = nullptr;
+    ArenaProgress* progress = nullptr;
     engine::Prefs* prefs = nullptr;
 };
 
 TEST_F(FirstRun, FreshInstallWritesExactlyTheDefaults) {
-    lobby->EnsureDefaults_OnlyFirstUnlocked();
-    lobby->EnsureProgressDefaults();
+    shop->EnsureDefaults_OnlyFirstUnlocked();
+    progress->EnsureProgressDefaults();
     for (const char* first : {"inv_bee", "wiz_dagger", "sam_knife"}) {
         EXPECT_EQ(prefs->GetInt(first, -1), 1) << first;
         EXPECT_EQ(prefs->GetInt(std::string(first) + "_level", -1), 1) << first;
@@ -151,17 +156,16 @@ TEST_F(FirstRun, RepairsFirstCardsAndLeavesStoredValues) {
     prefs->SetInt("inv_bee_level", 5);
     prefs->SetInt("wiz_ring", 1);  // unlocked, level never written
     prefs->SetInt("sam_hammer_level", 3);
-    lobby->matchesPerArena.clear();
-    lobby->EnsureDefaults_OnlyFirstUnlocked();
-    lobby->EnsureProgressDefaults();
+    progress->matchesPerArena = {7, 10};  // the first arena's matches are the battles to go
+    shop->EnsureDefaults_OnlyFirstUnlocked();
+    progress->EnsureProgressDefaults();
     EXPECT_EQ(prefs->GetInt("wiz_dagger"), 1);
     EXPECT_EQ(prefs->GetInt("wiz_dagger_level"), 1);
     EXPECT_EQ(prefs->GetInt("inv_bee_level"), 5);
     EXPECT_EQ(prefs->GetInt("wiz_ring"), 1);
     EXPECT_EQ(prefs->GetInt("wiz_ring_level", -1), 0);
     EXPECT_EQ(prefs->GetInt("sam_hammer_level"), 3);
-    EXPECT_EQ(lobby->matchesPerArena, std::vector<int>{10});
-    EXPECT_EQ(prefs->GetInt("battlesTotal"), 10);
+    EXPECT_EQ(prefs->GetInt("battlesTotal"), 7);
 }
 
 TEST(CardKeys, SchemeAndClampedLevels) {
