@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "Scripts/attacks/CardSO.h"
+#include "Scripts/attacks/HeroCards.h"
 #include "Scripts/attacks/HeroSO.h"
 #include "Scripts/lobby/CardDetails.h"
 #include "Scripts/lobby/LobbyEvents.h"
@@ -41,24 +42,41 @@ void CardShop::Describe(engine::FieldTable& t) {
     t.Add("wizardUnlockPrices", &CardShop::wizardUnlockPrices).AtLeast(0);
     t.Add("samuraiUnlockPrices", &CardShop::samuraiUnlockPrices).AtLeast(0);
     t.Add("upgradePriceBase", &CardShop::upgradePriceBase).AtLeast(0);
-    t.Add("cardPrefKeys", &CardShop::cardPrefKeys);
     t.Add("cardDetails", &CardShop::cardDetails);
     t.Add("heroesTabBadge", &CardShop::heroesTabBadge);
     t.Add("heroBadges", &CardShop::heroBadges);
 }
 
 void CardShop::Check(engine::ReadContext& ctx) const {
-    const std::pair<const char*, const std::vector<int>*> lists[] = {{"inventorUnlockPrices", &inventorUnlockPrices},
-                                                                    {"wizardUnlockPrices", &wizardUnlockPrices},
-                                                                    {"samuraiUnlockPrices", &samuraiUnlockPrices}};
-    for (const auto& [name, list] : lists)
-        if (list->size() != 4)
-            ctx.FailAt(name, "4 unlock prices, one per card of the hero (the first is free), not " +
-                                 std::to_string(list->size()));
+    // A hero's cards are listed once, with the hero (data/heroes.json); the lobby has a widget and a price for each.
+    struct HeroLists {
+        const char* hero;
+        const char* prices;
+        const std::vector<int>* priceList;
+        const char* widgets;
+        size_t widgetCount;
+    };
+    const HeroLists lists[] = {
+        {"Inventor", "inventorUnlockPrices", &inventorUnlockPrices, "inventorCards", inventorCards.size()},
+        {"Wizard", "wizardUnlockPrices", &wizardUnlockPrices, "wizardCards", wizardCards.size()},
+        {"Samurai", "samuraiUnlockPrices", &samuraiUnlockPrices, "samuraiCards", samuraiCards.size()}};
+    for (const HeroLists& l : lists) {
+        const HeroSO* hero = ctx.Assets().Find<HeroSO>("hero", l.hero);
+        const size_t cards = hero ? hero->heroCards.size() : 4;
+        const std::string held = std::to_string(cards) + " card" + (cards == 1 ? "" : "s") + " of the " + l.hero +
+                                 " (data/heroes.json)";
+        if (l.priceList->size() != cards)
+            ctx.FailAt(l.prices, std::to_string(cards) + " unlock prices, one per card of the hero (the first is free: " +
+                                     held + "), not " + std::to_string(l.priceList->size()));
+        if (hero && l.widgetCount != 0 && l.widgetCount != cards)
+            ctx.FailAt(l.widgets, "one card widget per card of the hero (" + held + "), not " +
+                                      std::to_string(l.widgetCount));
+    }
     if (upgradePriceBase < 0) ctx.FailAt("upgradePriceBase", "the gold per level of an upgrade, 0 or more (missing)");
 }
 
 void CardShop::Awake() {
+    ShowHeroCards();
     _pageShown = runtime().ClassEvent<LobbyEvents::PageShown>().Subscribe(
         [this](LobbyPage page, const std::string& hero, engine::RectTransform*) {
             if (page == LobbyPage::Hero) DrawHeroCards(hero);
@@ -72,6 +90,19 @@ void CardShop::Awake() {
 }
 
 // ---- Opening the lobby -----------------------------------------------------------------------------------------
+
+void CardShop::ShowHeroCards() {
+    const engine::AssetDb& assets = runtime().assets();
+    cardPrefKeys = HeroCards::LobbyTable(assets);
+    for (const CardKeyList& list : cardPrefKeys) {
+        const HeroSO* hero = assets.Find<HeroSO>("hero", list.hero);
+        std::vector<Ref<UICard>>* widgets = CardsOf(list.hero);
+        if (!hero || !widgets) continue;
+        for (size_t i = 0; i < widgets->size() && i < hero->heroCards.size() && i < list.keys.size(); ++i)
+            if (UICard* widget = (*widgets)[i].get(); widget && hero->heroCards[i])
+                widget->ShowCard(*hero->heroCards[i], list.keys[i]);
+    }
+}
 
 void CardShop::Start() {
     EnsurePriceArrays();

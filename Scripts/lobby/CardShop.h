@@ -26,13 +26,13 @@ class CardDetails;
 class CardShop : public engine::Component, public ProgressKeys {
 public:
     static void Describe(engine::FieldTable& t);
-    /// Refuses shop data that loads but would sell wrong: an unlock price list without exactly one price per card of
-    /// its hero (four), and no upgrade price.
+    /// Refuses shop data that loads but would sell wrong: a hero page without one card widget, or an unlock price
+    /// list without one price, per card of its hero, and no upgrade price.
     void Check(engine::ReadContext& ctx) const;
 
     engine::Ref<engine::Text> coinsTxt;
     engine::Ref<engine::Text> gemsTxt;
-    // Card widgets, position i showing the lobby card key at position i of the hero's list.
+    // Card widgets, position i showing the card at position i of the hero's `heroCards`, one widget per card.
     std::vector<engine::Ref<UICard>> inventorCards;
     std::vector<engine::Ref<UICard>> wizardCards;
     std::vector<engine::Ref<UICard>> samuraiCards;
@@ -40,18 +40,21 @@ public:
     std::vector<int> wizardUnlockPrices;
     std::vector<int> samuraiUnlockPrices;
     int upgradePriceBase = -1;  // gold per level of the card being upgraded; -1 until the data gives it
-    std::vector<CardKeyList> cardPrefKeys = CardKeys::LobbyTable();
+    std::vector<CardKeyList> cardPrefKeys;  // each hero's card keys in the lobby's order, made from the heroes
     engine::Ref<CardDetails> cardDetails;  // the panel a tap on a card's picture opens
     /// Badges that tell an upgrade is affordable: on the heroes tab, and on each hero's CARDS button (Inventor,
     /// Wizard, Samurai).
     engine::Ref<engine::GameObject> heroesTabBadge;
     std::vector<engine::Ref<engine::GameObject>> heroBadges;
 
+    /// Makes the card keys from the heroes and shows each card widget's card.
     void Awake() override;
     /// Repairs the price lists, writes a fresh save's first cards and draws the currency bar.
     void Start() override;
 
     // Opening the lobby.
+    /// Makes cardPrefKeys from the heroes and shows each hero card widget's card (picture, name, "Card_" + key).
+    void ShowHeroCards();
     /// Repairs the three unlock price lists: exactly 4 entries, the first free, none negative.
     void EnsurePriceArrays();
     /// The first card of each hero unlocked at level 1 or more; other cards get explicit 0s only where nothing is
