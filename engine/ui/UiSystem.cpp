@@ -41,6 +41,46 @@ bool Near(float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.f, s
 
 }  // namespace
 
+void UiSystem::VisitIndex::Clear() {
+    std::fill(slots.begin(), slots.end(), Slot{});
+    used = 0;
+}
+
+size_t UiSystem::VisitIndex::Home(const GameObject* go, size_t mask) {
+    return static_cast<size_t>(((reinterpret_cast<uintptr_t>(go) >> 4) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+void UiSystem::VisitIndex::Put(const GameObject* go, uint32_t visit) {
+    if ((used + 1) * 2 > slots.size()) {
+        std::vector<Slot> old(std::max<size_t>(256, slots.size() * 2));
+        old.swap(slots);
+        used = 0;
+        for (const Slot& s : old)
+            if (s.go) Put(s.go, s.visit);
+    }
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Home(go, mask);; i = (i + 1) & mask) {
+        if (slots[i].go == go) {
+            slots[i].visit = visit;
+            return;
+        }
+        if (!slots[i].go) {
+            slots[i] = {go, visit};
+            ++used;
+            return;
+        }
+    }
+}
+
+const uint32_t* UiSystem::VisitIndex::Find(const GameObject* go) const {
+    if (slots.empty()) return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Home(go, mask);; i = (i + 1) & mask) {
+        if (slots[i].go == go) return &slots[i].visit;
+        if (!slots[i].go) return nullptr;
+    }
+}
+
 UiSystem::UiSystem(Runtime& rt) : _rt(rt) {
     if (auto* r = rt.GetService<Renderer>()) r->AddOverlayPainter([this](DrawList& list) { Paint(list); });
 }
@@ -50,16 +90,17 @@ Button* UiSystem::PressedButton() const { return _down && !_dragging ? _pressBut
 void UiSystem::Layout() {
     ++_layouts;
     Scene* scene = _rt.activeScene();
-    const uint64_t signature = scene ? FieldSignature(*scene) : 0;
+    const Signature signature = scene ? FieldSignature(*scene) : Signature{};
     const bool changed = _dirty || scene != _seenScene ||
                          (scene && (scene->UiChanges() != _seenChanges || signature != _seenSignature));
     // Only rectangles moved since the last layout (and nothing it reads without a setter changed): those are laid
     // out again with their children, the rest stays as laid out. A layout asked for when nothing changed, and one
     // that settles a whole layout, lay out everything.
-    bool whole = _dirty || !scene || scene != _seenScene || scene->UiReshaped() || signature != _seenSignature || (!changed && _settle == 0) ||
-                 (_settle > 0 && _settleWhole);
+    bool whole = _dirty || !scene || scene != _seenScene || scene->UiReshaped() ||
+                 signature.fields != _seenSignature.fields || (!changed && _settle == 0) || (_settle > 0 && _settleWhole);
     std::vector<GameObject*> moved;
     if (scene) moved = scene->TakeUiMoves();
+    if (!whole && signature.sliders != _seenSignature.sliders && !MovedSliders(*scene, moved)) whole = true;
     if (!whole && _settle > 0) moved.insert(moved.end(), _settleRoots.begin(), _settleRoots.end());
     if (!whole && !RelayoutMoved(moved)) whole = true;
     if (whole) LayoutPass();
@@ -85,7 +126,12 @@ void UiSystem::Layout() {
     _settle = changed ? 1 : std::max(0, _settle - 1);
     _seenScene = scene;
     _seenChanges = scene ? scene->UiChanges() : 0;
-    _seenSignature = scene ? FieldSignature(*scene) : 0;
+    // Nothing a layout writes is in the signature (the root canvases' own places are not).
+    _seenSignature = signature;
+    _sliderValues.clear();
+    if (scene)
+        scene->ForEachOfType<Slider>([this](Slider* sl) { _sliderValues.push_back({sl, sl->normalizedValue()}); },
+                                     true);
 }
 
 void UiSystem::CheckPartialLayout(Scene& scene) {
@@ -119,12 +165,12 @@ std::optional<GameObject*> UiSystem::RelayoutRoot(GameObject* go) {
         if (!places) break;
         r = p;
     }
-    auto it = _visitedOf.find(r);
-    if (it == _visitedOf.end()) {
+    const uint32_t* at = _visitedOf.Find(r);
+    if (!at) {
         if (r == go) return nullptr;  // under no canvas: nothing to lay out
         return std::nullopt;
     }
-    if (_visited[it->second].root) return std::nullopt;
+    if (_visited[*at].root) return std::nullopt;
     return r;
 }
 
@@ -146,9 +192,9 @@ bool UiSystem::RelayoutMoved(std::vector<GameObject*>& moved) {
         return false;
     });
     std::sort(roots.begin(), roots.end(),
-              [this](const GameObject* a, const GameObject* b) { return _visitedOf[a] < _visitedOf[b]; });
+              [this](const GameObject* a, const GameObject* b) { return *_visitedOf.Find(a) < *_visitedOf.Find(b); });
     for (GameObject* r : roots) {
-        const Visited v = _visited[_visitedOf[r]];
+        const Visited v = _visited[*_visitedOf.Find(r)];
         _relayout = true;
         _relayoutFailed = false;
         Visit(*r, v.parentRect, v.parentScreen, v.in, false);
@@ -167,7 +213,7 @@ bool UiSystem::Changed() const {
     return scene && (scene->UiChanges() != _seenChanges || FieldSignature(*scene) != _seenSignature);
 }
 
-uint64_t UiSystem::FieldSignature(const Scene& scene) const {
+UiSystem::Signature UiSystem::FieldSignature(const Scene& scene) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     auto mixF = [&mix](float f) {
@@ -176,46 +222,82 @@ uint64_t UiSystem::FieldSignature(const Scene& scene) const {
         mix(bits);
     };
     auto mixP = [&mix](const void* p) { mix(reinterpret_cast<uintptr_t>(p)); };
-    for (auto* cg : scene.FindObjectsOfType<CanvasGroup>(true)) {
-        mix(cg->enabled() | cg->blocksRaycasts << 1 | cg->ignoreParentGroups << 2);
-        mixF(cg->alpha);
-    }
-    for (auto* c : scene.FindObjectsOfType<Canvas>(true)) {
-        mix(c->enabled() | c->overrideSorting << 1 | static_cast<int>(c->renderMode) << 2);
-        mix(static_cast<uint32_t>(c->sortingOrder));
-        mixP(c->worldCamera.get());
-        if (!c->isRootCanvas()) continue;
-        const GameObject& go = c->gameObject();
-        mix(go.activeInHierarchy());
-        if (const Camera* cam = c->EventCamera()) {
-            const Vec3 p = cam->gameObject().position();
-            mixF(p.x);
-            mixF(p.y);
-            mixF(cam->PixelsPerUnit());
-        }
-        if (const GameObject* parent = go.parent()) {
-            const Affine& m = parent->WorldMatrix();
-            for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) mixF(f);
-            const Vec3 ps = parent->lossyScale();
-            mixF(ps.x);
-            mixF(ps.y);
-        }
-    }
-    for (auto* v : scene.FindObjectsOfType<VerticalLayoutGroup>(true)) {
-        mix(v->enabled() | v->childForceExpandWidth << 1 | v->fitHeight << 2);
-        for (float f : {v->paddingLeft, v->paddingRight, v->paddingTop, v->paddingBottom, v->spacing}) mixF(f);
-    }
-    for (auto* sl : scene.FindObjectsOfType<Slider>(true)) {
-        mixF(sl->normalizedValue());
-        mixP(sl->fillRect.get());
-        mixP(sl->handleRect.get());
-    }
-    for (auto* sr : scene.FindObjectsOfType<ScrollRect>(true)) {
-        mix(sr->enabled());
-        mixP(sr->content.get());
-        mixP(sr->viewport.get());
-    }
-    return h;
+    scene.ForEachOfType<CanvasGroup>(
+        [&](CanvasGroup* cg) {
+            mix(cg->enabled() | cg->blocksRaycasts << 1 | cg->ignoreParentGroups << 2);
+            mixF(cg->alpha);
+        },
+        true);
+    scene.ForEachOfType<Canvas>(
+        [&](Canvas* c) {
+            mix(c->enabled() | c->overrideSorting << 1 | static_cast<int>(c->renderMode) << 2);
+            mix(static_cast<uint32_t>(c->sortingOrder));
+            mixP(c->worldCamera.get());
+            if (!c->isRootCanvas()) return;
+            const GameObject& go = c->gameObject();
+            mix(go.activeInHierarchy());
+            if (const Camera* cam = c->EventCamera()) {
+                const Vec3 p = cam->gameObject().position();
+                mixF(p.x);
+                mixF(p.y);
+                mixF(cam->PixelsPerUnit());
+            }
+            if (const GameObject* parent = go.parent()) {
+                const Affine& m = parent->WorldMatrix();
+                for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) mixF(f);
+                const Vec3 ps = parent->lossyScale();
+                mixF(ps.x);
+                mixF(ps.y);
+            }
+        },
+        true);
+    scene.ForEachOfType<VerticalLayoutGroup>(
+        [&](VerticalLayoutGroup* v) {
+            mix(v->enabled() | v->childForceExpandWidth << 1 | v->fitHeight << 2);
+            for (float f : {v->paddingLeft, v->paddingRight, v->paddingTop, v->paddingBottom, v->spacing}) mixF(f);
+        },
+        true);
+    scene.ForEachOfType<Slider>(
+        [&](Slider* sl) {
+            mixP(sl);
+            mixP(sl->fillRect.get());
+            mixP(sl->handleRect.get());
+        },
+        true);
+    scene.ForEachOfType<ScrollRect>(
+        [&](ScrollRect* sr) {
+            mix(sr->enabled());
+            mixP(sr->content.get());
+            mixP(sr->viewport.get());
+        },
+        true);
+    // A slider's value moves only its own fill and handle: apart, so that a health bar going down lays out just
+    // the bar.
+    Signature out{h, 1469598103934665603ull};
+    scene.ForEachOfType<Slider>(
+        [&](Slider* sl) {
+            const float v = sl->normalizedValue();
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            out.sliders = (out.sliders ^ bits) * 1099511628211ull;
+        },
+        true);
+    return out;
+}
+
+bool UiSystem::MovedSliders(const Scene& scene, std::vector<GameObject*>& moved) const {
+    size_t i = 0;
+    bool same = true;
+    scene.ForEachOfType<Slider>(
+        [&](Slider* sl) {
+            if (i >= _sliderValues.size() || _sliderValues[i].first != sl) return same = false;
+            const float v = sl->normalizedValue();
+            if (std::memcmp(&v, &_sliderValues[i].second, sizeof v) != 0) moved.push_back(&sl->gameObject());
+            ++i;
+            return true;
+        },
+        true);
+    return same && i == _sliderValues.size();
 }
 
 void UiSystem::LayoutPass() {
@@ -224,7 +306,7 @@ void UiSystem::LayoutPass() {
     _elements.clear();
     _clippers.clear();
     _visited.clear();
-    _visitedOf.clear();
+    _visitedOf.Clear();
     _visit = 0;
     Scene* scene = _rt.activeScene();
     if (!scene) return;
@@ -306,12 +388,12 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
     // What the object got from its parent is kept (a live scene's whole layout), or updated (a partial layout).
     uint32_t vi = 0;
     if (_relayout) {
-        auto it = _visitedOf.find(&go);
-        if (it == _visitedOf.end()) {
+        const uint32_t* at = _visitedOf.Find(&go);
+        if (!at) {
             _relayoutFailed = true;
             return;
         }
-        vi = it->second;
+        vi = *at;
         Visited& v = _visited[vi];
         v.parentRect = parentRect;
         v.parentScreen = parentScreen;
@@ -319,7 +401,7 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
     } else if (!_preview) {
         vi = static_cast<uint32_t>(_visited.size());
         _visited.push_back({&go, parentRect, parentScreen, in, -1, isRoot});
-        _visitedOf[&go] = vi;
+        _visitedOf.Put(&go, vi);
     }
     // One look at the components (dynamic casts are decided once per type).
     RectTransform* rt = nullptr;
