@@ -241,8 +241,8 @@ TEST(HeroPick, EachHeroShowsItsFourCardsWithTheirLevelsAndItsPower) {
         const char* hero;
         std::vector<std::string> levels;  // in the battle's card order
     };
-    const Want wants[] = {{"Inventor", {"Lv 3", "", "Lv 2", ""}}, {"Wizard", {"Lv 1", "", "", ""}},
-                          {"Samurai", {"", "", "Lv 1", ""}}};
+    const Want wants[] = {{"Inventor", {"3", "", "2", ""}}, {"Wizard", {"1", "", "", ""}},
+                          {"Samurai", {"", "", "1", ""}}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(wants[i].hero);
         ASSERT_EQ(b.caption(i), wants[i].hero);
