@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "Scripts/CardKeys.h"
-#include "Scripts/ArenaRoad.h"
-#include "Scripts/DailyReward.h"
-#include "Scripts/PlayerRewards.h"
-#include "Scripts/GameManager.h"
-#include "Scripts/HeroPower.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/TutorialManager.h"
-#include "Scripts/UIManager.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/lobby/ArenaRoad.h"
+#include "Scripts/lobby/DailyReward.h"
+#include "Scripts/shared/PlayerRewards.h"
+#include "Scripts/battle/GameManager.h"
+#include "Scripts/battle/HeroPower.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/TutorialManager.h"
+#include "Scripts/battle/UIManager.h"
 #include "engine/input/InputQueue.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Tween.h"
@@ -200,7 +200,7 @@ std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const LobbyManager
             const std::string& key = (*keys)[i];
             const int level = CardKeys::GetLevel(prefs, key, 0);
             const bool usable = CardKeys::IsUnlocked(prefs, key) && level > 0;
-            if (usable && lobby.IsMaxedCard(key, level)) continue;  // at its maximum: not sold
+            if (usable && (lobby.IsMaxedCard(key, level) || lobby.IsHeldCard(hero, level))) continue;  // not sold
             // A locked card counts at the level it would join at.
             Purchase p{hero, static_cast<int>(i), 0, !usable, usable ? level : lobby.JoinLevel(hero)};
             p.price = usable ? lobby.GetUpgradePrice(level) : lobby.GetUnlockPrice(hero, static_cast<int>(i));

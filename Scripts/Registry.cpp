@@ -1,40 +1,41 @@
 // SPDX-License-Identifier: MIT
 #include "Scripts/Registry.h"
 
-#include "Scripts/BeeBullet.h"
-#include "Scripts/Bullet.h"
-#include "Scripts/ButtonPulse.h"
-#include "Scripts/CenteredRow.h"
-#include "Scripts/CardDeckAnimator.h"
-#include "Scripts/CardDetails.h"
-#include "Scripts/CardKeys.h"
-#include "Scripts/CardSO.h"
-#include "Scripts/CardSlot.h"
-#include "Scripts/DamageText.h"
-#include "Scripts/EnemyBehaviour.h"
-#include "Scripts/EnemyHealthBar.h"
-#include "Scripts/EnemySO.h"
-#include "Scripts/ArenaRoad.h"
-#include "Scripts/DailyReward.h"
-#include "Scripts/GameManager.h"
-#include "Scripts/HeroPower.h"
-#include "Scripts/HeroSO.h"
-#include "Scripts/HeroSummary.h"
-#include "Scripts/HeroSpriteUpdater.h"
-#include "Scripts/LeaderboardManager.h"
-#include "Scripts/Level.h"
-#include "Scripts/LevelManager.h"
-#include "Scripts/LoadingScene.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/PageNotices.h"
-#include "Scripts/RockBedManager.h"
-#include "Scripts/RoguelikeManager.h"
-#include "Scripts/SettingsPanel.h"
-#include "Scripts/SoundManager.h"
-#include "Scripts/TutorialManager.h"
-#include "Scripts/UICard.h"
-#include "Scripts/UIManager.h"
-#include "Scripts/Wave.h"
+#include "Scripts/attacks/BeeBullet.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/shared/ButtonPulse.h"
+#include "Scripts/shared/CenteredRow.h"
+#include "Scripts/battle/CardDeckAnimator.h"
+#include "Scripts/lobby/CardDetails.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/battle/CardSlot.h"
+#include "Scripts/enemies/DamageText.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
+#include "Scripts/enemies/EnemyHealthBar.h"
+#include "Scripts/enemies/EnemySO.h"
+#include "Scripts/lobby/ArenaRoad.h"
+#include "Scripts/lobby/DailyReward.h"
+#include "Scripts/battle/GameManager.h"
+#include "Scripts/battle/HeroPower.h"
+#include "Scripts/attacks/HeroSO.h"
+#include "Scripts/attacks/HeroSummary.h"
+#include "Scripts/shared/HeroSpriteUpdater.h"
+#include "Scripts/lobby/LeaderboardManager.h"
+#include "Scripts/battle/Level.h"
+#include "Scripts/battle/LevelManager.h"
+#include "Scripts/lobby/LoadingScene.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/PageNotices.h"
+#include "Scripts/battle/RockBedManager.h"
+#include "Scripts/battle/RoguelikeManager.h"
+#include "Scripts/lobby/SettingsPanel.h"
+#include "Scripts/shared/SoundManager.h"
+#include "Scripts/lobby/TutorialManager.h"
+#include "Scripts/lobby/UICard.h"
+#include "Scripts/battle/UIManager.h"
+#include "Scripts/battle/Wave.h"
+#include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/ButtonMethods.h"
 
@@ -42,19 +43,10 @@ namespace game {
 
 void RegisterGameTypes(engine::TypeRegistry& r) {
     using DeckType = CardDeckAnimator::DeckType;
-    r.RegisterEnum<AttackType>("AttackType", {{"Wizard_MagicBall", AttackType::Wizard_MagicBall},
-                                              {"Wizard_WizStone", AttackType::Wizard_WizStone},
-                                              {"Wizard_Dagger", AttackType::Wizard_Dagger},
-                                              {"Wizard_WindPush", AttackType::Wizard_WindPush},
-                                              {"Inventor_FireBomb", AttackType::Inventor_FireBomb},
-                                              {"Inventor_Piercing_Cogs", AttackType::Inventor_Piercing_Cogs},
-                                              {"Inventor_Dagger", AttackType::Inventor_Dagger},
-                                              {"Inventor_Drone", AttackType::Inventor_Drone},
-                                              {"Samurai_Hammer", AttackType::Samurai_Hammer},
-                                              {"Samurai_Blades", AttackType::Samurai_Blades},
-                                              {"Samurai_ArrowRain", AttackType::Samurai_ArrowRain},
-                                              {"Samurai_Shiruken_Spinning", AttackType::Samurai_Shiruken_Spinning},
-                                              {"Wizard_Freeze", AttackType::Wizard_Freeze}});
+    // The attack types by the names their attack files register (Scripts/attacks/).
+    std::vector<std::pair<std::string, AttackType>> attackNames;
+    for (const AttackKind* kind : AttackKinds::All()) attackNames.emplace_back(kind->name, kind->type);
+    r.RegisterEnum<AttackType>("AttackType", std::move(attackNames));
     r.RegisterEnum<OptionType>("OptionType", {{"UpgradeCard", OptionType::UpgradeCard},
                                               {"ReduceCooldown", OptionType::ReduceCooldown},
                                               {"NewHero", OptionType::NewHero},

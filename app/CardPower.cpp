@@ -19,17 +19,18 @@
 #include <thread>
 #include <vector>
 
-#include "Scripts/Bullet.h"
-#include "Scripts/CardKeys.h"
-#include "Scripts/CardSO.h"
-#include "Scripts/EnemyBehaviour.h"
-#include "Scripts/EnemySO.h"
-#include "Scripts/GameManager.h"
-#include "Scripts/Level.h"
-#include "Scripts/LevelManager.h"
-#include "Scripts/LobbyManager.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
+#include "Scripts/enemies/EnemySO.h"
+#include "Scripts/battle/GameManager.h"
+#include "Scripts/battle/Level.h"
+#include "Scripts/battle/LevelManager.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/attacks/HeroSO.h"
 #include "Scripts/Registry.h"
-#include "Scripts/UIManager.h"
+#include "Scripts/battle/UIManager.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -136,6 +137,8 @@ Held HoldOnce(const std::string& dataDir, const std::string& cardKey, int level,
             game::CardKeys::SetLevel(p, k, k == cardKey ? level : 0);
         }
     p.SetInt(game::ProgressKeys::PrefNextLevelIndex, kLevelIndex);
+    // The card alone, without its deck's lead rule (its three locked partners would hold it at the lead).
+    if (auto* heroSO = rt->assets().Find<game::HeroSO>("hero", hero)) heroSO->cardLead = 0;
     rt->LoadSceneNow("Game");
     engine::Scene& scene = *rt->activeScene();
     auto* gm = scene.FindObjectOfType<game::GameManager>(true);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "Scripts/BattleState.h"
-#include "Scripts/Calendar.h"
+#include "Scripts/battle/BattleState.h"
+#include "Scripts/shared/Calendar.h"
 #include "engine/boot/Boot.h"
 #include "engine/core/Runtime.h"
 #include "engine/boot/RunStateHash.h"

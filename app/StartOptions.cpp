@@ -7,11 +7,11 @@
 #include <fstream>
 #include <memory>
 
-#include "Scripts/BattleLog.h"
-#include "Scripts/Calendar.h"
-#include "Scripts/CardKeys.h"
-#include "Scripts/LevelManager.h"
-#include "Scripts/ProgressKeys.h"
+#include "Scripts/battle/BattleLog.h"
+#include "Scripts/shared/Calendar.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/battle/LevelManager.h"
+#include "Scripts/shared/ProgressKeys.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
 

@@ -10,11 +10,11 @@
 #include <chrono>
 
 #include "Scripts/AutoPlayer.h"
-#include "Scripts/Bullet.h"
-#include "Scripts/CardKeys.h"
-#include "Scripts/EnemyBehaviour.h"
-#include "Scripts/EnemySO.h"
-#include "Scripts/GameManager.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
+#include "Scripts/enemies/EnemySO.h"
+#include "Scripts/battle/GameManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputQueue.h"
 #include "engine/prefs/Prefs.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
 #include "engine/core/Runtime.h"
 #include "tests/support/Harness.h"
 

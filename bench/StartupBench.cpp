@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Scripts/AutoPlayer.h"
-#include "Scripts/CardKeys.h"
-#include "Scripts/UIManager.h"
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/battle/UIManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputQueue.h"
 #include "engine/prefs/Prefs.h"

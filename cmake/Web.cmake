@@ -32,8 +32,10 @@ target_link_libraries(engine PRIVATE
   SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static
   freetype box2d::box2d ${WEB_SQLITE})
 
-file(GLOB GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Scripts/*.cpp)
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Scripts/*.cpp)
 add_library(game STATIC ${GAME_SOURCES})
+include(${CMAKE_SOURCE_DIR}/cmake/Attacks.cmake)
+deckguard_attack_list(game)
 target_link_libraries(game PUBLIC engine)
 
 # The page: deckguard.js (the loader), deckguard.wasm (the game) and deckguard.data (data/ and the font), beside

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/Bullet.h"
-#include "Scripts/CardSO.h"
-#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"

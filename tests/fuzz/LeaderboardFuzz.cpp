@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Scripts/LeaderboardManager.h"
+#include "Scripts/lobby/LeaderboardManager.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // replaying its level.
 #include <gtest/gtest.h>
 
-#include "Scripts/ArenaRoad.h"
-#include "Scripts/PlayerRewards.h"
+#include "Scripts/lobby/ArenaRoad.h"
+#include "Scripts/shared/PlayerRewards.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "Scripts/AutoPlayer.h"
-#include "Scripts/LevelManager.h"
-#include "Scripts/LobbyManager.h"
+#include "Scripts/battle/LevelManager.h"
+#include "Scripts/lobby/LobbyManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"

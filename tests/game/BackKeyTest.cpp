@@ -3,8 +3,8 @@
 // the window's key handler taps.
 #include <gtest/gtest.h>
 
-#include "Scripts/GameManager.h"
-#include "Scripts/LobbyManager.h"
+#include "Scripts/battle/GameManager.h"
+#include "Scripts/lobby/LobbyManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/support/Harness.h"

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "Scripts/CardDeckAnimator.h"
-#include "Scripts/EnemyBehaviour.h"
-#include "Scripts/EnemySO.h"
-#include "Scripts/GameManager.h"
-#include "Scripts/RoguelikeManager.h"
-#include "Scripts/UIManager.h"
+#include "Scripts/battle/CardDeckAnimator.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
+#include "Scripts/enemies/EnemySO.h"
+#include "Scripts/battle/GameManager.h"
+#include "Scripts/battle/RoguelikeManager.h"
+#include "Scripts/battle/UIManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"

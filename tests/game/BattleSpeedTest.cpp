@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "Scripts/AutoPlayer.h"
-#include "Scripts/GameManager.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/UIManager.h"
+#include "Scripts/battle/GameManager.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/battle/UIManager.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"

@@ -196,4 +196,37 @@ TEST(BattleStart, SessionLevelsComeFromTheSavedLevels) {
     EXPECT_EQ(p.GetInt("Deck_Wizard_Active", 0), 1);
 }
 
+TEST(BattleStart, ACardFightsAtMostItsHerosLeadAboveTheWeakestCard) {
+    // The Inventor's drone at 20 beside its three partners; a locked partner counts as level 0.
+    struct Case {
+        const char* name;
+        int lead;      // the hero's cardLead (0: no limit)
+        int partners;  // the level of the other three cards (0: locked)
+        int fightsAt;
+    };
+    const Case cases[] = {
+        {"partners locked: held at the lead", 10, 0, 10},
+        {"partners at 5: held 10 above them", 10, 5, 15},
+        {"partners at 15: within the lead", 10, 15, 20},
+        {"no lead", 0, 0, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rt = MakeBattleRuntime();
+        auto& p = rt->prefs();
+        p.SetInt("inv_bee", 1);
+        p.SetInt("inv_bee_level", 20);
+        for (const char* key : {"inv_cog", "inv_sword", "inv_bomb"}) {
+            p.SetInt(key, c.partners > 0 ? 1 : 0);
+            p.SetInt(std::string(key) + "_level", c.partners);
+        }
+        rt->assets().Find<HeroSO>("hero", "Inventor")->cardLead = c.lead;
+        Battle b = LoadBattle(*rt, Levels(1));
+        testing_support::Step(*rt);
+        EXPECT_EQ(rt->assets().Find<CardSO>("card", "inv_bee")->sessionLevel, c.fightsAt);
+        EXPECT_EQ(rt->assets().Find<CardSO>("card", "inv_cog")->sessionLevel, c.partners);
+        EXPECT_EQ(b.rm.FightingLevel("Inventor", "inv_bee"), c.fightsAt) << "the level the hero's summary shows";
+    }
+}
+
 }  // namespace

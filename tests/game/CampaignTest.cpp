@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "Scripts/EnemyHealthBar.h"
-#include "Scripts/LevelManager.h"
+#include "Scripts/enemies/EnemyHealthBar.h"
+#include "Scripts/battle/LevelManager.h"
 #include "tests/game/BattleFixture.h"
 #include "tests/game/EnemyFixtures.h"
 

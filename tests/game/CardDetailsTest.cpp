@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "Scripts/Bullet.h"
-#include "Scripts/CardDetails.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/CardInfo.h"
-#include "Scripts/CardSO.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/lobby/CardDetails.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/attacks/CardInfo.h"
+#include "Scripts/attacks/CardSO.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/game/BattleFixture.h"

@@ -3,8 +3,8 @@
 // missed day, and a clock turned back that pays nothing twice.
 #include <gtest/gtest.h>
 
-#include "Scripts/Calendar.h"
-#include "Scripts/DailyReward.h"
+#include "Scripts/shared/Calendar.h"
+#include "Scripts/lobby/DailyReward.h"
 #include "tests/game/LobbyFixture.h"
 
 using lobby_test::Lobby;

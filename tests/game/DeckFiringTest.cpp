@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "Scripts/CardDeckAnimator.h"
-#include "Scripts/CardSlot.h"
+#include "Scripts/battle/CardDeckAnimator.h"
+#include "Scripts/battle/CardSlot.h"
 #include "tests/game/AttackTestFixtures.h"
 
 using namespace attack_fixtures;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/EnemyBehaviour.h"
-#include "Scripts/UIManager.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
+#include "Scripts/battle/UIManager.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/DamageText.h"
-#include "Scripts/EnemyBehaviour.h"
+#include "Scripts/enemies/DamageText.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "Scripts/EnemyBehaviour.h"
-#include "Scripts/EnemySO.h"
-#include "Scripts/RockBedManager.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
+#include "Scripts/enemies/EnemySO.h"
+#include "Scripts/battle/RockBedManager.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"

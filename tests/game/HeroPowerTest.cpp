@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "Scripts/Bullet.h"
-#include "Scripts/HeroPower.h"
-#include "Scripts/HeroSummary.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/SoundManager.h"
+#include "Scripts/attacks/Bullet.h"
+#include "Scripts/battle/HeroPower.h"
+#include "Scripts/attacks/HeroSummary.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/shared/SoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"

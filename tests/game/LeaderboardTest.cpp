@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "Scripts/LeaderboardManager.h"
+#include "Scripts/lobby/LeaderboardManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/RectTransform.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "Scripts/LoadingScene.h"
+#include "Scripts/lobby/LoadingScene.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/render/DrawList.h"

@@ -6,7 +6,10 @@
 #include <climits>
 #include <string>
 
-#include "Scripts/CardSO.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/lobby/CardDetails.h"
+#include "Scripts/attacks/CardInfo.h"
+#include "Scripts/attacks/HeroSO.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
@@ -322,8 +325,10 @@ TEST(LobbyCardPrices, AtTheEdgeOfTheIntRangePricesStayPositiveAndLevelsNeverDrop
             p.SetInt("gold", c.gold);
         });
         l.lobby().upgradePriceBase = c.base;
-        // The price arithmetic alone: a card whose damage never grows never reaches a maximum.
+        // The price arithmetic alone: a card whose damage never grows never reaches a maximum, and no lead holds
+        // it beside its locked partners.
         l.rt->assets().Find<game::CardSO>("card", "inv_bee")->damageGrowth = 0;
+        l.rt->assets().Find<game::HeroSO>("hero", "Inventor")->cardLead = 0;
         l.lobby().ShowHeroPage("Inventor");
         CardView v = View(l, "inv_bee");
         EXPECT_FALSE(v.lockShown);
@@ -345,5 +350,58 @@ TEST(LobbyCardPrices, AtTheEdgeOfTheIntRangePricesStayPositiveAndLevelsNeverDrop
         l.lobby().UpgradeCard("Inventor", 0);
         EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.levelAfter);
         EXPECT_EQ(l.Gold(), c.goldAfter);
+    }
+}
+
+TEST(LobbyCardLead, ACardLeadingItsDeckByTheLeadSellsNothingUntilTheWeakestRises) {
+    // The Inventor's lead is 10: the drone at 10 beside a locked cog is held; unlocking the cog (it joins at 10)
+    // and raising the bomb and the blade past 0 lift the hold to 10 above the weakest of them.
+    struct Case {
+        const char* name;
+        int bee, bomb, sword;  // 0: locked; the cog stays locked unless unlockCog
+        bool unlockCog;
+        bool held;
+    };
+    const Case cases[] = {
+        {"one level below the lead", 9, 0, 0, false, false},
+        {"at the lead, a partner locked", 10, 3, 3, false, true},
+        {"every partner unlocked", 10, 3, 3, true, false},
+        {"ten above the weakest", 13, 3, 14, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lobby l([&](engine::Prefs& p) {
+            p.SetInt("gold", 100000);
+            p.SetInt("inv_bee_level", c.bee);
+            p.SetInt("inv_bomb", c.bomb > 0 ? 1 : 0);
+            p.SetInt("inv_bomb_level", c.bomb);
+            p.SetInt("inv_sword", c.sword > 0 ? 1 : 0);
+            p.SetInt("inv_sword_level", c.sword);
+        });
+        if (c.unlockCog) l.lobby().UnlockCard("Inventor", 1);
+        EXPECT_EQ(l.lobby().IsHeldCard("Inventor", c.bee), c.held);
+        l.lobby().ShowHeroPage("Inventor");
+        CardView v = View(l, "inv_bee");
+        EXPECT_EQ(v.price == game::CardInfo::HeldText, c.held) << v.price;
+        EXPECT_EQ(v.interactable, !c.held);
+
+        const int gold = l.Gold();
+        ButtonOf(l, "inv_bee").GetComponent<engine::Button>()->Click();
+        EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.held ? c.bee : c.bee + 1);
+        if (c.held) {
+            l.lobby().UpgradeCard("Inventor", 0);
+            EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.bee) << "held: neither way buys";
+            EXPECT_EQ(l.Gold(), gold);
+
+            // The details tell what the card fights at and what lifts the hold.
+            ASSERT_TRUE(l.Tap("tabHeroes"));
+            ASSERT_TRUE(l.Tap("heroesBoard/heroBtnInventor"));
+            l.Seconds(0.5f);
+            ASSERT_TRUE(l.Tap("pageInventor/card0/art"));
+            auto* details = l.rt->activeScene()->FindObjectOfType<game::CardDetails>(true);
+            ASSERT_TRUE(details->IsShowing());
+            EXPECT_EQ(details->nextVolleyTxt->text.rfind("Held by its deck: ", 0), 0u) << details->nextVolleyTxt->text;
+            EXPECT_EQ(details->priceTxt->text, game::CardInfo::HeldText);
+        }
     }
 }

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/Calendar.h"
-#include "Scripts/DailyReward.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/TutorialManager.h"
+#include "Scripts/shared/Calendar.h"
+#include "Scripts/lobby/DailyReward.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/TutorialManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <fstream>
 
-#include "Scripts/LeaderboardManager.h"
+#include "Scripts/lobby/LeaderboardManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "tests/game/LobbyFixture.h"

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "Scripts/ArenaRoad.h"
+#include "Scripts/lobby/ArenaRoad.h"
 #include "Scripts/AutoPlayer.h"
-#include "Scripts/DailyReward.h"
-#include "Scripts/GameManager.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/UIManager.h"
+#include "Scripts/lobby/DailyReward.h"
+#include "Scripts/battle/GameManager.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/battle/UIManager.h"
 #include "engine/audio/AudioOut.h"
 #include "tests/game/LobbyFixture.h"
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Scripts/CardSO.h"
-#include "Scripts/LevelManager.h"
-#include "Scripts/LobbyManager.h"
-#include "Scripts/Wave.h"
+#include "Scripts/attacks/CardSO.h"
+#include "Scripts/battle/LevelManager.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/battle/Wave.h"
 #include "engine/data/Loader.h"
 #include "engine/prefs/Prefs.h"
 #include "tests/support/Harness.h"

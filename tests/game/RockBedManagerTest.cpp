@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Scripts/RockBedManager.h"
+#include "Scripts/battle/RockBedManager.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/game/EnemyFixtures.h"

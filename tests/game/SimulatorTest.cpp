@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Scripts/BattleLog.h"
-#include "Scripts/CardKeys.h"
+#include "Scripts/battle/BattleLog.h"
+#include "Scripts/shared/CardKeys.h"
 #include "app/BalanceReport.h"
 #include "app/StartOptions.h"
 #include "engine/core/Runtime.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "Scripts/SoundManager.h"
+#include "Scripts/shared/SoundManager.h"
 #include "engine/audio/AudioOut.h"
 #include "tests/support/Harness.h"
 

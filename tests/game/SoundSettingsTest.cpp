@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Scripts/SoundManager.h"
+#include "Scripts/shared/SoundManager.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Text.h"
 #include "tests/game/LobbyFixture.h"

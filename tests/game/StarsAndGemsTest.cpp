@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Scripts/PlayerRewards.h"
+#include "Scripts/shared/PlayerRewards.h"
 #include "tests/game/BattleFixture.h"
 
 using namespace battle_test;

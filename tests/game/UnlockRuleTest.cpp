@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Scripts/CardDetails.h"
-#include "Scripts/LobbyManager.h"
+#include "Scripts/lobby/CardDetails.h"
+#include "Scripts/lobby/LobbyManager.h"
 #include "engine/ui/Text.h"
 #include "tests/game/LobbyFixture.h"
 

@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+#include "Scripts/shared/Keys.h"
+#include "Scripts/battle/Hud.h"
