@@ -43,8 +43,9 @@ target_link_libraries(game PUBLIC engine)
 # hands them to the loader.
 set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")  # bin/web serves it
 set(WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
-# The command line's run checks (recording, replaying, the state hash) serve the page's recordings and replays.
-add_executable(deckguard app/web/main.cpp app/RunChecks.cpp)
+# The desktop's frame loop, and the command line's run checks (recording, replaying, the state hash) that serve
+# the page's recordings and replays.
+add_executable(deckguard app/web/main.cpp app/FrameLoop.cpp app/FrameReport.cpp app/RunChecks.cpp)
 target_link_libraries(deckguard PRIVATE game)
 set_target_properties(deckguard PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${WEB_SITE_DIR}" SUFFIX ".js")
 target_link_options(deckguard PRIVATE

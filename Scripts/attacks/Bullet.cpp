@@ -5,30 +5,25 @@
 #include <cmath>
 #include <limits>
 
+#include "Scripts/attacks/AttackKinds.h"
 #include "Scripts/attacks/AttackShapes.h"
 #include "Scripts/attacks/BeeBullet.h"
-#include "Scripts/enemies/EnemyBehaviour.h"
 #include "Scripts/attacks/HeroPowerSO.h"
+#include "Scripts/enemies/EnemyBehaviour.h"
 #include "Scripts/shared/SoundManager.h"
-#include "Scripts/attacks/AttackKinds.h"
-#include "engine/core/SpatialIndex.h"
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/core/FieldTraits.h"
-#include "engine/physics/Rigidbody2D.h"
-#include "engine/render/ParticleEffect.h"
+#include "engine/core/SpatialIndex.h"
 
 namespace game {
 
 using engine::GameObject;
 using engine::kPi;
 using engine::LeftOf;
-using engine::NextFrame;
 using engine::Ref;
-using engine::Routine;
 using engine::TurnToward;
 using engine::Vec3;
-using engine::WaitSeconds;
 
 void Bullet::Describe(engine::FieldTable& t) {
     t.Add("maxSteerAngle", &Bullet::maxSteerAngle);
