@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Scripts/attacks/Bullet.h"
+#include "Scripts/attacks/HeroCards.h"
 #include "Scripts/shared/CardKeys.h"
 #include "Scripts/attacks/CardSO.h"
 #include "Scripts/enemies/EnemyBehaviour.h"
@@ -58,8 +59,6 @@ constexpr double kGiveUpSeconds = 600;     // a fortress still standing then cou
 constexpr int kLevels = 20;
 constexpr int kLevelIndex = 7;  // a level index at which every hero may be picked, at the enemies' own strength
 
-const char* const kCards[] = {"inv_bee",    "inv_cog",   "inv_sword", "inv_bomb",  "wiz_dagger", "wiz_stone",
-                              "wiz_ring",   "wiz_feather", "sam_knife", "sam_hammer", "sam_arrow", "sam_shuriken"};
 
 struct Options {
     std::string dataDir, chart;
@@ -67,7 +66,9 @@ struct Options {
     int seeds = 5;
     int seed = 1;
     int firstLevel = 1, lastLevel = 20;
-    std::vector<int> cards;  // indexes into kCards
+    std::vector<std::string> keys;   // every card key of the heroes (data/heroes.json), in the lobby's order
+    std::vector<std::string> asked;  // --cards, as given
+    std::vector<int> cards;          // indexes into keys
 };
 
 int Fail(const std::string& why) {
@@ -85,8 +86,8 @@ bool ReadInt(const char* s, int lo, int hi, int& out) {
 }
 
 /// The hero whose deck holds a card, and the card's position in the lobby's list.
-bool HeroOf(const std::string& key, std::string& hero, int& index) {
-    for (const game::CardKeyList& list : game::CardKeys::LobbyTable())
+bool HeroOf(const engine::AssetDb& assets, const std::string& key, std::string& hero, int& index) {
+    for (const game::CardKeyList& list : game::HeroCards::LobbyTable(assets))
         for (size_t i = 0; i < list.keys.size(); ++i)
             if (list.keys[i] == key) {
                 hero = list.hero;
@@ -126,12 +127,12 @@ bool TapCentre(engine::Runtime& rt, engine::GameObject& go) {
 
 /// One battle of the fixture: the card alone at a level, in a fresh runtime of its own.
 Held HoldOnce(const std::string& dataDir, const std::string& cardKey, int level, uint64_t seed) {
+    auto rt = LoadedRuntime(dataDir, seed);
     std::string hero;
     int index = 0;
-    HeroOf(cardKey, hero, index);
-    auto rt = LoadedRuntime(dataDir, seed);
+    HeroOf(rt->assets(), cardKey, hero, index);
     engine::Prefs& p = rt->prefs();
-    for (const game::CardKeyList& list : game::CardKeys::LobbyTable())
+    for (const game::CardKeyList& list : game::HeroCards::LobbyTable(rt->assets()))
         for (const std::string& k : list.keys) {
             game::CardKeys::SetUnlocked(p, k, k == cardKey);
             game::CardKeys::SetLevel(p, k, k == cardKey ? level : 0);
@@ -218,7 +219,7 @@ void Work(const Options& o, const std::vector<Job>& jobs, int w, int workers, in
         const Job& j = jobs[i];
         Held h;
         try {
-            h = HoldOnce(o.dataDir, kCards[j.card], j.level, static_cast<uint64_t>(j.seed));
+            h = HoldOnce(o.dataDir, o.keys[static_cast<size_t>(j.card)], j.level, static_cast<uint64_t>(j.seed));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "deckguard: card-power: %s\n", e.what());
             _exit(3);
@@ -407,13 +408,8 @@ int CardPower::Main(int argc, char** argv) {
             if (!value(v)) return Fail("--cards needs a list of card keys");
             std::stringstream list(v);
             std::string key;
-            while (std::getline(list, key, ',')) {
-                const auto* at = std::find_if(std::begin(kCards), std::end(kCards),
-                                              [&](const char* k) { return key == k; });
-                if (at == std::end(kCards)) return Fail("unknown card " + key);
-                o.cards.push_back(static_cast<int>(at - std::begin(kCards)));
-            }
-            if (o.cards.empty()) return Fail("--cards needs a list of card keys");
+            while (std::getline(list, key, ',')) o.asked.push_back(key);
+            if (o.asked.empty()) return Fail("--cards needs a list of card keys");
         } else if (a == "--seed") {
             if (!value(v) || !ReadInt(v.c_str(), 0, 1000000000, o.seed)) return Fail("--seed takes a number from 0");
         } else if (a == "--seeds") {
@@ -441,8 +437,14 @@ int CardPower::Main(int argc, char** argv) {
     if (!lobby) return Fail("the lobby scene has no LobbyManager, so the prices are unknown");
     lobby->EnsurePriceArrays();
 
+    o.keys = game::HeroCards::AllKeys(rt->assets());
+    for (const std::string& key : o.asked) {
+        const auto at = std::find(o.keys.begin(), o.keys.end(), key);
+        if (at == o.keys.end()) return Fail("unknown card " + key);
+        o.cards.push_back(static_cast<int>(at - o.keys.begin()));
+    }
     if (o.cards.empty())
-        for (int c = 0; c < 12; ++c) o.cards.push_back(c);
+        for (size_t c = 0; c < o.keys.size(); ++c) o.cards.push_back(static_cast<int>(c));
     std::vector<Job> jobs;
     for (int c : o.cards)
         for (int level = o.firstLevel; level <= o.lastLevel; ++level)
@@ -455,16 +457,17 @@ int CardPower::Main(int argc, char** argv) {
 
     std::vector<CardPowerRow> rows;
     for (int c : o.cards) {
-        const game::CardSO* card = rt->assets().Find<game::CardSO>("card", kCards[c]);
+        const std::string& key = o.keys[static_cast<size_t>(c)];
+        const game::CardSO* card = rt->assets().Find<game::CardSO>("card", key);
         std::string hero;
         int index = 0;
-        HeroOf(kCards[c], hero, index);
+        HeroOf(rt->assets(), key, hero, index);
         long long gold = card ? lobby->GetUnlockPrice(hero, index) : 0;
         for (int level = 1; level <= o.lastLevel; ++level) {
             if (level > 1) gold += lobby->UpgradeCost(level - 1);
             if (level < o.firstLevel) continue;
             CardPowerRow row;
-            row.card = kCards[c];
+            row.card = key;
             row.level = level;
             row.goldSpent = gold;
             if (card) {

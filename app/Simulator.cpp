@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/shared/CardKeys.h"
+#include "Scripts/attacks/HeroCards.h"
 #include "Scripts/Registry.h"
 #include "app/BalanceReport.h"
 #include "app/Manual.h"
@@ -616,6 +618,12 @@ int Simulator::Main(int argc, char** argv) {
     } catch (const engine::DataError& e) {
         std::fprintf(stderr, "deckguard: bad data: %s\n", e.what());
         return 2;
+    }
+    if (!o.cards.empty()) {
+        std::vector<CardLevel> cards;
+        std::string why;
+        if (!ParseCardList(o.cards, cards, why) || !CheckCardNames(cards, game::HeroCards::AllKeys(rt->assets()), why))
+            return Fail(why);
     }
     const int levelCount = CampaignLevelCount(*rt);
     if (levelCount <= 0) return Fail("the campaign has no levels");

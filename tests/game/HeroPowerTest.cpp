@@ -7,9 +7,11 @@
 #include <algorithm>
 
 #include "Scripts/attacks/Bullet.h"
-#include "Scripts/battle/HeroPower.h"
+#include "Scripts/attacks/HeroCards.h"
 #include "Scripts/attacks/HeroSummary.h"
+#include "Scripts/battle/HeroPower.h"
 #include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/shared/CardKeys.h"
 #include "Scripts/shared/SoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioOut.h"
@@ -249,11 +251,12 @@ TEST(HeroPick, EachHeroShowsItsFourCardsWithTheirLevelsAndItsPower) {
         HeroSummary& s = *b.ui.offeredHeroSummaries[i].get();
         EXPECT_TRUE(s.gameObject().activeInHierarchy());
         const HeroSO* hero = rt->assets().Find<HeroSO>("hero", wants[i].hero);
+        const auto deck = HeroCards::DeckCards(rt->assets(), *hero);  // the pick shows the deck's order
         for (int k = 0; k < 4; ++k) {
             const bool locked = wants[i].levels[k].empty();
             EXPECT_EQ(s.cardLevels[k]->text, wants[i].levels[k]) << k;
             EXPECT_EQ(s.cardLocks[k]->gameObject().activeSelf(), locked) << k;
-            EXPECT_EQ(s.cardImages[k]->sprite.get(), hero->heroCards[k]->artwork.get()) << k;
+            EXPECT_EQ(s.cardImages[k]->sprite.get(), deck[static_cast<size_t>(k)]->artwork.get()) << k;
             EXPECT_EQ(s.cardImages[k]->color.a < 1.f, locked) << "locked cards are dimmed";
         }
         EXPECT_EQ(s.powerName->text, hero->power->powerName);

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "Scripts/attacks/CardSO.h"
-#include "Scripts/lobby/CardDetails.h"
 #include "Scripts/attacks/CardInfo.h"
 #include "Scripts/attacks/HeroSO.h"
+#include "Scripts/lobby/CardDetails.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
@@ -83,7 +85,8 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     EXPECT_EQ(analytics->Events()[0].level, 0);
 
     EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, "0");
-    EXPECT_EQ(l.Id("arena0/areaTxt").GetComponent<engine::Text>()->text, "1/10");
+    EXPECT_EQ(l.Id("arena0/areaTxt").GetComponent<engine::Text>()->text,
+              "1/" + std::to_string(l.lobby().matchesPerArena[0]));
     EXPECT_TRUE(l.Id("arena0").activeSelf());
     EXPECT_FALSE(l.Id("arena1").activeSelf());
 
@@ -94,6 +97,16 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
         for (int i = 0; i < 4; ++i) {
             const int price = i == 0 ? l.lobby().GetUpgradePrice(1) : l.lobby().GetUnlockPrice(hero, i);
             CardView v = View(l, (*keys)[i]);
+            // The widget at position i shows the hero's card i of data/heroes.json: its picture and its name.
+            const game::CardSO* card = l.rt->assets().Find<game::HeroSO>("hero", hero)->heroCards[i].get();
+            const auto* widget = CardWidget(l, (*keys)[i]).GetComponent<game::UICard>();
+            const auto& widgets = std::string(hero) == "Inventor" ? l.lobby().inventorCards
+                                  : std::string(hero) == "Wizard" ? l.lobby().wizardCards
+                                                                  : l.lobby().samuraiCards;
+            EXPECT_EQ(widget, widgets.at(static_cast<size_t>(i)).get()) << hero << i;
+            EXPECT_EQ(widget->nameTxt->text, card->cardName) << hero << i;
+            EXPECT_EQ(widget->detailsBtn->gameObject().GetComponent<engine::Image>()->sprite.get(),
+                      card->artwork.get()) << hero << i;
             EXPECT_EQ(v.lockShown, i != 0) << hero << i;
             EXPECT_EQ(v.levelShown, i == 0) << hero << i;
             EXPECT_EQ(v.price, std::to_string(price)) << hero << i;  // the first card's button offers its upgrade
