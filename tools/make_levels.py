@@ -29,9 +29,11 @@ ARENAS = [
     {"new": [(0, "yeti")], "boss": "yeti_king"},                                                # snow
     {"new": [(0, "golem")], "boss": "ogre_tyrant"},                                             # volcano
 ]
-# Past the last level the last arena's levels repeat, each pass this much stronger (share of health and attack).
+# Past the last level the last arena's levels repeat, pass p with 1 + STEP p + CURVE p^2 times the campaign's
+# health and attack: the curve keeps pace with decks that grow faster the more gold a late player has earned.
 REPEAT_LAST = LEVELS_PER_ARENA
 REPEAT_STRENGTH_STEP = 0.4
+REPEAT_STRENGTH_CURVE = 0.012
 
 # The strength curve. Units arrive about one a second whatever their kind, so a level's unit count sets the
 # battle's length and the mean health of its units how hard each second is: MEAN_HEALTH at level 0, growing by
@@ -198,7 +200,8 @@ def level(index, rng):
 def main():
     rng = random.Random(23)
     levels = [level(i, rng) for i in range(len(ARENAS) * LEVELS_PER_ARENA)]
-    out = {"campaign": {"levels": levels, "repeatLast": REPEAT_LAST, "repeatStrengthStep": REPEAT_STRENGTH_STEP}}
+    out = {"campaign": {"levels": levels, "repeatLast": REPEAT_LAST, "repeatStrengthStep": REPEAT_STRENGTH_STEP,
+                        "repeatStrengthCurve": REPEAT_STRENGTH_CURVE}}
     path = os.path.join(ROOT, "data", "levels.json")
     with open(path, "w") as f:
         json.dump(out, f, indent=1)
