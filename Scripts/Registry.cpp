@@ -35,6 +35,7 @@
 #include "Scripts/lobby/UICard.h"
 #include "Scripts/battle/UIManager.h"
 #include "Scripts/battle/Wave.h"
+#include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/ButtonMethods.h"
 
@@ -42,19 +43,10 @@ namespace game {
 
 void RegisterGameTypes(engine::TypeRegistry& r) {
     using DeckType = CardDeckAnimator::DeckType;
-    r.RegisterEnum<AttackType>("AttackType", {{"Wizard_MagicBall", AttackType::Wizard_MagicBall},
-                                              {"Wizard_WizStone", AttackType::Wizard_WizStone},
-                                              {"Wizard_Dagger", AttackType::Wizard_Dagger},
-                                              {"Wizard_WindPush", AttackType::Wizard_WindPush},
-                                              {"Inventor_FireBomb", AttackType::Inventor_FireBomb},
-                                              {"Inventor_Piercing_Cogs", AttackType::Inventor_Piercing_Cogs},
-                                              {"Inventor_Dagger", AttackType::Inventor_Dagger},
-                                              {"Inventor_Drone", AttackType::Inventor_Drone},
-                                              {"Samurai_Hammer", AttackType::Samurai_Hammer},
-                                              {"Samurai_Blades", AttackType::Samurai_Blades},
-                                              {"Samurai_ArrowRain", AttackType::Samurai_ArrowRain},
-                                              {"Samurai_Shiruken_Spinning", AttackType::Samurai_Shiruken_Spinning},
-                                              {"Wizard_Freeze", AttackType::Wizard_Freeze}});
+    // The attack types by the names their attack files register (Scripts/attacks/).
+    std::vector<std::pair<std::string, AttackType>> attackNames;
+    for (const AttackKind* kind : AttackKinds::All()) attackNames.emplace_back(kind->name, kind->type);
+    r.RegisterEnum<AttackType>("AttackType", std::move(attackNames));
     r.RegisterEnum<OptionType>("OptionType", {{"UpgradeCard", OptionType::UpgradeCard},
                                               {"ReduceCooldown", OptionType::ReduceCooldown},
                                               {"NewHero", OptionType::NewHero},

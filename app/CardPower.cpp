@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Scripts/attacks/Bullet.h"
+#include "Scripts/attacks/HeroCards.h"
 #include "Scripts/shared/CardKeys.h"
 #include "Scripts/attacks/CardSO.h"
 #include "Scripts/enemies/EnemyBehaviour.h"
@@ -58,8 +59,6 @@ constexpr double kGiveUpSeconds = 600;     // a fortress still standing then cou
 constexpr int kLevels = 20;
 constexpr int kLevelIndex = 7;  // a level index at which every hero may be picked, at the enemies' own strength
 
-const char* const kCards[] = {"inv_bee",    "inv_cog",   "inv_sword", "inv_bomb",  "wiz_dagger", "wiz_stone",
-                              "wiz_ring",   "wiz_feather", "sam_knife", "sam_hammer", "sam_arrow", "sam_shuriken"};
 
 struct Options {
     std::string dataDir, chart;
@@ -67,7 +66,9 @@ struct Options {
     int seeds = 5;
     int seed = 1;
     int firstLevel = 1, lastLevel = 20;
-    std::vector<int> cards;  // indexes into kCards
+    std::vector<std::string> keys;   // every card key of the heroes (data/heroes.json), in the lobby's order
+    std::vector<std::string> asked;  // --cards, as given
+    std::vector<int> cards;          // indexes into keys
 };
 
 int Fail(const std::string& why) {
@@ -85,8 +86,8 @@ bool ReadInt(const char* s, int lo, int hi, int& out) {
 }
 
 /// The hero whose deck holds a card, and the card's position in the lobby's list.
-bool HeroOf(const std::string& key, std::string& hero, int& index) {
-    for (const game::CardKeyList& list : game::CardKeys::LobbyTable())
+bool HeroOf(const engine::AssetDb& assets, const std::string& key, std::string& hero, int& index) {
+    for (const game::CardKeyList& list : game::HeroCards::LobbyTable(assets))
         for (size_t i = 0; i < list.keys.size(); ++i)
             if (list.keys[i] == key) {
                 hero = list.hero;
@@ -126,12 +127,12 @@ bool TapCentre(engine::Runtime& rt, engine::GameObject& go) {
 
 /// One battle of the fixture: the card alone at a level, in a fresh runtime of its own.
 Held HoldOnce(const std::string& dataDir, const std::string& cardKey, int level, uint64_t seed) {
+    auto rt = LoadedRuntime(dataDir, seed);
     std::string hero;
     int index = 0;
-    HeroOf(cardKey, hero, index);
-    auto rt = LoadedRuntime(dataDir, seed);
+    HeroOf(rt->assets(), cardKey, hero, index);
     engine::Prefs& p = rt->prefs();
-    for (const game::CardKeyList& list : game::CardKeys::LobbyTable())
+    for (const game::CardKeyList& list : game::HeroCards::LobbyTable(rt->assets()))
         for (const std::string& k : list.keys) {
             game::CardKeys::SetUnlocked(p, k, k == cardKey);
             game::CardKeys::SetLevel(p, k, k == cardKey ? level : 0);
@@ -218,7 +219,7 @@ void Work(const Options& o, const std::vector<Job>& jobs, int w, int workers, in
         const Job& j = jobs[i];
         Held h;
         try {
-            h = HoldOnce(o.dataDir, kCards[j.card], j.level, static_cast<uint64_t>(j.seed));
+            h = HoldOnce(o.dataDir, o.keys[static_cast<size_t>(j.card)], j.level, static_cast<uint64_t>(j.seed));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "deckguard: card-power: %s\n", e.what());
             _exit(3);
@@ -301,83 +302,6 @@ bool CardPower::Asked(int argc, char** argv) {
     return false;
 }
 
-std::string CardPower::Csv(const std::vector<CardPowerRow>& rows) {
-    std::string out = std::string(Header) + "\n";
-    for (const CardPowerRow& r : rows)
-        out += r.card + "," + std::to_string(r.level) + "," + std::to_string(r.goldSpent) + "," +
-               std::to_string(r.volley) + "," + std::to_string(r.damagePerHit) + "," + Num(r.damagePerSecond, 1) +
-               "," + Num(r.holdSeconds, 1) + "\n";
-    return out;
-}
-
-std::string CardPower::Chart(const std::vector<CardPowerRow>& rows, const std::string& subtitle) {
-    const double W = 960, H = 600, left = 80, right = W - 150, top = 80, bottom = H - 70;
-    std::vector<std::string> cards;
-    int maxLevel = 1;
-    double maxHold = 1;
-    for (const CardPowerRow& r : rows) {
-        if (std::find(cards.begin(), cards.end(), r.card) == cards.end()) cards.push_back(r.card);
-        maxLevel = std::max(maxLevel, r.level);
-        maxHold = std::max(maxHold, r.holdSeconds);
-    }
-    const double step = maxHold > 400 ? 100 : maxHold > 200 ? 50 : maxHold > 80 ? 20 : 10;
-    const double yTop = std::ceil(maxHold / step) * step;
-    auto X = [&](int level) { return left + (right - left) * (maxLevel > 1 ? (level - 1.0) / (maxLevel - 1) : 0.5); };
-    auto Y = [&](double v) { return bottom - (bottom - top) * std::clamp(v / yTop, 0.0, 1.0); };
-    const char* colours[] = {"#b5651d", "#e07b00", "#c9a227", "#8a5a00", "#7b3fe4", "#4a90d9",
-                             "#16a3b8", "#9ab8ff", "#c0392b", "#2c2c2c", "#e74c8b", "#6d6d6d"};
-    std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(W, 0) + "\" height=\"" + Num(H, 0) +
-                    "\" viewBox=\"0 0 " + Num(W, 0) + " " + Num(H, 0) +
-                    "\" font-family=\"DejaVu Sans, sans-serif\">\n<rect width=\"100%\" height=\"100%\" "
-                    "fill=\"#ffffff\"/>\n";
-    s += "<text x=\"" + Num(W / 2, 0) +
-         "\" y=\"34\" text-anchor=\"middle\" font-size=\"22\" font-weight=\"bold\" fill=\"#1b1f3b\">How long one "
-         "card alone holds the fortress</text>\n";
-    s += "<text x=\"" + Num(W / 2, 0) + "\" y=\"58\" text-anchor=\"middle\" font-size=\"13\" fill=\"#555a70\">" +
-         subtitle + "</text>\n";
-    for (double v = 0; v <= yTop + step / 2; v += step) {
-        s += "<line x1=\"" + Num(left, 1) + "\" y1=\"" + Num(Y(v), 1) + "\" x2=\"" + Num(right, 1) + "\" y2=\"" +
-             Num(Y(v), 1) + "\" stroke=\"#e3e5ee\"/>\n";
-        s += "<text x=\"" + Num(left - 8, 1) + "\" y=\"" + Num(Y(v) + 4, 1) +
-             "\" text-anchor=\"end\" font-size=\"12\" fill=\"#1b1f3b\">" + Num(v, 0) + "</text>\n";
-    }
-    for (int l = 1; l <= maxLevel; ++l)
-        s += "<text x=\"" + Num(X(l), 1) + "\" y=\"" + Num(bottom + 20, 1) +
-             "\" text-anchor=\"middle\" font-size=\"12\" fill=\"#1b1f3b\">" + std::to_string(l) + "</text>\n";
-    s += "<text x=\"" + Num((left + right) / 2, 1) + "\" y=\"" + Num(bottom + 48, 1) +
-         "\" text-anchor=\"middle\" font-size=\"14\" fill=\"#1b1f3b\">card level</text>\n";
-    s += "<text x=\"22\" y=\"" + Num((top + bottom) / 2, 1) + "\" transform=\"rotate(-90 22 " +
-         Num((top + bottom) / 2, 1) +
-         ")\" text-anchor=\"middle\" font-size=\"14\" fill=\"#1b1f3b\">seconds the fortress held</text>\n";
-    s += "<line x1=\"" + Num(left, 1) + "\" y1=\"" + Num(bottom, 1) + "\" x2=\"" + Num(right, 1) + "\" y2=\"" +
-         Num(bottom, 1) + "\" stroke=\"#1b1f3b\"/>\n";
-    // One line per card; the names stand at the right end, spread so that none overlaps.
-    std::vector<std::pair<double, size_t>> ends;
-    for (size_t c = 0; c < cards.size(); ++c) {
-        std::string points;
-        double last = 0;
-        for (const CardPowerRow& r : rows)
-            if (r.card == cards[c]) {
-                points += Num(X(r.level), 1) + "," + Num(Y(r.holdSeconds), 1) + " ";
-                last = Y(r.holdSeconds);
-            }
-        s += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + colours[c % 12] +
-             "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"><title>" + cards[c] + "</title></polyline>\n";
-        ends.push_back({last, c});
-    }
-    std::sort(ends.begin(), ends.end());
-    double prev = -1e9;
-    for (auto& [y, c] : ends) {
-        const double at = std::max(y, prev + 13);
-        prev = at;
-        s += "<line x1=\"" + Num(right, 1) + "\" y1=\"" + Num(y, 1) + "\" x2=\"" + Num(right + 10, 1) + "\" y2=\"" +
-             Num(at, 1) + "\" stroke=\"" + colours[c % 12] + "\"/>\n";
-        s += "<text x=\"" + Num(right + 14, 1) + "\" y=\"" + Num(at + 4, 1) + "\" font-size=\"12\" fill=\"" +
-             colours[c % 12] + "\">" + cards[c] + "</text>\n";
-    }
-    return s + "</svg>\n";
-}
-
 int CardPower::Main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -407,13 +331,8 @@ int CardPower::Main(int argc, char** argv) {
             if (!value(v)) return Fail("--cards needs a list of card keys");
             std::stringstream list(v);
             std::string key;
-            while (std::getline(list, key, ',')) {
-                const auto* at = std::find_if(std::begin(kCards), std::end(kCards),
-                                              [&](const char* k) { return key == k; });
-                if (at == std::end(kCards)) return Fail("unknown card " + key);
-                o.cards.push_back(static_cast<int>(at - std::begin(kCards)));
-            }
-            if (o.cards.empty()) return Fail("--cards needs a list of card keys");
+            while (std::getline(list, key, ',')) o.asked.push_back(key);
+            if (o.asked.empty()) return Fail("--cards needs a list of card keys");
         } else if (a == "--seed") {
             if (!value(v) || !ReadInt(v.c_str(), 0, 1000000000, o.seed)) return Fail("--seed takes a number from 0");
         } else if (a == "--seeds") {
@@ -441,8 +360,14 @@ int CardPower::Main(int argc, char** argv) {
     if (!lobby) return Fail("the lobby scene has no LobbyManager, so the prices are unknown");
     lobby->EnsurePriceArrays();
 
+    o.keys = game::HeroCards::AllKeys(rt->assets());
+    for (const std::string& key : o.asked) {
+        const auto at = std::find(o.keys.begin(), o.keys.end(), key);
+        if (at == o.keys.end()) return Fail("unknown card " + key);
+        o.cards.push_back(static_cast<int>(at - o.keys.begin()));
+    }
     if (o.cards.empty())
-        for (int c = 0; c < 12; ++c) o.cards.push_back(c);
+        for (size_t c = 0; c < o.keys.size(); ++c) o.cards.push_back(static_cast<int>(c));
     std::vector<Job> jobs;
     for (int c : o.cards)
         for (int level = o.firstLevel; level <= o.lastLevel; ++level)
@@ -455,16 +380,17 @@ int CardPower::Main(int argc, char** argv) {
 
     std::vector<CardPowerRow> rows;
     for (int c : o.cards) {
-        const game::CardSO* card = rt->assets().Find<game::CardSO>("card", kCards[c]);
+        const std::string& key = o.keys[static_cast<size_t>(c)];
+        const game::CardSO* card = rt->assets().Find<game::CardSO>("card", key);
         std::string hero;
         int index = 0;
-        HeroOf(kCards[c], hero, index);
+        HeroOf(rt->assets(), key, hero, index);
         long long gold = card ? lobby->GetUnlockPrice(hero, index) : 0;
         for (int level = 1; level <= o.lastLevel; ++level) {
             if (level > 1) gold += lobby->UpgradeCost(level - 1);
             if (level < o.firstLevel) continue;
             CardPowerRow row;
-            row.card = kCards[c];
+            row.card = key;
             row.level = level;
             row.goldSpent = gold;
             if (card) {

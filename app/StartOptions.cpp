@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "Scripts/battle/BattleLog.h"
+#include "Scripts/attacks/HeroCards.h"
+#include "Scripts/battle/LevelManager.h"
+#include "Scripts/lobby/LobbyManager.h"
 #include "Scripts/shared/Calendar.h"
 #include "Scripts/shared/CardKeys.h"
-#include "Scripts/battle/LevelManager.h"
 #include "Scripts/shared/ProgressKeys.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 
 namespace app {
@@ -29,13 +32,6 @@ bool ReadInt(const std::string& text, long long lo, long long hi, int& out) {
     return true;
 }
 
-std::vector<std::string> AllCardKeys() {
-    std::vector<std::string> keys;
-    for (const game::CardKeyList& hero : game::CardKeys::LobbyTable())
-        keys.insert(keys.end(), hero.keys.begin(), hero.keys.end());
-    return keys;
-}
-
 std::string Joined(const std::vector<std::string>& words) {
     std::string out;
     for (const std::string& w : words) out += (out.empty() ? "" : ", ") + w;
@@ -45,7 +41,6 @@ std::string Joined(const std::vector<std::string>& words) {
 
 bool ParseCardList(const std::string& text, std::vector<CardLevel>& out, std::string& error) {
     out.clear();
-    const std::vector<std::string> known = AllCardKeys();
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
@@ -59,8 +54,8 @@ bool ParseCardList(const std::string& text, std::vector<CardLevel>& out, std::st
         }
         CardLevel c;
         c.card = entry.substr(0, eq);
-        if (c.card != "all" && std::find(known.begin(), known.end(), c.card) == known.end()) {
-            error = "--cards: no card " + c.card + " (the cards: all, " + Joined(known) + ")";
+        if (c.card.empty()) {
+            error = "--cards takes card=level entries separated by commas (all=5, or inv_bee=3,wiz_dagger=2)";
             return false;
         }
         if (!ReadInt(entry.substr(eq + 1), 1, kMaxCardLevel, c.level)) {
@@ -73,14 +68,58 @@ bool ParseCardList(const std::string& text, std::vector<CardLevel>& out, std::st
     return true;
 }
 
-void ApplyCardLevels(engine::Prefs& prefs, const std::vector<CardLevel>& cards) {
-    const std::vector<std::string> known = AllCardKeys();
+bool CheckCardNames(const std::vector<CardLevel>& cards, const std::vector<std::string>& known, std::string& error) {
+    for (const CardLevel& c : cards)
+        if (c.card != "all" && std::find(known.begin(), known.end(), c.card) == known.end()) {
+            error = "--cards: no card " + c.card + " (the cards: all, " + Joined(known) + ")";
+            return false;
+        }
+    return true;
+}
+
+void ApplyCardLevels(engine::Prefs& prefs, const std::vector<CardLevel>& cards, const std::vector<std::string>& known) {
     for (const CardLevel& c : cards)
         for (const std::string& key : known)
             if (c.card == "all" || c.card == key) {
                 game::CardKeys::SetUnlocked(prefs, key, true);
                 game::CardKeys::SetLevel(prefs, key, c.level);
             }
+}
+
+ArenaPlace PlaceOfLevel(const engine::Runtime& rt, int level) {
+    ArenaPlace place;
+    place.match = level;
+    const engine::Scene* scene = rt.ScenePrototype("Lobby");
+    // The prototype is inert (queries do not see it): its objects are walked.
+    const game::LobbyManager* lobby = nullptr;
+    if (scene)
+        for (engine::GameObject* object : scene->AllObjects())
+            if ((lobby = object->GetComponent<game::LobbyManager>())) break;
+    if (!lobby || lobby->matchesPerArena.empty()) return place;
+    const std::vector<int>& arenas = lobby->matchesPerArena;
+    const std::vector<int>& order = lobby->levelOrderByGlobalMatch;
+    // The match that plays the level: its place in the level order (an empty order plays level n at match n).
+    long long match = level;
+    if (!order.empty()) {
+        const auto at = std::find(order.begin(), order.end(), level);
+        match = at == order.end() ? -1 : at - order.begin();
+    }
+    long long first = 0;
+    for (size_t a = 0; a < arenas.size(); ++a) {
+        const int matches = std::max(0, arenas[a]);
+        if (match >= first && match < first + matches) {
+            place.arena = static_cast<int>(a);
+            place.match = static_cast<int>(match - first);
+            place.matches = matches;
+            return place;
+        }
+        first += matches;
+    }
+    // A level past the arenas' matches (or none plays it) is played in the last arena, at its last match.
+    place.arena = static_cast<int>(arenas.size()) - 1;
+    place.matches = std::max(1, arenas.back());
+    place.match = place.matches - 1;
+    return place;
 }
 
 int CampaignLevelCount(engine::Runtime& rt) {
@@ -129,17 +168,20 @@ std::string StartOptions::Apply(engine::Runtime& rt) const {
         if (index >= levels)
             return std::string(name) + " " + std::to_string(index) + ": the campaign has levels 0 to " +
                    std::to_string(levels - 1);
+    const std::vector<std::string> known = game::HeroCards::AllKeys(rt.assets());
+    if (std::string why; _cards && !CheckCardNames(*_cards, known, why)) return why;
     if (_level || _cards) {
         engine::Prefs& prefs = rt.prefs();
         // What the lobby writes on a first start: the battle itself unlocks no card.
-        game::CardKeys::EnsureFirstRunCards(prefs, game::CardKeys::LobbyTable());
-        if (_cards) ApplyCardLevels(prefs, *_cards);
+        game::CardKeys::EnsureFirstRunCards(prefs, game::HeroCards::LobbyTable(rt.assets()));
+        if (_cards) ApplyCardLevels(prefs, *_cards, known);
         if (_level) {
             prefs.SetInt(game::ProgressKeys::PrefNextLevelIndex, *_level);
-            // The level is played in its own arena: each arena holds "battlesTotal" matches, one level each.
-            const int perArena = std::max(1, prefs.GetInt(game::ProgressKeys::PrefBattlesTotal, 10));
-            prefs.SetInt(game::ProgressKeys::PrefArenaIndex, *_level / perArena);
-            prefs.SetInt(game::ProgressKeys::PrefMatchIndex, *_level % perArena);
+            // The level is played in its own arena, at its own match, as the lobby lays the arenas out.
+            const ArenaPlace place = PlaceOfLevel(rt, *_level);
+            prefs.SetInt(game::ProgressKeys::PrefArenaIndex, place.arena);
+            prefs.SetInt(game::ProgressKeys::PrefMatchIndex, place.match);
+            prefs.SetInt(game::ProgressKeys::PrefBattlesTotal, place.matches);
         }
         prefs.Save();
     }

@@ -23,12 +23,27 @@ struct CardLevel {
 /// The highest card level --cards takes (a card's volleys grow with its level).
 constexpr int kMaxCardLevel = 100;
 
-/// Reads "all=5" or "inv_bee=3,wiz_dagger=2". False, with the reason in error, for an unknown card, a missing or
-/// out-of-range level, or an empty entry.
+/// Reads "all=5" or "inv_bee=3,wiz_dagger=2". False, with the reason in error, for a missing or out-of-range level,
+/// or an empty entry. The card names are checked against the data by CheckCardNames once it has loaded.
 bool ParseCardList(const std::string& text, std::vector<CardLevel>& out, std::string& error);
 
-/// Unlocks the listed cards and sets their levels in the store, in list order ("all" first, then exceptions).
-void ApplyCardLevels(engine::Prefs& prefs, const std::vector<CardLevel>& cards);
+/// False, with the reason in error, when an entry names a card that is none of the heroes' cards (`known`, every
+/// card key of data/heroes.json) and is not "all".
+bool CheckCardNames(const std::vector<CardLevel>& cards, const std::vector<std::string>& known, std::string& error);
+
+/// Unlocks the listed cards among `known` and sets their levels in the store, in list order ("all" first, then
+/// exceptions).
+void ApplyCardLevels(engine::Prefs& prefs, const std::vector<CardLevel>& cards, const std::vector<std::string>& known);
+
+/// Where the lobby's arenas play a level: its arena, its match in the arena and the arena's number of matches, from
+/// matchesPerArena and levelOrderByGlobalMatch of the lobby scene's LobbyManager. Arenas may hold any number of
+/// matches. A level no match plays is placed in the last arena.
+struct ArenaPlace {
+    int arena = 0;
+    int match = 0;
+    int matches = 10;
+};
+ArenaPlace PlaceOfLevel(const engine::Runtime& rt, int level);
 
 /// The number of levels of the campaign the battle scene plays (data/levels.json), or 0 when none is loaded.
 int CampaignLevelCount(engine::Runtime& rt);

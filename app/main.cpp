@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Deckguard: the command line. Runs the game in a window, or headless for tests, simulation and benchmarks.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "Scripts/AutoPlayer.h"
 #include "app/Manual.h"
 #include "app/Quitting.h"
+#include "app/FrameLoop.h"
 #include "app/FrameReport.h"
 #include "app/RunChecks.h"
 #include "app/CardPower.h"
@@ -26,7 +26,6 @@
 #include "engine/core/Scene.h"
 #include "engine/data/Loader.h"
 #include "engine/input/InputQueue.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/sdl/Platform.h"
 #include "engine/sdl/PlatformBackends.h"
@@ -274,54 +273,15 @@ static int Play(int argc, char** argv) {
     // From here a quit signal ends the loop with the quit-time save; before, it ends the start at once.
     app::SetFrameLoopRunning(true);
     rt->LoadSceneNow(o.scene);
-    long long frame = 0;
-    while (!rt->QuitRequested() && !app::QuitSignalled()) {
-        if (o.frames && frame >= *o.frames) break;
-        if (windowed) {
-            if (!platform->PollEvents(*input)) break;
-            // Back (Escape) taps the topmost close or back button, as the player's own tap would.
-            if (platform->TakeBackKey())
-                if (auto at = rt->ui().BackKeyPoint()) {
-                    input->PushPress(*at);
-                    input->PushRelease(*at);
-                }
-            // The arrow keys tap the paging button of their side (the arena boards' < and >).
-            while (const int side = platform->TakeArrowKey())
-                if (auto at = rt->ui().PageKeyPoint(side < 0 ? "Left" : "Right")) {
-                    input->PushPress(*at);
-                    input->PushRelease(*at);
-                }
-            if (platform->IsSuspended()) {
-                // Minimised or unfocused: the loop waits; the time scale is never touched.
-                platform->WaitForEvent(100);
-                rt->clock().Resume();
-                continue;
-            }
-        }
-        o.checks.BeforeStep(*rt, *input);
-        if (report.IsOpen()) {
-            using Seconds = std::chrono::duration<double>;
-            const auto start = std::chrono::steady_clock::now();
-            rt->StepLogic();
-            const auto logicEnd = std::chrono::steady_clock::now();
-            if (platform) platform->TakeShowSeconds();
-            rt->StepDraw();
-            const double drawAndPresent = Seconds(std::chrono::steady_clock::now() - logicEnd).count();
-            const double present = platform ? platform->TakeShowSeconds() : 0;
-            report.Add(frame + 1, rt->activeScene() ? rt->activeScene()->name() : "", Seconds(logicEnd - start).count(),
-                       drawAndPresent - present, present);
-        } else {
-            rt->Step();
-        }
-        ++frame;
-    }
+    app::FrameLoop loop(*rt, o.checks, platform.get(), windowed);
+    loop.LimitFrames(o.frames);
+    loop.WaitWhileAway(100);
+    loop.ReportTo(&report);
+    // A quit signal is read between turns: the loop then ends as a quit does, with the quit-time save.
+    while (!app::QuitSignalled() && loop.Next() != app::FrameLoop::Turn::Ended) continue;
 
-    // Whatever the last scene wrote but did not save yet (the tutorial's flags, say) is kept on the way out.
-    o.checks.BeforeQuitSave(*rt);
-    rt->prefs().Save();
+    int code = loop.Finish();
     if (windowed) app::SaveWindowPlace(folders->state, platform->Place(), rt->log());
-
-    int code = o.checks.AtExit(*rt);
     if (report.IsOpen() && !report.Close()) {
         std::fprintf(stderr, "deckguard: cannot write the frame report %s\n", o.frameReport.c_str());
         code = 1;
@@ -334,7 +294,7 @@ static int Play(int argc, char** argv) {
         }
         if (!platform->SaveScreenshot(o.screenshot)) code = 1;
     }
-    rt->onQuit.Invoke();
+    loop.Close();
     return code;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Scripts/AutoPlayer.h"
+#include "Scripts/attacks/HeroCards.h"
 #include "Scripts/shared/CardKeys.h"
 #include "Scripts/battle/UIManager.h"
 #include "engine/core/Runtime.h"
@@ -70,7 +71,7 @@ void BM_FirstLevelHeadless(benchmark::State& state) {
         // A first-run save, the built-in player, the battle scene at level 0: from the hero pick to the end board.
         auto rt = testing_support::MakeGameRuntime(seed++);
         rt->log().SetCapture(false);
-        game::CardKeys::EnsureFirstRunCards(rt->prefs(), game::CardKeys::LobbyTable());
+        game::CardKeys::EnsureFirstRunCards(rt->prefs(), game::HeroCards::LobbyTable(rt->assets()));
         rt->AddService(std::make_unique<game::AutoPlayer>(*rt, game::AutoPlayer::Policy::First));
         const auto t0 = Clock::now();
         rt->LoadSceneNow("Game");
@@ -101,7 +102,7 @@ BENCHMARK(BM_LoadGameData)->Unit(benchmark::kMillisecond);
 void BM_LoadScene(benchmark::State& state, const char* scene) {
     auto rt = testing_support::MakeGameRuntime(1);
     rt->log().SetCapture(false);
-    game::CardKeys::EnsureFirstRunCards(rt->prefs(), game::CardKeys::LobbyTable());
+    game::CardKeys::EnsureFirstRunCards(rt->prefs(), game::HeroCards::LobbyTable(rt->assets()));
     for (auto _ : state) {
         rt->LoadSceneNow(scene);
         rt->Step();

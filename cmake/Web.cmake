@@ -34,6 +34,8 @@ target_link_libraries(engine PRIVATE
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Scripts/*.cpp)
 add_library(game STATIC ${GAME_SOURCES})
+include(${CMAKE_SOURCE_DIR}/cmake/Attacks.cmake)
+deckguard_attack_list(game)
 target_link_libraries(game PUBLIC engine)
 
 # The page: deckguard.js (the loader), deckguard.wasm (the game) and deckguard.data (data/ and the font), beside
@@ -41,8 +43,9 @@ target_link_libraries(game PUBLIC engine)
 # hands them to the loader.
 set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")  # bin/web serves it
 set(WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
-# The command line's run checks (recording, replaying, the state hash) serve the page's recordings and replays.
-add_executable(deckguard app/web/main.cpp app/RunChecks.cpp)
+# The desktop's frame loop, and the command line's run checks (recording, replaying, the state hash) that serve
+# the page's recordings and replays.
+add_executable(deckguard app/web/main.cpp app/FrameLoop.cpp app/FrameReport.cpp app/RunChecks.cpp)
 target_link_libraries(deckguard PRIVATE game)
 set_target_properties(deckguard PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${WEB_SITE_DIR}" SUFFIX ".js")
 target_link_options(deckguard PRIVATE

@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes data/levels.json: the campaign of fifty levels, ten per arena.
+"""Lays out the campaign's levels in data/levels.json from a few rules, and keeps what a designer wrote by hand.
 
-The campaign is laid out here as rules rather than typed out level by level: each arena is a chapter that brings
-in its own enemy kinds a few at a time and ends with its boss; a level's waves grow in number and in mix with the
-level's place in the campaign, and the strength of every wave follows one curve. Tune the numbers at the top, run
-this script, then play or simulate the result. Hand edits to data/levels.json are lost on the next run. The file is written in the data files' compact style.
+data/levels.json is the source a designer edits. This script makes levels from rules rather than typed out one by
+one: each arena is a chapter that brings in its own enemy kinds a few at a time and ends with its boss; a level's
+waves grow in number and in mix with the level's place in the campaign, and the strength of every wave follows one
+curve. It remembers which levels it made (tools/make_levels.made.json: each one's place on the curve and a digest of
+what it wrote): a run makes those again from the rules as they are now, and keeps every other level as it is (a
+level added by hand, or one of its own that was edited since), saying which it kept. Tune the numbers at the top,
+run it, then play or simulate the result. The file is written in the data files' compact style.
 
-    python3 tools/make_levels.py            # rewrites data/levels.json
-    python3 tools/make_levels.py --print    # and prints a one-line summary per level
+    python3 tools/make_levels.py             # makes its own levels again from the rules, keeps the others
+    python3 tools/make_levels.py --print     # the same, and prints a one-line summary per level
+    python3 tools/make_levels.py --new A     # adds a level made by the rules to arena A, before its boss level,
+                                             # and counts it in the lobby's arenas (data/scenes/Lobby.json)
+    python3 tools/make_levels.py --remake    # makes the whole campaign from the rules, dropping every hand edit
+    python3 tools/make_levels.py --check     # only checks data/levels.json against the lobby's arenas
 """
+import hashlib
 import json
 import math
 import os
@@ -20,18 +28,18 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ENEMIES = json.load(open(os.path.join(ROOT, "data", "enemies.json")))
 
-LEVELS_PER_ARENA = 10
-# Arena chapters: (level within the arena, kind) for every kind the chapter brings in, and its boss.
+# Arena chapters: how many levels each holds (its last is the boss level), (level within the arena, kind) for every
+# kind the chapter brings in, and its boss. The lobby's arenas (matchesPerArena in data/scenes/Lobby.json) count
+# the levels data/levels.json holds, hand-made ones too; --new adds to both.
 ARENAS = [
-    {"new": [(0, "goblin"), (2, "rat"), (4, "skeleton"), (6, "orc")], "boss": "goblin_king"},   # meadow
-    {"new": [(0, "knight"), (3, "imp")], "boss": "orc_warlord"},                                # autumn
-    {"new": [(0, "mummy"), (4, "brute")], "boss": "pharaoh"},                                   # desert
-    {"new": [(0, "yeti")], "boss": "yeti_king"},                                                # snow
-    {"new": [(0, "golem")], "boss": "ogre_tyrant"},                                             # volcano
+    {"levels": 10, "new": [(0, "goblin"), (2, "rat"), (4, "skeleton"), (6, "orc")], "boss": "goblin_king"},  # meadow
+    {"levels": 10, "new": [(0, "knight"), (3, "imp")], "boss": "orc_warlord"},                               # autumn
+    {"levels": 10, "new": [(0, "mummy"), (4, "brute")], "boss": "pharaoh"},                                  # desert
+    {"levels": 10, "new": [(0, "yeti")], "boss": "yeti_king"},                                               # snow
+    {"levels": 10, "new": [(0, "golem")], "boss": "ogre_tyrant"},                                            # volcano
 ]
 # Past the last level the last arena's levels repeat, pass p with 1 + STEP p + CURVE p^2 times the campaign's
 # health and attack: the curve keeps pace with decks that grow faster the more gold a late player has earned.
-REPEAT_LAST = LEVELS_PER_ARENA
 REPEAT_STRENGTH_STEP = 0.4
 REPEAT_STRENGTH_CURVE = 0.012
 
@@ -156,14 +164,25 @@ def fill(kinds, units, budget, theme, most=MAX_WAVE_UNITS):
     return [{"enemy": "enemy:" + k, "count": c} for k, c in zip(kinds, counts) if c > 0]
 
 
-def level(index, rng):
-    arena, at = divmod(index, LEVELS_PER_ARENA)
+def place(index):
+    """The arena chapter a place on the curve belongs to, the place within it, and the chapter's size."""
+    first = 0
+    for a, chapter in enumerate(ARENAS):
+        if index < first + chapter["levels"]:
+            return a, index - first, chapter["levels"]
+        first += chapter["levels"]
+    raise ValueError(f"place {index} is past the rules' {first} levels")
+
+
+def level(index, rng=None):
+    """The level the rules make at this place on the curve (0: the first level)."""
+    arena, at, size = place(index)
     pool, newest = kinds_at(arena, at)
     # The level's health: its units times the mean health of a unit, which grows level by level.
     mean = MEAN_HEALTH * GROWTH_PER_LEVEL ** min(index, KNEE) * LATE_GROWTH ** max(0, index - KNEE)
     strength = max(FIRST_LEVEL_HEALTH, units(index) * mean) * ADJUST.get(index, 1.0) * (HEALTH_SCALE if index else 1.0)
     n = min(MAX_WAVES, FIRST_WAVES + index // WAVE_EVERY)
-    boss = at == LEVELS_PER_ARENA - 1
+    boss = at == size - 1
     # Later waves carry more: weights 1, 1 + RAMP, 1 + 2 RAMP, ...
     weights = [1 + RAMP * w for w in range(n)]
     budget = strength * (1 - BOSS_ESCORT) if boss else strength
@@ -197,25 +216,151 @@ def level(index, rng):
     return {"waves": waves}
 
 
-def main():
-    rng = random.Random(23)
-    levels = [level(i, rng) for i in range(len(ARENAS) * LEVELS_PER_ARENA)]
-    out = {"campaign": {"levels": levels, "repeatLast": REPEAT_LAST, "repeatStrengthStep": REPEAT_STRENGTH_STEP,
-                        "repeatStrengthCurve": REPEAT_STRENGTH_CURVE}}
-    path = os.path.join(ROOT, "data", "levels.json")
-    with open(path, "w") as f:
-        json.dump(out, f, indent=1)
+def digest(lv):
+    """A digest of a level's content, whatever the file's formatting."""
+    return hashlib.sha256(json.dumps(lv, sort_keys=True, separators=(",", ":")).encode()).hexdigest()[:16]
+
+
+LEVELS = os.path.join(ROOT, "data", "levels.json")
+LOBBY = os.path.join(ROOT, "data", "scenes", "Lobby.json")
+MADE = os.path.join(ROOT, "tools", "make_levels.made.json")
+
+
+def lobby_manager(lobby):
+    for obj in lobby["objects"]:
+        for c in obj.get("components", []):
+            if c.get("type") == "LobbyManager":
+                return c
+    sys.exit("make_levels: data/scenes/Lobby.json has no LobbyManager")
+
+
+def check(levels_doc, lobby):
+    """The campaign's places against the lobby's arenas: one line per fault."""
+    faults = []
+    manager = lobby_manager(lobby)
+    arenas = manager.get("matchesPerArena", [10])
+    order = manager.get("levelOrderByGlobalMatch", [])
+    camp = levels_doc["campaign"]
+    n = len(camp["levels"])
+    if sum(arenas) != n:
+        faults.append(f"data/levels.json: /campaign/levels: {sum(arenas)} levels, one per match of the lobby's arenas "
+                      f"(matchesPerArena {arenas} in data/scenes/Lobby.json), not {n}")
+    if order and order != list(range(len(order))):
+        faults.append("data/scenes/Lobby.json: /levelOrderByGlobalMatch: the levels in play order, 0, 1, 2, ..., "
+                      "so the arena shown is the arena played")
+    if order and len(order) != n:
+        faults.append(f"data/scenes/Lobby.json: /levelOrderByGlobalMatch: {n} entries, one per level, not {len(order)}")
+    if camp.get("repeatLast", 0) != arenas[-1]:
+        faults.append(f"data/levels.json: /campaign/repeatLast: the last arena's {arenas[-1]} levels, "
+                      f"not {camp.get('repeatLast', 0)}")
+    return faults
+
+
+def write(levels_doc, made, lobby=None):
+    with open(LEVELS, "w") as f:
+        json.dump(levels_doc, f, indent=1)
         f.write("\n")
+    with open(MADE, "w") as f:
+        json.dump({"made": made}, f, indent=1)
+        f.write("\n")
+    paths = [LEVELS]
+    if lobby is not None:
+        with open(LOBBY, "w") as f:
+            json.dump(lobby, f, indent=1)
+            f.write("\n")
+        paths.append(LOBBY)
     # Written in the compact style every data file keeps.
-    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "format_data.py"), path], check=True)
-    if "--print" in sys.argv:
-        for i, lv in enumerate(levels):
-            counts = [sum(e["count"] for e in w["enemies"]) for w in lv["waves"]]
-            hp = sum(ENEMIES[e["enemy"][6:]]["health"] * e["count"] for w in lv["waves"] for e in w["enemies"])
-            marks = [j + 1 for j, w in enumerate(lv["waves"]) if w.get("RoguelikeBool")]
-            print(f"{i:2d} waves {len(counts):2d} units {sum(counts):3d} (max {max(counts):2d}) health {hp:6d} "
-                  f"offers after {marks}")
+    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "format_data.py")] + paths, check=True)
+
+
+def summary(levels):
+    for i, lv in enumerate(levels):
+        counts = [sum(e["count"] for e in w["enemies"]) for w in lv["waves"]]
+        hp = sum(ENEMIES[e["enemy"][6:]]["health"] * e["count"] for w in lv["waves"] for e in w["enemies"]
+                 if e.get("enemy") and e["enemy"][6:] in ENEMIES)
+        marks = [j + 1 for j, w in enumerate(lv["waves"]) if w.get("RoguelikeBool")]
+        print(f"{i:2d} waves {len(counts):2d} units {sum(counts):3d} (max {max(counts):2d}) health {hp:6d} "
+              f"offers after {marks}")
+
+
+def main(argv):
+    levels_doc = json.load(open(LEVELS))
+    lobby = json.load(open(LOBBY))
+    camp = levels_doc["campaign"]
+    if "--check" in argv:
+        faults = check(levels_doc, lobby)
+        for f in faults:
+            print(f, file=sys.stderr)
+        return 1 if faults else 0
+    made_before = json.load(open(MADE))["made"] if os.path.exists(MADE) else []
+    by_digest = {}
+    for m in made_before:
+        by_digest.setdefault(m["digest"], m["index"])
+
+    if "--remake" in argv:
+        total = sum(chapter["levels"] for chapter in ARENAS)
+        places = list(range(total))
+        remade = [level(i) for i in places]
+        kept = [i for i, lv in enumerate(camp["levels"])
+                if digest(lv) not in by_digest and (i >= total or digest(lv) != digest(remade[i]))]
+        camp["levels"] = remade
+        camp["repeatLast"] = ARENAS[-1]["levels"]
+        camp["repeatStrengthStep"] = REPEAT_STRENGTH_STEP
+        camp["repeatStrengthCurve"] = REPEAT_STRENGTH_CURVE
+        if kept:
+            print(f"make_levels: --remake dropped {len(kept)} levels made or edited by hand: {kept}")
+        made = [{"index": i, "digest": digest(lv)} for i, lv in zip(places, camp["levels"])]
+        manager = lobby_manager(lobby)
+        manager["matchesPerArena"] = [chapter["levels"] for chapter in ARENAS]
+        if manager.get("levelOrderByGlobalMatch"):
+            manager["levelOrderByGlobalMatch"] = list(range(total))
+        write(levels_doc, made, lobby)
+    elif "--new" in argv:
+        at = argv.index("--new") + 1
+        if at >= len(argv) or not argv[at].isdigit():
+            sys.exit("make_levels: --new takes an arena index (0 is the first arena)")
+        arena = int(argv[at])
+        manager = lobby_manager(lobby)
+        arenas = manager.get("matchesPerArena", [10])
+        if arena >= len(arenas) or arena >= len(ARENAS):
+            sys.exit(f"make_levels: no arena {arena} (the lobby has arenas 0 to {len(arenas) - 1})")
+        # Before the arena's last level, its boss level: made as the rules make the level before the boss.
+        position = sum(arenas[:arena]) + arenas[arena] - 1
+        index = sum(chapter["levels"] for chapter in ARENAS[:arena]) + ARENAS[arena]["levels"] - 2
+        new = level(index)
+        camp["levels"].insert(position, new)
+        arenas[arena] += 1
+        manager["matchesPerArena"] = arenas
+        if manager.get("levelOrderByGlobalMatch"):
+            manager["levelOrderByGlobalMatch"] = list(range(len(camp["levels"])))
+        if arena == len(arenas) - 1:
+            camp["repeatLast"] = arenas[-1]
+        made = made_before + [{"index": index, "digest": digest(new)}]
+        write(levels_doc, made, lobby)
+        print(f"make_levels: level {position} added to arena {arena}, before its boss level (now {arenas[arena]} "
+              f"matches in data/scenes/Lobby.json); edit it in data/levels.json")
+    else:
+        # The levels this script made are made again from today's rules; every other level is kept as it is.
+        made, kept = [], []
+        for i, lv in enumerate(camp["levels"]):
+            index = by_digest.get(digest(lv))
+            if index is None:
+                kept.append(i)
+                continue
+            camp["levels"][i] = level(index)
+            made.append({"index": index, "digest": digest(camp["levels"][i])})
+        camp["repeatStrengthStep"] = REPEAT_STRENGTH_STEP
+        camp["repeatStrengthCurve"] = REPEAT_STRENGTH_CURVE
+        write(levels_doc, made)
+        if kept:
+            print(f"make_levels: kept {len(kept)} level{'' if len(kept) == 1 else 's'} made or edited by hand as they are: {kept} "
+                  f"(--remake makes them from the rules again)")
+    for f in check(levels_doc, lobby):
+        print("make_levels: " + f, file=sys.stderr)
+    if "--print" in argv:
+        summary(camp["levels"])
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

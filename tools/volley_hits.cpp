@@ -12,6 +12,7 @@
 
 #include "Scripts/attacks/Bullet.h"
 #include "Scripts/attacks/CardSO.h"
+#include "Scripts/attacks/HeroSO.h"
 #include "Scripts/enemies/EnemyBehaviour.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -53,11 +54,14 @@ std::string SceneJson(const Vec3 (&units)[6]) {
     return "{\"objects\": [" + objs + "]}";
 }
 
-/// The deck a card's hero fires from (world units).
-Vec3 DeckOf(const game::CardSO& card) {
-    const int t = static_cast<int>(card.attackType);
-    if (t >= 4 && t <= 7) return {-1.8f, -4.1f, 0};  // Inventor
-    if (t >= 8) return {1.8f, -4.1f, 0};             // Samurai
+/// The deck a card's hero fires from (world units): the hero whose cards list it, in deck order.
+Vec3 DeckOf(engine::Runtime& rt, const game::CardSO& card) {
+    const char* heroes[] = {"Inventor", "Wizard", "Samurai"};
+    const float x[] = {-1.8f, 0.f, 1.8f};
+    for (int h = 0; h < 3; ++h)
+        if (const auto* hero = rt.assets().Find<game::HeroSO>("hero", heroes[h]))
+            for (const auto& c : hero->heroCards)
+                if (c.get() == &card) return {x[h], -4.1f, 0};
     return {0, -4.1f, 0};
 }
 
@@ -83,7 +87,7 @@ Figures Measure(const std::string& cardKey, int level) {
         testing_support::Step(*rt, 5);
         std::set<uint64_t> seen;
         for (int v = 0; v < kVolleys; ++v) {
-            game::Bullet::Fire(scene, *card, DeckOf(*card));
+            game::Bullet::Fire(scene, *card, DeckOf(*rt, *card));
             // Until the volley is over (every projectile gone), at most 15 seconds.
             for (int f = 0; f < 60 * 15; ++f) {
                 testing_support::Step(*rt);

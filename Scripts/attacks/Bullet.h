@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The attack controller on every card's attack object: fires the card, runs the routine of its attack type (clones
-// that fly, home, spin or lob), steers the six steering types toward the nearest enemy and deals the hits. The
-// dispatch, targeting, hits and the volleys two heroes share are in Bullet.cpp; each hero's own attacks are in
-// BulletWizard.cpp, BulletInventor.cpp and BulletSamurai.cpp.
+// The attack controller on every card's attack object: fires the card, starts the routine of its attack type, steers
+// the steering types toward the nearest enemy and deals the hits. Each attack type's own routine is in its attack
+// file (Scripts/attacks/*Attack.cpp), registered in AttackKinds; this class is the kit they share: the enemy
+// queries, the moves, the clones and the volleys two attacks fly alike (Bullet.cpp, BulletVolleys.cpp).
 #include <functional>
 #include <vector>
 
@@ -35,8 +35,6 @@ public:
     float areaRadius = 0.f;  // half-width (world units) of the band in which bees pick hover points
     float pushDistance = 1.f;  // world units the wind push blows every enemy back...
     float pushSeconds = 2.f;   // ...over this many seconds (an enemy walks on once its push is over)
-    /// How many enemies (nearest the deck first) a wind push's gust stings.
-    static constexpr int kWindStings = 3;
 
     /// Launches the card's attack from origin (world units): aims at the nearest enemy, instantiates the card's
     /// attack template there and starts its routine. A card without a template or a template without a Bullet is
@@ -77,12 +75,15 @@ public:
     /// The attack's chain count for a card level: the level from 2 on, else 1.
     static int ChainCountForLevel(int level) { return level >= 2 ? level : 1; }
     /// How many projectiles one volley of this attack type releases at this chain count (drones for the drone
-    /// swarm); 0 for the wind push, which blows every enemy back and releases none.
+    /// swarm); 0 for the wind push, which blows every enemy back and releases none, and for a number naming no
+    /// attack.
     static int VolleySize(AttackType type, int chainCount);
-    /// How many times each drone of a swarm stings at this chain count.
-    static int StingsPerDrone(int chainCount);
+    /// How many times each projectile of this attack type strikes at this chain count (a drone's stings; 1 for the
+    /// others).
+    static int StrikesPerProjectile(AttackType type, int chainCount);
 
-    /// True for the attack types that run the steering step every frame (0 to 5).
+    /// True for the attack types that run the steering step every frame (the Wizard's four, the fire bomb and the
+    /// cogs); false for a number naming no attack.
     static bool IsSteeringType(AttackType type);
 
     /// The steering step for the steering types.
@@ -94,38 +95,17 @@ public:
     int damage() const { return _damage; }
     /// Speed of the steering step, world units per second.
     float speed() const { return _speed; }
+    /// How long a freeze holds, scaled seconds.
+    float effectSeconds() const { return _effectSeconds; }
 
-    // The volley routines started by Initialize.
-    engine::Routine MagicBallRoutine();
-    engine::Routine WizardStoneRoutine();
-    engine::Routine DaggerRoutine();
-    engine::Routine WindPushRoutine();
-    engine::Routine FireBombRoutine();
-    engine::Routine PiercingCogsRoutine();
-    engine::Routine DroneRoutine();
-    engine::Routine HammerRoutine();
-    engine::Routine BladesRoutine();
-    engine::Routine ArrowRainRoutine();
-    engine::Routine ShirukenRoutine();
-    /// The Wizard's power: every enemy on the field freezes for the power's seconds and takes its damage.
-    engine::Routine FreezeRoutine();
+    // The kit of the attack files ---------------------------------------------------------------------------------
 
-    // The per-clone routines.
-    engine::Routine MagicBallFlyRoutine(engine::Ref<engine::GameObject> target);
-    /// A wizard stone or fire bomb that sets off after delay seconds.
-    engine::Routine DelayStartLobbed(float delay, bool isMain);
-    engine::Routine DelayStartDaggerFly(engine::Ref<engine::GameObject> target, float delay);
-    engine::Routine DaggerFlyRoutine(engine::Ref<engine::GameObject> target);
-    engine::Routine CogFlyRoutine(float planeZ);
-    engine::Routine BeeFlyRoutine(engine::Ref<engine::GameObject> target, int stingCount);
-    engine::Routine HammerFlyRoutine(engine::Ref<engine::GameObject> target, float startDelay);
-    engine::Routine DelayStartBladeZigZag(engine::Ref<engine::GameObject> target, float phaseOffset, float delay);
-    engine::Routine BladeZigZag(engine::Ref<engine::GameObject> target, float phaseOffset);
-    engine::Routine ArrowRainArrowDelayed(engine::Ref<engine::GameObject> target, float delay);
-    engine::Routine ArrowRainArrow(engine::Ref<engine::GameObject> target);
-    engine::Routine SingleShurikenRoutine(engine::Ref<engine::GameObject> target);
-
-private:
+    /// Sets the stored heading (not normalized, not faced: FaceDirection does that).
+    void SetDirection(engine::Vec3 d) { _direction = d; }
+    /// Sets the damage of one hit.
+    void SetDamage(int damage) { _damage = damage; }
+    /// Sets the speed of the steering step (world units per second).
+    void SetSpeed(float speed) { _speed = speed; }
     /// A copy of this attack object at a world point and Z rotation (degrees), or null when it has no Bullet.
     Bullet* CloneAt(engine::Vec3 position, float rotation = 0.f);
     /// normalize(reference - position), else the normalized heading, else straight up.
@@ -154,13 +134,26 @@ private:
     /// Destroys this object when the target is hit or gone.
     engine::Routine ChaseAndHit(engine::Ref<engine::GameObject> target, float hitRadius,
                                 std::function<void(engine::Vec3 dir, float dt, float time)> step);
-    /// The shared lobbed volley of the wizard stone and the fire bomb.
-    void ThrowLobbedVolley(AttackType cloneType);
-    /// The shared flight, landing and area damage of one wizard stone or fire bomb.
-    engine::Routine LobbedSingle(bool isMain);
     void DestroySelf();
     /// The volley's targets (count of them, nearest first); with no enemy at all this object goes and none come back.
     std::vector<engine::Ref<engine::GameObject>> VolleyTargets(int count);
+
+    // The volleys two attacks fly alike (BulletVolleys.cpp).
+
+    /// The lobbed volley of the wizard stone and the fire bomb: clones of cloneType thrown in a wedge; the first
+    /// lands with the area damage.
+    void ThrowLobbedVolley(AttackType cloneType);
+    /// The dagger volley of the Wizard and the Inventor: homing daggers in the blade formation.
+    engine::Routine DaggerVolley();
+    /// One dagger flying at its target.
+    engine::Routine DaggerFlyRoutine(engine::Ref<engine::GameObject> target);
+
+private:
+    /// A wizard stone or fire bomb that sets off after delay seconds.
+    engine::Routine DelayStartLobbed(float delay, bool isMain);
+    /// The flight, landing and area damage of one wizard stone or fire bomb.
+    engine::Routine LobbedSingle(bool isMain);
+    engine::Routine DelayStartDaggerFly(engine::Ref<engine::GameObject> target, float delay);
 
     engine::Vec3 _direction{0, 1, 0};
     int _damage = 0;

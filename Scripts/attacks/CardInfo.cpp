@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Scripts/attacks/Bullet.h"
+#include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Math.h"
 
 namespace game {
@@ -20,7 +21,8 @@ Volley VolleyAt(const CardSO& card, int level) {
     const AttackType type = card.attackType;
     const int chain = Bullet::ChainCountForLevel(card.VolleyLevel(level));
     Volley v{Bullet::VolleySize(type, chain), 0};
-    if (type == AttackType::Inventor_Drone) v.stings = Bullet::StingsPerDrone(chain);
+    const AttackKind* kind = AttackKinds::Find(type);
+    if (kind && kind->strikes) v.stings = kind->strikes(chain);
     return v;
 }
 
@@ -41,27 +43,13 @@ std::string Counted(int n, const std::string& singular, const std::string& plura
 
 std::string CardInfo::Noun(AttackType type, int count) {
     const bool one = count == 1;
-    switch (type) {
-        case AttackType::Wizard_MagicBall: return one ? "magic ball" : "magic balls";
-        case AttackType::Wizard_WizStone: return one ? "stone" : "stones";
-        case AttackType::Wizard_Dagger:
-        case AttackType::Inventor_Dagger: return one ? "dagger" : "daggers";
-        case AttackType::Wizard_WindPush: return one ? "gust" : "gusts";
-        case AttackType::Inventor_FireBomb: return one ? "fire bomb" : "fire bombs";
-        case AttackType::Inventor_Piercing_Cogs: return one ? "cog" : "cogs";
-        case AttackType::Inventor_Drone: return one ? "drone" : "drones";
-        case AttackType::Samurai_Hammer: return one ? "hammer" : "hammers";
-        case AttackType::Samurai_Blades: return one ? "blade" : "blades";
-        case AttackType::Samurai_ArrowRain: return one ? "arrow" : "arrows";
-        case AttackType::Samurai_Shiruken_Spinning: return "shuriken";
-        case AttackType::Wizard_Freeze: return one ? "frost" : "frosts";
-    }
+    if (const AttackKind* kind = AttackKinds::Find(type)) return one ? kind->noun : kind->nouns;
     return one ? "projectile" : "projectiles";
 }
 
 std::string CardInfo::VolleyText(const CardSO& card, int level) {
-    if (card.attackType == AttackType::Wizard_WindPush)
-        return "Blows every enemy back, stings the " + std::to_string(Bullet::kWindStings) + " nearest";
+    const AttackKind* kind = AttackKinds::Find(card.attackType);
+    if (kind && !kind->volleyWords.empty()) return kind->volleyWords;
     const Volley v = VolleyAt(card, level);
     std::string text = std::to_string(v.projectiles) + " " + Noun(card.attackType, v.projectiles) + " a volley";
     if (v.stings > 0) text += ", " + Counted(v.stings, "sting", "stings") + " each";
@@ -91,10 +79,9 @@ std::string CardInfo::NextLevelText(const CardSO& card, int level) {
 
 std::string CardInfo::DamageText(const CardSO& card, int level) {
     const int damage = card.DamageAtLevel(std::max(level, 1));
-    if (card.attackType == AttackType::Wizard_WindPush)
-        return damage > 0 ? "Damage per sting: " + std::to_string(damage) : "No damage: pushes back";
-    const char* per = card.attackType == AttackType::Inventor_Drone ? "Damage per sting: " : "Damage per hit: ";
-    return per + std::to_string(damage);
+    const AttackKind* kind = AttackKinds::Find(card.attackType);
+    if (kind && damage <= 0 && !kind->noDamageWords.empty()) return kind->noDamageWords;
+    return (kind ? kind->damageWords : std::string("Damage per hit: ")) + std::to_string(damage);
 }
 
 }  // namespace game

@@ -15,7 +15,7 @@ public:
     /// What one more level adds to the card at this level: "+1 dagger", "+1 drone, +1 sting" while the volley
     /// grows, "+12 % damage" past its cap; MaxText once the card is at its maximum.
     static std::string NextLevelText(const CardSO& card, int level);
-    /// "Damage per hit: 15" at a level ("per sting" for drones, "per gust" for the wind push).
+    /// "Damage per hit: 15" at a level, in the words of the card's attack ("per sting" for drones and the wind push).
     static std::string DamageText(const CardSO& card, int level = 1);
     /// What a card at its maximum shows where the next level would be.
     static constexpr const char* MaxText = "MAX";

@@ -2,10 +2,11 @@
 #include "Scripts/attacks/CardSO.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 #include <cmath>
 
 #include "Scripts/attacks/Bullet.h"
+#include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/FieldTraits.h"
 
 namespace game {
@@ -32,28 +33,33 @@ namespace {
 constexpr int kDamageCeiling = 1000000;  // the top of a card's damage range
 constexpr int kLevelsScanned = 200;      // every attack's volley has stopped growing long before this level
 
-/// Projectiles and drone stings at a level, the two things a level can add to a volley.
+/// Projectiles and strikes per projectile at a level, the two things a level can add to a volley.
 std::pair<int, int> VolleyAt(AttackType type, int level) {
     const int chain = Bullet::ChainCountForLevel(level);
-    const int stings = type == AttackType::Inventor_Drone ? Bullet::StingsPerDrone(chain) : 0;
-    return {Bullet::VolleySize(type, chain), stings};
+    return {Bullet::VolleySize(type, chain), Bullet::StrikesPerProjectile(type, chain)};
+}
+
+/// The last level at which the volley of an attack type grows.
+int ScanVolleyCap(AttackType type) {
+    int cap = 1;
+    for (int level = 2; level <= kLevelsScanned; ++level)
+        if (VolleyAt(type, level) != VolleyAt(type, level - 1)) cap = level;
+    return cap;
 }
 }  // namespace
 
 int CardSO::NaturalVolleyCapLevel(AttackType type) {
-    static const std::array<int, kAttackTypeCount> caps = [] {
-        std::array<int, kAttackTypeCount> out{};
-        for (int t = 0; t < kAttackTypeCount; ++t) {
-            const auto type = static_cast<AttackType>(t);
-            int cap = 1;
-            for (int level = 2; level <= kLevelsScanned; ++level)
-                if (VolleyAt(type, level) != VolleyAt(type, level - 1)) cap = level;
-            out[static_cast<size_t>(t)] = cap;
+    static const std::vector<int> caps = [] {
+        std::vector<int> out;
+        for (const AttackKind* kind : AttackKinds::All()) {
+            const auto n = static_cast<size_t>(kind->type);
+            if (out.size() <= n) out.resize(n + 1, 1);
+            out[n] = ScanVolleyCap(kind->type);
         }
         return out;
     }();
     const int t = static_cast<int>(type);
-    return t >= 0 && t < kAttackTypeCount ? caps[static_cast<size_t>(t)] : 1;
+    return t >= 0 && static_cast<size_t>(t) < caps.size() ? caps[static_cast<size_t>(t)] : 1;
 }
 
 int CardSO::VolleyCapLevel() const {

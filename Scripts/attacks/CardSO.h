@@ -11,7 +11,9 @@
 
 namespace game {
 
-/// The twelve attacks a card can fire, and the Wizard's power (a freeze, fired by no card); the numbers are fixed.
+/// The number of an attack type: the twelve attacks a card can fire and the Wizard's power (a freeze, fired by no
+/// card) are named here and their numbers are fixed. An attack added later takes the next free number in its own
+/// attack file, not here; data names every attack by the name its file registers (Scripts/attacks/AttackKinds.h).
 enum class AttackType {
     Wizard_MagicBall = 0,
     Wizard_WizStone = 1,
@@ -27,8 +29,6 @@ enum class AttackType {
     Samurai_Shiruken_Spinning = 11,
     Wizard_Freeze = 12,
 };
-/// The number of attack types (one past the last value).
-inline constexpr int kAttackTypeCount = 13;
 
 class CardSO {
 public:

@@ -18,6 +18,8 @@ public:
     engine::Ref<engine::GameObject> heroCard;  // left empty: nothing reads it
     engine::Asset<engine::Sprite> heroImg;
     engine::Asset<engine::Sprite> cardImg;  // the picture of an offer that brings this hero in
+    // The hero's cards, listed here only: in the lobby's order (the first is a new player's card, unlock prices go
+    // by position); the battle's deck holds them sorted by key (CardKeys::DeckCards).
     std::vector<engine::Asset<CardSO>> heroCards;
     engine::Asset<HeroPowerSO> power;  // fired from the hero's portrait once kills have charged it; none: no power
     /// A card fights at most this many levels above the hero's weakest card (a locked card counting as level 0):

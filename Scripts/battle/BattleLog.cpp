@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Scripts/battle/BattleLog.h"
+#include "Scripts/attacks/HeroCards.h"
 
 #include <cmath>
 #include <fstream>
@@ -91,7 +92,7 @@ void BattleLog::Record(bool givenUp) {
     line["time"] = Millis(_rt.time().unscaledTime);
     nlohmann::ordered_json cards = nlohmann::ordered_json::object();
     const engine::Prefs& prefs = _rt.prefs();
-    for (const CardKeyList& hero : CardKeys::LobbyTable())
+    for (const CardKeyList& hero : HeroCards::LobbyTable(_rt.assets()))
         for (const std::string& key : hero.keys)
             cards[key] = CardKeys::IsUnlocked(prefs, key) ? CardKeys::GetLevel(prefs, key, 0) : 0;
     line["cards"] = cards;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Scripts/battle/RoguelikeManager.h"
+#include "Scripts/attacks/HeroCards.h"
 
 #include <algorithm>
 
@@ -34,21 +35,32 @@ void RoguelikeManager::Describe(engine::FieldTable& t) {
     t.Add("inventorSO", &RoguelikeManager::inventorSO);
     t.Add("wizardSO", &RoguelikeManager::wizardSO);
     t.Add("samuraiSO", &RoguelikeManager::samuraiSO);
-    t.Add("inventorCards", &RoguelikeManager::inventorCards);
-    t.Add("wizardCards", &RoguelikeManager::wizardCards);
-    t.Add("samuraiCards", &RoguelikeManager::samuraiCards);
     t.Add("gameManager", &RoguelikeManager::gameManager);
     t.Add("enableHealthUp", &RoguelikeManager::enableHealthUp);
     t.Add("defaultHealthUpAmount", &RoguelikeManager::defaultHealthUpAmount);
     t.Add("healthUpCard", &RoguelikeManager::healthUpCard);
     t.Add("limitOneHealthUpPerScreen", &RoguelikeManager::limitOneHealthUpPerScreen);
-    t.Add("cardPrefKeys", &RoguelikeManager::cardPrefKeys);
     t.Add("SamuraiRSlot", &RoguelikeManager::SamuraiRSlot);
     t.Add("InventorSlot", &RoguelikeManager::InventorSlot);
     t.Add("SamuraiRSlotParent", &RoguelikeManager::SamuraiRSlotParent);
 }
 
 // ---- Session levels and deck lists -----------------------------------------------------------------------------
+
+void RoguelikeManager::Awake() {
+    const engine::AssetDb& assets = runtime().assets();
+    const std::pair<const char*, std::pair<HeroSO*, std::vector<Asset<CardSO>>*>> heroes[] = {
+        {"Inventor", {inventorSO.get(), &inventorCards}},
+        {"Wizard", {wizardSO.get(), &wizardCards}},
+        {"Samurai", {samuraiSO.get(), &samuraiCards}}};
+    cardPrefKeys.clear();
+    for (const auto& [name, hero] : heroes) {
+        *hero.second = hero.first ? HeroCards::DeckCards(assets, *hero.first) : std::vector<Asset<CardSO>>{};
+        CardKeyList keys{name, {}};
+        for (const auto& card : *hero.second) keys.keys.push_back(HeroCards::KeyOf(assets, card.get()));
+        cardPrefKeys.push_back(std::move(keys));
+    }
+}
 
 void RoguelikeManager::Start() {
     if (!gameManager) gameManager = scene().FindObjectOfType<GameManager>();

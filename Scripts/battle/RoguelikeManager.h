@@ -29,13 +29,16 @@ public:
     using DeckType = CardDeckAnimator::DeckType;
 
     static void Describe(engine::FieldTable& t);
+    /// Makes the card lists and their keys from the three heroes.
+    void Awake() override;
 
     engine::Ref<UIManager> uiManager;
     std::vector<engine::Ref<CardDeckAnimator>> cardDeckAnimators;  // positions 0, 1, 2: Inventor, Wizard, Samurai
     engine::Asset<HeroSO> inventorSO;
     engine::Asset<HeroSO> wizardSO;
     engine::Asset<HeroSO> samuraiSO;
-    std::vector<engine::Asset<CardSO>> inventorCards;  // in the order of the battle's Inventor key list
+    // Each hero's cards in the deck's order (CardKeys::DeckCards), made from the hero when the scene wakes.
+    std::vector<engine::Asset<CardSO>> inventorCards;
     std::vector<engine::Asset<CardSO>> wizardCards;
     std::vector<engine::Asset<CardSO>> samuraiCards;
     engine::Ref<GameManager> gameManager;  // found in the scene when not set
@@ -45,7 +48,7 @@ public:
     bool limitOneHealthUpPerScreen = true;
     /// Lowest level index at which the Samurai is available (fixed, not authored).
     static constexpr int samuraiLevel = 7;
-    std::vector<CardKeyList> cardPrefKeys = CardKeys::BattleTable();
+    std::vector<CardKeyList> cardPrefKeys;  // the keys of the three lists above, position by position
     engine::Ref<engine::GameObject> SamuraiRSlot;
     engine::Ref<engine::GameObject> InventorSlot;
     engine::Ref<engine::GameObject> SamuraiRSlotParent;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Scripts/lobby/ArenaRoad.h"
+#include "Scripts/attacks/HeroCards.h"
 
 #include <algorithm>
 
@@ -13,11 +14,13 @@
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace game {
@@ -86,7 +89,9 @@ void ArenaRoad::Start() {
     for (int a = 0; a < static_cast<int>(l->arenaBoards.size()); ++a) {
         GameObject* board = l->arenaBoards[a].get();
         if (!board) continue;
-        for (int m = 0; m < 10; ++m)
+        const int matches = a < static_cast<int>(l->matchesPerArena.size()) ? l->matchesPerArena[a] : 0;
+        LayOutStops(*board, matches);
+        for (int m = 0; m < StopCount(*board); ++m)
             if (auto* b = On<engine::Button>(board, ("Road/Stop" + std::to_string(m)).c_str()))
                 b->AddListener(*this, [this, a, m] { ReplayStop(a, m); });
         if (auto* b = On<engine::Button>(board, "Road/BossChest")) b->AddListener(*this, [this, a] { OpenBossChest(a); });
@@ -94,6 +99,37 @@ void ArenaRoad::Start() {
         if (auto* b = On<engine::Button>(board, "Earlier")) b->AddListener(*this, [this] { Browse(-1); });
         if (auto* b = On<engine::Button>(board, "Later")) b->AddListener(*this, [this] { Browse(+1); });
     }
+}
+
+int ArenaRoad::StopCount(const GameObject& board) {
+    int n = 0;
+    while (board.FindPath("Road/Stop" + std::to_string(n))) ++n;
+    return n;
+}
+
+void ArenaRoad::LayOutStops(GameObject& board, int matches) {
+    // The board is drawn with a road of stops, the last one the boss's; an arena of more matches than it shows gets
+    // copies of the stop before the boss's, the boss's stays the last, and the stops are spread again evenly over
+    // the road's length, keeping its zig-zag.
+    const int drawn = StopCount(board);
+    GameObject* road = board.FindPath("Road");
+    if (!road || drawn < 2 || matches <= drawn) return;
+    auto* first = board.FindPath("Road/Stop0")->GetComponent<engine::RectTransform>();
+    auto* second = board.FindPath("Road/Stop1")->GetComponent<engine::RectTransform>();
+    auto* last = board.FindPath("Road/Stop" + std::to_string(drawn - 1))->GetComponent<engine::RectTransform>();
+    if (!first || !second || !last) return;
+    const engine::Vec2 from = first->anchoredPosition(), to = last->anchoredPosition();
+    const float ys[2] = {first->anchoredPosition().y, second->anchoredPosition().y};
+    GameObject& model = *board.FindPath("Road/Stop" + std::to_string(drawn - 2));
+    last->gameObject().SetName("Stop" + std::to_string(matches - 1));
+    for (int m = drawn - 1; m < matches - 1; ++m) {
+        GameObject* copy = scene().Instantiate(model, road);
+        copy->SetName("Stop" + std::to_string(m));
+    }
+    for (int m = 0; m < matches; ++m)
+        if (auto* rt = board.FindPath("Road/Stop" + std::to_string(m))->GetComponent<engine::RectTransform>())
+            rt->SetAnchoredPosition({from.x + (to.x - from.x) * static_cast<float>(m) / static_cast<float>(matches - 1),
+                                     ys[m % 2]});
 }
 
 void ArenaRoad::Update() {
@@ -166,7 +202,7 @@ void ArenaRoad::Draw(int arena) {
     const std::vector<int> best = PlayerRewards::LevelStars(p);
     const int reachedArena = l->ArenaIndex();
     const int reachedMatch = l->MatchIndex();
-    for (int m = 0; m < 10; ++m) {
+    for (int m = 0, n = StopCount(*board); m < n; ++m) {
         GameObject* stop = board->FindPath("Road/Stop" + std::to_string(m));
         if (!stop) continue;
         const bool exists = m < static_cast<int>(levels.size());
@@ -233,7 +269,7 @@ ArenaRoad::Content ArenaRoad::Pay(const ChestKind& kind, int arena, const std::s
         // An unlocked card that can still go up, drawn at random.
         std::vector<std::string> open;
         const LobbyManager* l = lobby.get();
-        for (const CardKeyList& hero : CardKeys::LobbyTable())
+        for (const CardKeyList& hero : HeroCards::LobbyTable(runtime().assets()))
             for (const std::string& key : hero.keys) {
                 const int level = CardKeys::GetLevel(p, key, 0);
                 if (CardKeys::IsUnlocked(p, key) && level > 0 &&

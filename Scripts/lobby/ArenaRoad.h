@@ -90,6 +90,11 @@ public:
 
     /// Redraws the shown arena's road at the next frame.
     void MarkDirty() { _drawn = -2; }
+    /// The stops a board's road holds ("Road/Stop0", "Road/Stop1", ...).
+    static int StopCount(const engine::GameObject& board);
+    /// Gives a board one stop per match of its arena (the boss's stop stays the last, the stops are
+    /// spread evenly over the road); nothing changes for an arena of no more matches than the road shows.
+    void LayOutStops(engine::GameObject& board, int matches);
 
 private:
     struct Content {

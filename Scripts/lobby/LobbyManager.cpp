@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/attacks/HeroCards.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <functional>
 
-#include "Scripts/lobby/CardDetails.h"
 #include "Scripts/attacks/CardInfo.h"
 #include "Scripts/attacks/CardSO.h"
-#include "Scripts/shared/SoundManager.h"
+#include "Scripts/attacks/HeroSO.h"
+#include "Scripts/lobby/CardDetails.h"
 #include "Scripts/lobby/TutorialManager.h"
 #include "Scripts/attacks/HeroSO.h"
+#include "Scripts/shared/SoundManager.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
@@ -82,7 +84,6 @@ void LobbyManager::Describe(engine::FieldTable& t) {
     t.Add("popPeakScale", &LobbyManager::popPeakScale);
     t.Add("popInTime", &LobbyManager::popInTime);
     t.Add("popSettleTime", &LobbyManager::popSettleTime);
-    t.Add("cardPrefKeys", &LobbyManager::cardPrefKeys);
     t.Add("samuraiButton", &LobbyManager::samuraiButton);
     t.Add("samuraiBG", &LobbyManager::samuraiBG);
     t.Add("heroesTabBadge", &LobbyManager::heroesTabBadge);
@@ -91,13 +92,30 @@ void LobbyManager::Describe(engine::FieldTable& t) {
 }
 
 void LobbyManager::Check(engine::ReadContext& ctx) const {
-    const std::pair<const char*, const std::vector<int>*> lists[] = {{"inventorUnlockPrices", &inventorUnlockPrices},
-                                                                    {"wizardUnlockPrices", &wizardUnlockPrices},
-                                                                    {"samuraiUnlockPrices", &samuraiUnlockPrices}};
-    for (const auto& [name, list] : lists)
-        if (list->size() != 4)
-            ctx.FailAt(name, "4 unlock prices, one per card of the hero (the first is free), not " +
-                                 std::to_string(list->size()));
+    // A hero's cards are listed once, with the hero (data/heroes.json); the lobby has a widget and a price for each.
+    struct HeroLists {
+        const char* hero;
+        const char* prices;
+        const std::vector<int>* priceList;
+        const char* widgets;
+        size_t widgetCount;
+    };
+    const HeroLists lists[] = {
+        {"Inventor", "inventorUnlockPrices", &inventorUnlockPrices, "inventorCards", inventorCards.size()},
+        {"Wizard", "wizardUnlockPrices", &wizardUnlockPrices, "wizardCards", wizardCards.size()},
+        {"Samurai", "samuraiUnlockPrices", &samuraiUnlockPrices, "samuraiCards", samuraiCards.size()}};
+    for (const HeroLists& l : lists) {
+        const HeroSO* hero = ctx.Assets().Find<HeroSO>("hero", l.hero);
+        const size_t cards = hero ? hero->heroCards.size() : 4;
+        const std::string held = std::to_string(cards) + " card" + (cards == 1 ? "" : "s") + " of the " + l.hero +
+                                 " (data/heroes.json)";
+        if (l.priceList->size() != cards)
+            ctx.FailAt(l.prices, std::to_string(cards) + " unlock prices, one per card of the hero (the first is free: " +
+                                     held + "), not " + std::to_string(l.priceList->size()));
+        if (hero && l.widgetCount != 0 && l.widgetCount != cards)
+            ctx.FailAt(l.widgets, "one card widget per card of the hero (" + held + "), not " +
+                                      std::to_string(l.widgetCount));
+    }
     // Every match the arenas hold is announced from this list; an empty list announces the match index itself.
     long long matches = 0;
     for (int m : matchesPerArena) matches += std::max(0, m);
@@ -110,6 +128,7 @@ void LobbyManager::Check(engine::ReadContext& ctx) const {
 // ---- Scene start -----------------------------------------------------------------------------------------------
 
 void LobbyManager::Awake() {
+    ShowHeroCards();
     ReadNegativeCountersAsZero(runtime());
     runtime().log().Info("ArenaIndex" + std::to_string(ArenaIndex()));
     runtime().analytics().GameStarted(runtime().prefs().GetInt(PrefNextLevelIndex, 0));
@@ -130,6 +149,19 @@ void LobbyManager::Start() {
     const bool unsaved = runtime().prefs().TakeUnsavedNotice();
     if (!damage.empty()) ShowMessage(damage, redWarn);
     else if (unsaved) ShowMessage(kUnsavedMessage, redWarn);
+}
+
+void LobbyManager::ShowHeroCards() {
+    const engine::AssetDb& assets = runtime().assets();
+    cardPrefKeys = HeroCards::LobbyTable(assets);
+    for (const CardKeyList& list : cardPrefKeys) {
+        const HeroSO* hero = assets.Find<HeroSO>("hero", list.hero);
+        std::vector<Ref<UICard>>* widgets = CardsOf(list.hero);
+        if (!hero || !widgets) continue;
+        for (size_t i = 0; i < widgets->size() && i < hero->heroCards.size() && i < list.keys.size(); ++i)
+            if (UICard* widget = (*widgets)[i].get(); widget && hero->heroCards[i])
+                widget->ShowCard(*hero->heroCards[i], list.keys[i]);
+    }
 }
 
 void LobbyManager::EnsureDefaults_OnlyFirstUnlocked() {

@@ -31,8 +31,8 @@ class CardDetails;
 class LobbyManager : public engine::Component, public ProgressKeys {
 public:
     static void Describe(engine::FieldTable& t);
-    /// Refuses lobby data that loads but would play wrong: an unlock price list without exactly one price per card
-    /// of its hero (four), and a level order that runs out before the arenas' last match.
+    /// Refuses lobby data that loads but would play wrong: a hero page without one card widget, or an unlock price
+    /// list without one price, per card of its hero, and a level order that runs out before the arenas' last match.
     void Check(engine::ReadContext& ctx) const;
 
     // Pages and labels (scene).
@@ -47,7 +47,7 @@ public:
     engine::Ref<engine::Image> heroesButtonImage;
     engine::Ref<engine::Image> battleButtonImage;
 
-    // Card widgets, position i showing the lobby card key at position i of the hero's list.
+    // Card widgets, position i showing the card at position i of the hero's `heroCards`, one widget per card.
     std::vector<engine::Ref<UICard>> inventorCards;
     std::vector<engine::Ref<UICard>> wizardCards;
     std::vector<engine::Ref<UICard>> samuraiCards;
@@ -72,7 +72,7 @@ public:
     float popInTime = 0.18f;      // seconds to the peak
     float popSettleTime = 0.12f;  // seconds from the peak back to 1
 
-    std::vector<CardKeyList> cardPrefKeys = CardKeys::LobbyTable();
+    std::vector<CardKeyList> cardPrefKeys;  // each hero's card keys in the lobby's order, made from the heroes
 
     engine::Ref<engine::Button> samuraiButton;  // the Samurai on the heroes page
     engine::Ref<engine::GameObject> samuraiBG;  // lock cover over the Samurai button
@@ -212,6 +212,8 @@ public:
     // Saved progress.
     static std::string UnlockKey(const std::string& k) { return CardKeys::UnlockKey(k); }
     static std::string LevelKey(const std::string& k) { return CardKeys::LevelKey(k); }
+    /// Makes cardPrefKeys from the heroes and shows each hero card widget's card (picture, name, "Card_" + key).
+    void ShowHeroCards();
     /// The first card of each hero unlocked at level 1 or more; other cards get explicit 0s only where nothing is
     /// stored.
     void EnsureDefaults_OnlyFirstUnlocked();

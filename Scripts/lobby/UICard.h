@@ -2,6 +2,8 @@
 #pragma once
 // One card widget on a hero page of the lobby: its lock symbol, level number, unlock-or-upgrade button, and the
 // picture that opens its details.
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -13,6 +15,8 @@ class Text;
 
 namespace game {
 
+class CardSO;
+
 /// Sits on the root of a card widget (the parent of its button), so the lobby's card arrays can name each widget.
 class UICard : public engine::Component {
 public:
@@ -22,6 +26,10 @@ public:
     engine::Ref<engine::Text> lvlTxt;            // the level number, shown while unlocked
     engine::Ref<engine::GameObject> upgradeBtn;  // button, price label and (first child with an image) upgrade icon
     engine::Ref<engine::Button> detailsBtn;      // the card's picture: a tap opens the card's details
+    engine::Ref<engine::Text> nameTxt;           // the card's name
+
+    /// Shows this card: its artwork on the picture, its name, and "Card_" + its key as the widget's name.
+    void ShowCard(const CardSO& card, const std::string& key);
 };
 
 }  // namespace game

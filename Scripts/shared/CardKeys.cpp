@@ -32,7 +32,7 @@ int WeakestLevel(const engine::Prefs& prefs, const std::vector<std::string>& key
 }
 
 void EnsureFirstRunCards(engine::Prefs& prefs, const std::vector<CardKeyList>& table) {
-    for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
+    for (const char* hero : kHeroes) {
         const auto* keys = Find(table, hero);
         if (!keys || keys->empty()) continue;
         const std::string& first = (*keys)[0];
@@ -50,18 +50,6 @@ const std::vector<std::string>* Find(const std::vector<CardKeyList>& table, cons
     for (auto& e : table)
         if (e.hero == hero) return &e.keys;
     return nullptr;
-}
-
-std::vector<CardKeyList> LobbyTable() {
-    return {{"Inventor", {"inv_bee", "inv_cog", "inv_sword", "inv_bomb"}},
-            {"Wizard", {"wiz_dagger", "wiz_stone", "wiz_ring", "wiz_feather"}},
-            {"Samurai", {"sam_knife", "sam_hammer", "sam_arrow", "sam_shuriken"}}};
-}
-
-std::vector<CardKeyList> BattleTable() {
-    return {{"Inventor", {"inv_bee", "inv_bomb", "inv_cog", "inv_sword"}},
-            {"Wizard", {"wiz_dagger", "wiz_feather", "wiz_ring", "wiz_stone"}},
-            {"Samurai", {"sam_arrow", "sam_hammer", "sam_knife", "sam_shuriken"}}};
 }
 
 }  // namespace CardKeys

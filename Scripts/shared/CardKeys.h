@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The card key scheme both scenes share: a card's unlock key is its card key, its level key the key + "_level".
+// The card key scheme both scenes share: a card's key is its name in data/cards.json ("inv_bee"), its unlock key is
+// the card key, its level key the key + "_level". The tables of keys are made from the heroes (attacks/HeroCards.h).
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ class Prefs;
 
 namespace game {
 
-/// One hero's four card keys, in one scene's own order.
+/// One hero's card keys, in one order (the lobby's, or the deck's).
 struct CardKeyList {
     static void Describe(engine::FieldTable& t);
     std::string hero;
@@ -39,10 +40,8 @@ void EnsureFirstRunCards(engine::Prefs& prefs, const std::vector<CardKeyList>& t
 int WeakestLevel(const engine::Prefs& prefs, const std::vector<std::string>& keys);
 /// The list of a hero in a table, or null.
 const std::vector<std::string>* Find(const std::vector<CardKeyList>& table, const std::string& hero);
-/// The lobby's table (its own key order).
-std::vector<CardKeyList> LobbyTable();
-/// The battle's table (its own key order).
-std::vector<CardKeyList> BattleTable();
+/// The heroes in their fixed order (Inventor, Wizard, Samurai), as data/heroes.json names them.
+inline constexpr const char* kHeroes[] = {"Inventor", "Wizard", "Samurai"};
 }  // namespace CardKeys
 
 }  // namespace game

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameLoop.h"
 #include "app/RunChecks.h"
 
 #include "Scripts/AutoPlayer.h"
@@ -76,6 +77,7 @@ bool Parse(int argc, char** argv, PageOptions& o, std::string& why) {
 std::unique_ptr<engine::Runtime> runtime;
 std::shared_ptr<engine::Platform> platform;  // also held here for the loop's events
 app::RunChecks checks;
+std::unique_ptr<app::FrameLoop> loop;   // the desktop's frame loop, a turn per animation frame
 std::optional<long long> replayFrames;  // a replay: the frames it plays
 std::string replayResult;               // its state-hash line once it has ended
 std::string reply;                      // the last text handed to the page
@@ -103,14 +105,16 @@ std::string NextRecording(engine::Log& log) {
     return std::string(kRecordings) + "/" + name;
 }
 
-/// A replay has played all its frames: its hash line is the page's answer, and a replay that ended elsewhere than
-/// its recording says so in place of the game.
-void EndReplay() {
-    engine::Runtime& rt = *runtime;
-    rt.prefs().Save();
-    const int code = checks.AtExit(rt);
-    replayResult = checks.hashLine();
-    if (code != 0) engine::WebPage::ShowError(app::RunChecks::Refusal());
+/// The run is over (the game quit, or a replay has played all its frames): the desktop's quit-time save and end of
+/// a run. A replay's hash line is the page's answer, and a replay that ended elsewhere than its recording says so in
+/// place of the game.
+void EndRun() {
+    const int code = loop->Finish();
+    if (checks.replaying()) {
+        replayResult = checks.hashLine();
+        if (code != 0) engine::WebPage::ShowError(app::RunChecks::Refusal());
+    }
+    loop->Close();
 }
 
 }  // namespace
@@ -129,7 +133,9 @@ EMSCRIPTEN_KEEPALIVE const char* deckguard_recording() {
     text << in.rdbuf();
     reply = text.str();
     if (reply.empty()) return reply.c_str();
-    reply += engine::ReplayEndLine(runtime->time().frameCount, app::RunChecks::StateHashOf(*runtime)) + "\n";
+    // A run that has ended wrote its own end line.
+    if (!loop || !loop->finished())
+        reply += engine::ReplayEndLine(runtime->time().frameCount, app::RunChecks::StateHashOf(*runtime)) + "\n";
     return reply.c_str();
 }
 }
@@ -207,48 +213,28 @@ int main(int argc, char** argv) {
     }}));
     engine::WebPage::Attach(rt, *platform);
     rt.LoadSceneNow(scene);
+    loop = std::make_unique<app::FrameLoop>(rt, checks, platform.get(), true);
+    loop->LimitFrames(replayFrames);
     engine::WebPage::RunFrames([] {
         engine::Runtime& rt = *runtime;
-        if (!platform->PollEvents(rt.input()) || rt.QuitRequested()) {
-            // Whatever the last scene wrote but did not save yet is kept on the way out.
-            rt.prefs().Save();
-            rt.onQuit.Invoke();
-            return false;
-        }
-        if (platform->IsSuspended()) {
-            // The page lost focus or was hidden: the game waits; the time scale is never touched.
-            rt.clock().Resume();
-            return true;
-        }
-        if (replayFrames && rt.time().frameCount >= *replayFrames) {
-            EndReplay();
-            return false;
-        }
+        if (!replayFrames) engine::WebPage::UpdateNotices(rt);
+        // A replay runs on its recorded clock, not the screen's: it plays as many frames as fit in most of an
+        // animation frame and draws the last of them (drawing decides nothing: a headless run draws nothing), so
+        // a long run replays in a fraction of its time.
         const double start = emscripten_get_now();
-        if (!replayFrames) {
-            engine::WebPage::UpdateNotices(rt);
-            checks.BeforeStep(rt, rt.input());
-            rt.Step();
-            engine::WebPage::NoteFrameTime(emscripten_get_now() - start);
+        const auto turn = replayFrames ? loop->Next([start] { return emscripten_get_now() - start < kReplaySliceMs; })
+                                       : loop->Next();
+        if (turn == app::FrameLoop::Turn::Ran && !replayFrames) {
+            engine::WebPage::NoteFrameTime(loop->lastFrameMs());
             if (saveAsked) {
                 saveAsked = false;
                 EM_ASM({ if (Module["saveRecording"]) Module["saveRecording"](); });
             }
-            return true;
         }
-        // A replay runs on its recorded clock, not the screen's: it plays as many frames as fit in most of an
-        // animation frame and draws the last of them (drawing decides nothing: a headless run draws nothing), so
-        // a long run replays in a fraction of its time.
-        do {
-            checks.BeforeStep(rt, rt.input());
-            rt.StepLogic();
-            if (rt.time().frameCount >= *replayFrames) {
-                rt.StepDraw();
-                EndReplay();
-                return false;
-            }
-        } while (!rt.QuitRequested() && emscripten_get_now() - start < kReplaySliceMs);
-        rt.StepDraw();
+        if (turn == app::FrameLoop::Turn::Ended || loop->Over()) {
+            EndRun();
+            return false;
+        }
         return true;
     });
     return 0;

@@ -22,6 +22,14 @@ AssetDb::Kind* AssetDb::FindKind(const std::string& prefix) {
     return it == _kinds.end() ? nullptr : &it->second;
 }
 
+std::string AssetDb::NameOf(const std::string& prefix, const void* item) const {
+    const Kind* k = FindKind(prefix);
+    if (!k || !item) return {};
+    for (const std::string& n : k->order)
+        if (k->items.at(n) == item) return n;
+    return {};
+}
+
 void* AssetDb::FindRaw(const std::string& prefix, const std::string& name) const {
     auto it = _kinds.find(prefix);
     if (it == _kinds.end()) return nullptr;

@@ -83,6 +83,9 @@ public:
         for (auto& n : k->order) out.push_back(static_cast<T*>(k->items.at(n)));
         return out;
     }
+    /// The name an item of a kind was added under ("inv_bee" for the card "card:inv_bee"), or "" when it is none
+    /// of that kind's items.
+    std::string NameOf(const std::string& prefix, const void* item) const;
     /// The root of a loaded template, or null.
     GameObject* FindTemplate(const std::string& path) const;
 

@@ -6,6 +6,7 @@
 
 #include "Scripts/lobby/ArenaRoad.h"
 #include "Scripts/shared/PlayerRewards.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -44,10 +45,16 @@ TEST(ArenaRoad, StopsShowTheArenasLevelsWithTheirBestStars) {
         p.SetInt("NextLevelIndex", 4);
     });
     l.Seconds(0.3f);
-    EXPECT_EQ(Road(l).StopLevels(0), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(Road(l).StopLevels(1).front(), 10);
+    // One stop per match of the arena, each the level the lobby's order plays there (read from the data).
+    const std::vector<int>& matches = l.lobby().matchesPerArena;
+    const std::vector<int>& order = l.lobby().levelOrderByGlobalMatch;
+    ASSERT_GE(matches.size(), 2u);
+    const std::vector<int> first(order.begin(), order.begin() + matches[0]);
+    EXPECT_EQ(Road(l).StopLevels(0), first);
+    EXPECT_EQ(Road(l).StopLevels(1).front(), order[static_cast<size_t>(matches[0])]);
     EXPECT_EQ(TextAt(l, "arena0", "Road/Stop0/Number"), "1");
-    EXPECT_EQ(TextAt(l, "arena0", "Road/Stop9/Number"), "10");
+    const std::string last = std::to_string(matches[0] - 1);
+    EXPECT_EQ(TextAt(l, "arena0", "Road/Stop" + last + "/Number"), std::to_string(first.back() + 1));
     auto lit = [&](int stop) {
         int n = 0;
         for (int s = 0; s < 3; ++s)
@@ -65,16 +72,48 @@ TEST(ArenaRoad, StopsShowTheArenasLevelsWithTheirBestStars) {
         << "a level not won has nothing to replay";
 }
 
+// An arena may hold more matches than the board's road is drawn with: every match gets a stop, the boss's last.
+TEST(ArenaRoad, AnArenaOfMoreMatchesGetsAStopForEachWithTheBossStopLast) {
+    Lobby l;
+    engine::GameObject& board = l.Id("arena0");
+    const int drawn = ArenaRoad::StopCount(board);
+    ASSERT_GE(drawn, 2);
+    engine::GameObject* boss = board.FindPath("Road/Stop" + std::to_string(drawn - 1));
+    const float left = board.FindPath("Road/Stop0")->GetComponent<engine::RectTransform>()->anchoredPosition().x;
+    const float right = boss->GetComponent<engine::RectTransform>()->anchoredPosition().x;
+
+    Road(l).LayOutStops(board, drawn);  // as many as drawn: nothing moves
+    EXPECT_EQ(ArenaRoad::StopCount(board), drawn);
+    EXPECT_EQ(boss->GetComponent<engine::RectTransform>()->anchoredPosition().x, right);
+
+    Road(l).LayOutStops(board, drawn + 2);
+    ASSERT_EQ(ArenaRoad::StopCount(board), drawn + 2);
+    EXPECT_EQ(board.FindPath("Road/Stop" + std::to_string(drawn + 1)), boss) << "the boss's stop ends the road";
+    float x = left - 1;
+    for (int m = 0; m < drawn + 2; ++m) {
+        const float at = board.FindPath("Road/Stop" + std::to_string(m))->GetComponent<engine::RectTransform>()->anchoredPosition().x;
+        EXPECT_GT(at, x) << "stop " << m << " lies after the one before";
+        x = at;
+    }
+    EXPECT_FLOAT_EQ(x, right) << "the road keeps its length";
+}
+
 TEST(ArenaRoad, TheBossChestOpensOnceTheBossLevelIsWonAndPaysOnce) {
-    Lobby l([](engine::Prefs& p) {
-        p.SetString("levelStars", "[1,1,1,1,1,1,1,1,1,0]");
-        p.SetInt("gold", 0);
-    });
+    // Every level of arena 0 won but its last, the boss (the arena's size is the data's).
+    auto stars = [](int levels, int boss) {
+        std::string s = "[";
+        for (int i = 0; i + 1 < levels; ++i) s += "1,";
+        return s + std::to_string(boss) + "]";
+    };
+    Lobby l([](engine::Prefs& p) { p.SetInt("gold", 0); });
+    const int levels = l.lobby().matchesPerArena.at(0);
+    l.prefs().SetString("levelStars", stars(levels, 0));
+    Road(l).MarkDirty();
     l.Seconds(0.3f);
     EXPECT_FALSE(Road(l).BossChestReady(0)) << "the boss is not beaten yet";
     EXPECT_FALSE(Road(l).OpenBossChest(0));
 
-    l.prefs().SetString("levelStars", "[1,1,1,1,1,1,1,1,1,2]");
+    l.prefs().SetString("levelStars", stars(levels, 2));
     Road(l).MarkDirty();
     l.Seconds(0.1f);
     EXPECT_TRUE(Road(l).BossChestReady(0));

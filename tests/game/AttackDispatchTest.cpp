@@ -124,8 +124,42 @@ TEST(AttackDispatch, EnemyQueriesKeepTheNearestFirstAndTheFirstExaminedOnTies) {
     EXPECT_NEAR(Bullet::FindDirectionToClosestEnemy(*rt2->activeScene(), {0, 0, 0}).x, 1.f, 1e-6f);
 }
 
+TEST(AttackDispatch, EveryAttackFileIsLinkedAndRegisteredUnderItsNameAndNumber) {
+    // The build lists the attack files; one the linker dropped, or two claiming a name or a number, shows here.
+    EXPECT_TRUE(game::AttackKinds::Problems().empty()) << game::AttackKinds::Problems().front();
+    const std::pair<const char*, AttackType> named[] = {
+        {"Wizard_MagicBall", AttackType::Wizard_MagicBall},
+        {"Wizard_WizStone", AttackType::Wizard_WizStone},
+        {"Wizard_Dagger", AttackType::Wizard_Dagger},
+        {"Wizard_WindPush", AttackType::Wizard_WindPush},
+        {"Inventor_FireBomb", AttackType::Inventor_FireBomb},
+        {"Inventor_Piercing_Cogs", AttackType::Inventor_Piercing_Cogs},
+        {"Inventor_Dagger", AttackType::Inventor_Dagger},
+        {"Inventor_Drone", AttackType::Inventor_Drone},
+        {"Samurai_Hammer", AttackType::Samurai_Hammer},
+        {"Samurai_Blades", AttackType::Samurai_Blades},
+        {"Samurai_ArrowRain", AttackType::Samurai_ArrowRain},
+        {"Samurai_Shiruken_Spinning", AttackType::Samurai_Shiruken_Spinning},
+        {"Wizard_Freeze", AttackType::Wizard_Freeze},
+    };
+    for (const auto& [name, type] : named) {
+        SCOPED_TRACE(name);
+        const game::AttackKind* kind = game::AttackKinds::Find(type);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->name, name);
+        EXPECT_EQ(game::AttackKinds::Find(std::string_view(name)), kind);
+        EXPECT_FALSE(kind->noun.empty());
+    }
+    // Listed by number, each once.
+    const auto& all = game::AttackKinds::All();
+    for (size_t i = 1; i < all.size(); ++i)
+        EXPECT_LT(static_cast<int>(all[i - 1]->type), static_cast<int>(all[i]->type));
+    EXPECT_EQ(game::AttackKinds::Find(static_cast<AttackType>(-1)), nullptr);
+    EXPECT_EQ(game::AttackKinds::Find(std::string_view("Inventor_Laser")), nullptr);
+}
+
 TEST(AttackDispatch, TheFirstSixTypesSteerAndANumberNamingNoAttackNeitherSteersNorFires) {
-    for (int v = -1; v <= 13; ++v)
+    for (int v = -1; v <= 12; ++v)
         EXPECT_EQ(Bullet::IsSteeringType(static_cast<game::AttackType>(v)), v >= 0 && v < 6) << v;
     EXPECT_FALSE(Bullet::IsSteeringType(static_cast<game::AttackType>(99)));
 }

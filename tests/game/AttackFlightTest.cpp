@@ -104,7 +104,7 @@ TEST(AttackFlight, CogPassingTwoEnemiesInOneFrameDamagesBoth) {
     auto rt = MakeBattle({{"a", {0, 0.2f}}, {"b", {0.1f, 0.45f}}});
     rt->SwapClock(std::make_shared<engine::FixedClock>(0.1f));
     Bullet* cog = SpawnArmed(*rt, "attacks/cog", {0, 0}, 10);
-    engine::StartRoutine(cog->CogFlyRoutine(0.f));
+    engine::StartRoutine(Flight(AttackType::Inventor_Piercing_Cogs)(*cog, {}));
     testing_support::Step(*rt, 2);
     EXPECT_LT(Health(*rt, "a"), kHealth);
     EXPECT_LT(Health(*rt, "b"), kHealth);
@@ -114,7 +114,7 @@ TEST(AttackFlight, ArrowHitsAnEnemyOnItsPathThatIsNotItsTarget) {
     auto rt = MakeBattle({{"target", {0, 3}}, {"blocker", {0.05f, 0}}});
     Bullet* arrow = SpawnArmed(*rt, "attacks/arrow_rain", {0, -3}, 10);
     engine::Ref<engine::GameObject> target(Body(*rt, "target"));
-    engine::StartRoutine(arrow->ArrowRainArrow(target));
+    engine::StartRoutine(Flight(AttackType::Samurai_ArrowRain)(*arrow, target));
     RunUntilNoAttacks(*rt, 3 * 60);
     EXPECT_LT(Health(*rt, "blocker"), kHealth);
     EXPECT_EQ(Health(*rt, "target"), kHealth);
@@ -125,7 +125,8 @@ TEST(AttackFlight, HammerEndsWithoutAHitWhenItsTargetIsDestroyed) {
     auto rt = MakeBattle({{"target", {0, 2}}, {"other", {2, 3}}});
     Bullet* hammer = SpawnArmed(*rt, "attacks/hammer", {0, -2}, 10);
     engine::Ref<engine::GameObject> hammerObj(&hammer->gameObject());
-    engine::StartRoutine(hammer->HammerFlyRoutine(engine::Ref<engine::GameObject>(Body(*rt, "target")), 0.f));
+    const engine::Ref<engine::GameObject> target(Body(*rt, "target"));
+    engine::StartRoutine(Flight(AttackType::Samurai_Hammer)(*hammer, target));
     testing_support::Step(*rt, 20);
     ASSERT_TRUE(hammerObj);
     EXPECT_TRUE(hammerObj->FindChild("wind_fx")->activeSelf());

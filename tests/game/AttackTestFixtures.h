@@ -11,6 +11,7 @@
 #include "Scripts/attacks/Bullet.h"
 #include "Scripts/attacks/CardSO.h"
 #include "Scripts/enemies/EnemyBehaviour.h"
+#include "Scripts/attacks/AttackKinds.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -115,6 +116,14 @@ inline game::Bullet* SpawnArmed(engine::Runtime& rt, const std::string& template
     b->Initialize(dir, damage, speed);
     b->attackType = own;
     return b;
+}
+
+/// The flight of one projectile of an attack type, as its attack file registers it (to launch a single clone).
+inline auto Flight(game::AttackType type) {
+    const game::AttackKind* kind = game::AttackKinds::Find(type);
+    if (!kind || !kind->flight)
+        throw std::runtime_error("no flight for attack " + std::to_string(static_cast<int>(type)));
+    return kind->flight;
 }
 
 inline engine::RecordingAudioOut& Audio(engine::Runtime& rt) {

@@ -188,6 +188,11 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
              Set("levels.json", "/campaign/levels/0/waves/0/roguelikeOptions", "[]")(d);
          },
          "levels.json", "/campaign/levels/0/waves/0/roguelikeOptions", "at least one option"},
+        {"an offer after a level's last wave",
+         Write("levels.json", R"({"campaign": {"levels": [{"waves": [{"enemies": [{"enemy": "enemy:goblin", "count": 1}]},
+             {"enemies": [{"enemy": "enemy:goblin", "count": 1}], "RoguelikeBool": true,
+              "roguelikeOptions": [{"type": "NewHero"}]}]}]}})"),
+         "levels.json", "/campaign/levels/0/waves", "no offer after the last wave (RoguelikeBool on wave 1)"},
         {"an enemy kind without a template",
          Remove("enemies.json", "/goblin/template"),
          "enemies.json", "/goblin/template", "an enemy template"},
@@ -222,7 +227,7 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         // Data that would load and play wrong.
         {"five unlock prices for a hero of four cards",
          Set("scenes/Lobby.json", "/component:LobbyManager/inventorUnlockPrices", "[0, 100, 200, 300, 400]"),
-         "scenes/Lobby.json", "/inventorUnlockPrices", "4 unlock prices, one per card of the hero (the first is free), not 5"},
+         "scenes/Lobby.json", "/inventorUnlockPrices", "4 unlock prices, one per card of the hero (the first is free: 4 cards of the Inventor"},
         {"three unlock prices", Set("scenes/Lobby.json", "/component:LobbyManager/samuraiUnlockPrices", "[0, 100, 200]"),
          "scenes/Lobby.json", "/samuraiUnlockPrices", "not 3"},
         {"a level order one match short of the arenas'",

@@ -128,9 +128,6 @@ inline std::string BattleScene(const std::string& levels, const std::string& lev
     {"name": "Roguelike", "id": "rm", "components": [{"type": "RoguelikeManager", "uiManager": "#hud",
         "cardDeckAnimators": ["#dInv", "#dWiz", "#dSam"],
         "inventorSO": "hero:Inventor", "wizardSO": "hero:Wizard", "samuraiSO": "hero:Samurai",
-        "inventorCards": ["card:inv_bee", "card:inv_bomb", "card:inv_cog", "card:inv_sword"],
-        "wizardCards": ["card:wiz_dagger", "card:wiz_feather", "card:wiz_ring", "card:wiz_stone"],
-        "samuraiCards": ["card:sam_arrow", "card:sam_hammer", "card:sam_knife", "card:sam_shuriken"],
         "healthUpCard": "card:health_up",
         "SamuraiRSlot": "#samSlot", "InventorSlot": "#invSlot", "SamuraiRSlotParent": "#badges"}]}
 ]})";

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "Scripts/battle/UIManager.h"
 #include "Scripts/enemies/EnemyHealthBar.h"
 #include "Scripts/battle/LevelManager.h"
 #include "tests/game/BattleFixture.h"
@@ -160,26 +161,21 @@ TEST(Campaign, EachArenaBringsInItsOwnKindsAndEndsWithItsOwnBoss) {
     EXPECT_GE(seen.size(), 10u);
 }
 
-TEST(Campaign, WavesStayWithinSixtyUnitsAndOffersOfThreeComeEveryTwoOrThreeWaves) {
+// How many units a wave holds and how often offers come is the campaign's tuning (tools/make_levels.py); what
+// the board can show is a rule: an offer holds one card per option, at most as many as the board has slots.
+TEST(Campaign, EveryOfferFitsTheOfferBoard) {
     Campaign c;
     ASSERT_NE(c.set, nullptr);
-    for (size_t i = 0; i < c.set->levels.size(); ++i) {
-        SCOPED_TRACE("level " + std::to_string(i));
-        const auto& waves = c.set->levels[i].waves;
-        int since = 0;  // waves since the last offer
-        for (size_t w = 0; w < waves.size(); ++w) {
-            EXPECT_LE(waves[w].DeclaredCount(), 60);
-            EXPECT_GE(waves[w].DeclaredCount(), 1);
-            ++since;
-            if (!waves[w].RoguelikeBool) continue;
-            EXPECT_LT(w + 1, waves.size()) << "the last wave's clearing is the win, not an offer";
-            EXPECT_EQ(waves[w].roguelikeOptions.size(), 3u);
-            EXPECT_GE(since, 2);
-            EXPECT_LE(since, 3);
-            since = 0;
-        }
-        EXPECT_LE(since, 3 + 1) << "no long stretch without an offer before the end";
-    }
+    auto rt = testing_support::MakeGameRuntime();
+    const engine::Scene* game = rt->ScenePrototype("Game");
+    ASSERT_NE(game, nullptr);
+    size_t slots = 0;
+    for (engine::GameObject* o : game->AllObjects())
+        if (auto* ui = o->GetComponent<game::UIManager>()) slots = ui->offeredCardSlots.size();
+    ASSERT_GT(slots, 0u);
+    for (size_t i = 0; i < c.set->levels.size(); ++i)
+        for (const auto& wave : c.set->levels[i].waves)
+            if (wave.RoguelikeBool) EXPECT_LE(wave.roguelikeOptions.size(), slots) << "level " << i;
 }
 
 TEST(EnemyUnit, ABossBarShrinksTowardItsLeftEndWithItsHealthAndGoesAtTheKillingHit) {

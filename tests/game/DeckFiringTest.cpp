@@ -15,9 +15,14 @@ namespace {
 
 const std::string kHud = R"({"name": "hud", "id": "hud", "components": [{"type": "UIManager", "roguelikeBoard": "#board"}]})";
 const std::string kBoard = R"({"name": "board", "id": "board", "active": false})";
+// A hero's deck with its four cards, as the battle hands them to it (the deck's order).
 std::string DeckJson(const std::string& hero) {
-    return R"({"template": "battle/deck_)" + hero +
-           R"(", "id": "deck", "position": [0, -4, 0], "set": {"CardDeckAnimator.uiManager": "#hud"}})";
+    const std::string cards = hero == "inventor" ? R"("card:inv_bee", "card:inv_bomb", "card:inv_cog", "card:inv_sword")"
+                              : hero == "wizard"
+                                  ? R"("card:wiz_dagger", "card:wiz_feather", "card:wiz_ring", "card:wiz_stone")"
+                                  : R"("card:sam_arrow", "card:sam_hammer", "card:sam_knife", "card:sam_shuriken")";
+    return R"({"template": "battle/deck_)" + hero + R"(", "id": "deck", "position": [0, -4, 0], "set": {)" +
+           R"("CardDeckAnimator.uiManager": "#hud", "CardDeckAnimator.cards": [)" + cards + "]}}";
 }
 
 struct Deck {

@@ -54,7 +54,9 @@ TEST(FrameReport, EveryFrameGetsALineWithItsSceneAndThreeTimes) {
 
 TEST(FrameReport, AnUnwritableReportIsRefusedBeforeTheFirstFrame) {
     std::string out;
-    EXPECT_EQ(RunCommand(kBinary + " --headless --frames 1 --frame-report " + TempDir("frame-report-bad") +
+    // A save folder of its own: the player's may be held by a copy of the game running beside the tests.
+    const std::string dir = TempDir("frame-report-bad");
+    EXPECT_EQ(RunCommand(kBinary + " --headless --frames 1 --save-dir " + dir + "/save --frame-report " + dir +
                              "/no/such/folder/f.csv 2>&1",
                          &out),
               2);

@@ -11,12 +11,15 @@ namespace {
 bool Shown(Lobby& l, const std::string& id) { return l.Id(id).activeSelf(); }
 
 TEST(LobbyBadges, ShowWhereAnUpgradeIsAffordableAndFollowTheGold) {
-    // The first upgrade of a level-1 card costs 50 gold (upgradePriceBase in the lobby's data).
-    Lobby l([](engine::Prefs& p) { p.SetInt("gold", 49); });
+    // The first upgrade of a level-1 card costs the lobby's price for it (read from the data).
+    Lobby l([](engine::Prefs& p) { p.SetInt("gold", 0); });
+    const int price = l.lobby().GetUpgradePrice(1);
+    ASSERT_GT(price, 0);
+    l.lobby().SetCoins(price - 1);
     EXPECT_FALSE(Shown(l, "heroesBadge"));
     EXPECT_FALSE(Shown(l, "heroesBoard/badgeInventor"));
 
-    l.lobby().SetCoins(50);
+    l.lobby().SetCoins(price);
     EXPECT_TRUE(Shown(l, "heroesBadge"));
     EXPECT_TRUE(Shown(l, "heroesBoard/badgeInventor"));
     EXPECT_TRUE(Shown(l, "heroesBoard/badgeWizard"));
@@ -30,7 +33,7 @@ TEST(LobbyBadges, ShowWhereAnUpgradeIsAffordableAndFollowTheGold) {
     EXPECT_TRUE(Shown(l, "heroesBadge"));
 
     // Spending it clears them.
-    l.lobby().Spend(50);
+    l.lobby().Spend(price);
     EXPECT_FALSE(Shown(l, "heroesBoard/badgeWizard"));
     EXPECT_FALSE(Shown(l, "heroesBadge"));
 }

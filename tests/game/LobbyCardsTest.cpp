@@ -7,9 +7,11 @@
 #include <string>
 
 #include "Scripts/attacks/CardSO.h"
-#include "Scripts/lobby/CardDetails.h"
 #include "Scripts/attacks/CardInfo.h"
 #include "Scripts/attacks/HeroSO.h"
+#include "Scripts/lobby/CardDetails.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/audio/AudioOut.h"
 #include "engine/ui/Button.h"
@@ -21,8 +23,11 @@ using lobby_test::Lobby;
 
 namespace {
 
-const char* kAllCards[] = {"inv_bee",  "inv_cog",     "inv_sword", "inv_bomb",   "wiz_dagger", "wiz_stone",
-                           "wiz_ring", "wiz_feather", "sam_knife", "sam_hammer", "sam_arrow",  "sam_shuriken"};
+/// The key of a hero's card at a position of its list (data/heroes.json).
+std::string KeyAt(const Lobby& l, const char* hero, size_t i) {
+    const auto* keys = game::CardKeys::Find(l.lobby().cardPrefKeys, hero);
+    return keys && i < keys->size() ? (*keys)[i] : std::string();
+}
 
 /// What one card widget shows after the page was drawn.
 struct CardView {
@@ -63,12 +68,14 @@ engine::GameObject& ButtonOf(const Lobby& l, const std::string& key) {
 TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     Lobby l;
     auto& p = l.prefs();
-    for (const char* key : kAllCards) {
-        const std::string k = key;
-        const bool first = k == "inv_bee" || k == "wiz_dagger" || k == "sam_knife";
-        EXPECT_EQ(p.GetInt(k, -1), first ? 1 : 0) << k;
-        EXPECT_EQ(p.GetInt(k + "_level", -1), first ? 1 : 0) << k;
-    }
+    // Each hero's first card unlocked at level 1, its others locked at 0.
+    ASSERT_EQ(l.lobby().cardPrefKeys.size(), 3u);
+    for (const game::CardKeyList& hero : l.lobby().cardPrefKeys)
+        for (size_t i = 0; i < hero.keys.size(); ++i) {
+            const std::string& k = hero.keys[i];
+            EXPECT_EQ(p.GetInt(k, -1), i == 0 ? 1 : 0) << k;
+            EXPECT_EQ(p.GetInt(k + "_level", -1), i == 0 ? 1 : 0) << k;
+        }
     EXPECT_EQ(p.GetInt("Arena_Index", -1), 0);
     EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), 0);
     EXPECT_EQ(p.GetInt("battlesTotal", -1), l.lobby().matchesPerArena[0]);
@@ -83,7 +90,8 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     EXPECT_EQ(analytics->Events()[0].level, 0);
 
     EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, "0");
-    EXPECT_EQ(l.Id("arena0/areaTxt").GetComponent<engine::Text>()->text, "1/10");
+    EXPECT_EQ(l.Id("arena0/areaTxt").GetComponent<engine::Text>()->text,
+              "1/" + std::to_string(l.lobby().matchesPerArena[0]));
     EXPECT_TRUE(l.Id("arena0").activeSelf());
     EXPECT_FALSE(l.Id("arena1").activeSelf());
 
@@ -94,6 +102,16 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
         for (int i = 0; i < 4; ++i) {
             const int price = i == 0 ? l.lobby().GetUpgradePrice(1) : l.lobby().GetUnlockPrice(hero, i);
             CardView v = View(l, (*keys)[i]);
+            // The widget at position i shows the hero's card i of data/heroes.json: its picture and its name.
+            const game::CardSO* card = l.rt->assets().Find<game::HeroSO>("hero", hero)->heroCards[i].get();
+            const auto* widget = CardWidget(l, (*keys)[i]).GetComponent<game::UICard>();
+            const auto& widgets = std::string(hero) == "Inventor" ? l.lobby().inventorCards
+                                  : std::string(hero) == "Wizard" ? l.lobby().wizardCards
+                                                                  : l.lobby().samuraiCards;
+            EXPECT_EQ(widget, widgets.at(static_cast<size_t>(i)).get()) << hero << i;
+            EXPECT_EQ(widget->nameTxt->text, card->cardName) << hero << i;
+            EXPECT_EQ(widget->detailsBtn->gameObject().GetComponent<engine::Image>()->sprite.get(),
+                      card->artwork.get()) << hero << i;
             EXPECT_EQ(v.lockShown, i != 0) << hero << i;
             EXPECT_EQ(v.levelShown, i == 0) << hero << i;
             EXPECT_EQ(v.price, std::to_string(price)) << hero << i;  // the first card's button offers its upgrade
@@ -214,12 +232,13 @@ TEST(LobbyCards, UpgradeCostsBaseTimesLevel) {
 TEST(LobbyCards, RefusalsWriteNothing) {
     Lobby l([](engine::Prefs& p) { p.SetInt("gold", 500); });
     l.lobby().ShowHeroPage("Samurai");
-    engine::GameObject& hammer = ButtonOf(l, "sam_hammer");
+    const std::string second = KeyAt(l, "Samurai", 1);
+    engine::GameObject& hammer = ButtonOf(l, second);
     // The page was drawn with enough gold; the gold drops before the tap (spent elsewhere).
     l.prefs().SetInt("gold", 20);
     hammer.GetComponent<engine::Button>()->Click();
     EXPECT_EQ(l.Gold(), 20);
-    EXPECT_EQ(l.prefs().GetInt("sam_hammer", 0), 0);
+    EXPECT_EQ(l.prefs().GetInt(second, 0), 0);
     EXPECT_EQ(l.Messages(), std::vector<std::string>{"Not enough coins!"});
     auto* label = l.rt->activeScene()->FindObject("message")->GetComponentInChildren<engine::Text>(true);
     EXPECT_EQ(label->color, game::LobbyManager::redWarn);
@@ -238,9 +257,9 @@ TEST(LobbyCards, RefusalsWriteNothing) {
     lobby.UpgradeCard("Wizard", 1);  // locked: not upgraded
     lobby.UnlockCard("Samurai", 0);  // already unlocked (and free): not bought again
     EXPECT_EQ(l.Gold(), 20);
-    EXPECT_EQ(l.prefs().GetInt("sam_shuriken", 0), 0);
-    EXPECT_EQ(l.prefs().GetInt("sam_knife_level", 0), 1);
-    EXPECT_EQ(l.prefs().GetInt("wiz_stone_level", 0), 0);
+    EXPECT_EQ(l.prefs().GetInt(KeyAt(l, "Samurai", 3), 0), 0);
+    EXPECT_EQ(l.prefs().GetInt(KeyAt(l, "Samurai", 0) + "_level", 0), 1);
+    EXPECT_EQ(l.prefs().GetInt(KeyAt(l, "Wizard", 1) + "_level", 0), 0);
     EXPECT_EQ(l.Messages().size(), 3u);  // one per refusal for gold, none for the others
 
     // Out of range reads price at the unaffordable sentinel.

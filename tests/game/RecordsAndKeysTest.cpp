@@ -6,9 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Scripts/attacks/CardSO.h"
+#include "Scripts/attacks/HeroCards.h"
+#include "Scripts/attacks/HeroSO.h"
 #include "Scripts/battle/LevelManager.h"
-#include "Scripts/lobby/LobbyManager.h"
 #include "Scripts/battle/Wave.h"
+#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/shared/CardKeys.h"
 #include "engine/data/Loader.h"
 #include "engine/prefs/Prefs.h"
 #include "tests/support/Harness.h"
@@ -114,8 +117,9 @@ TEST(Records, WaveCountsAndRejectedLevels) {
 class FirstRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt = testing_support::MakeRuntime();
-        lobby = rt->activeScene()->CreateObject("lobby")->AddComponent<LobbyManager>();
+        rt = testing_support::MakeGameRuntime();  // the heroes' cards are the data's
+        testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "lobby", "components": [{"type": "LobbyManager"}]}]})");
+        lobby = rt->activeScene()->FindObjectOfType<LobbyManager>();
         prefs = &rt->prefs();
     }
     std::unique_ptr<engine::Runtime> rt;
@@ -126,15 +130,15 @@ protected:
 TEST_F(FirstRun, FreshInstallWritesExactlyTheDefaults) {
     lobby->EnsureDefaults_OnlyFirstUnlocked();
     lobby->EnsureProgressDefaults();
-    for (const char* first : {"inv_bee", "wiz_dagger", "sam_knife"}) {
-        EXPECT_EQ(prefs->GetInt(first, -1), 1) << first;
-        EXPECT_EQ(prefs->GetInt(std::string(first) + "_level", -1), 1) << first;
-    }
-    for (const char* other : {"inv_cog", "inv_sword", "inv_bomb", "wiz_stone", "wiz_ring", "wiz_feather", "sam_hammer",
-                              "sam_arrow", "sam_shuriken"}) {
-        EXPECT_EQ(prefs->GetInt(other, -1), 0) << other;
-        EXPECT_EQ(prefs->GetInt(std::string(other) + "_level", -1), 0) << other;
-    }
+    // Each hero's first card (data/heroes.json) unlocked at level 1, its others locked at 0.
+    const auto table = HeroCards::LobbyTable(rt->assets());
+    ASSERT_EQ(table.size(), 3u);
+    for (const CardKeyList& hero : table)
+        for (size_t i = 0; i < hero.keys.size(); ++i) {
+            const std::string& k = hero.keys[i];
+            EXPECT_EQ(prefs->GetInt(k, -1), i == 0 ? 1 : 0) << k;
+            EXPECT_EQ(prefs->GetInt(k + "_level", -1), i == 0 ? 1 : 0) << k;
+        }
     EXPECT_EQ(prefs->GetInt("Arena_Index", -1), 0);
     EXPECT_EQ(prefs->GetInt("Arena_Match_Index", -1), 0);
     EXPECT_EQ(prefs->GetInt("battlesTotal", -1), 10);
@@ -178,11 +182,29 @@ TEST(CardKeys, SchemeAndClampedLevels) {
     p.SetInt("inv_cog", 0);
     EXPECT_FALSE(CardKeys::IsUnlocked(p, "inv_cog"));
     EXPECT_EQ(CardKeys::GetLevel(p, "absent", 7), 7);
-    auto lobbyKeys = *CardKeys::Find(CardKeys::LobbyTable(), "Samurai");
-    auto battleKeys = *CardKeys::Find(CardKeys::BattleTable(), "Samurai");
-    EXPECT_EQ(lobbyKeys[0], "sam_knife");
-    EXPECT_EQ(battleKeys[0], "sam_arrow");
-    EXPECT_EQ(CardKeys::Find(CardKeys::BattleTable(), "Nobody"), nullptr);
+}
+
+// A hero's cards are written once: the lobby keeps the hero's order, the deck sorts the same cards by key, and a
+// hero missing from the data has no list.
+TEST(CardKeys, TablesFollowTheHerosCardsAndTheDeckSortsThemByKey) {
+    engine::AssetDb db;
+    db.DeclareKind<CardSO>("card");
+    db.DeclareKind<HeroSO>("hero");
+    CardSO* zap = db.Add("card", "zap", std::make_unique<CardSO>());
+    CardSO* axe = db.Add("card", "axe", std::make_unique<CardSO>());
+    CardSO* moo = db.Add("card", "moo", std::make_unique<CardSO>());
+    auto hero = std::make_unique<HeroSO>();
+    hero->heroCards = {zap, axe, moo};
+    db.Add("hero", "Wizard", std::move(hero));
+
+    const auto lobby = HeroCards::LobbyTable(db);
+    ASSERT_EQ(lobby.size(), 1u);
+    EXPECT_EQ(*CardKeys::Find(lobby, "Wizard"), (std::vector<std::string>{"zap", "axe", "moo"}));
+    EXPECT_EQ(*CardKeys::Find(HeroCards::DeckTable(db), "Wizard"), (std::vector<std::string>{"axe", "moo", "zap"}));
+    EXPECT_EQ(CardKeys::Find(lobby, "Inventor"), nullptr);
+    EXPECT_EQ(HeroCards::AllKeys(db), (std::vector<std::string>{"zap", "axe", "moo"}));
+    EXPECT_EQ(HeroCards::KeyOf(db, axe), "axe");
+    EXPECT_EQ(HeroCards::KeyOf(db, nullptr), "");
 }
 
 }  // namespace

@@ -70,7 +70,6 @@ TEST(SimulatorOptions, CardListsAreReadOrRefusedWithTheReason) {
         {"inv_bee=0", {}, "from 1 to 100"},
         {"inv_bee=101", {}, "from 1 to 100"},
         {"inv_bee=3x", {}, "from 1 to 100"},
-        {"inv_bees=3", {}, "no card inv_bees"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -93,12 +92,12 @@ TEST(SimulatorOptions, CardListsAreReadOrRefusedWithTheReason) {
 TEST(SimulatorOptions, AllThenOneCardUnlocksEveryCardWithTheLaterLevelWinning) {
     auto rt = MakeRuntime();
     auto& prefs = rt->prefs();
-    app::ApplyCardLevels(prefs, {{"all", 5}, {"inv_bee", 2}});
-    for (const game::CardKeyList& hero : game::CardKeys::LobbyTable())
-        for (const std::string& key : hero.keys) {
-            EXPECT_TRUE(game::CardKeys::IsUnlocked(prefs, key)) << key;
-            EXPECT_EQ(game::CardKeys::GetLevel(prefs, key, 0), key == "inv_bee" ? 2 : 5) << key;
-        }
+    app::ApplyCardLevels(prefs, {{"all", 5}, {"inv_bee", 2}}, {"inv_bee", "wiz_dagger", "sam_knife"});
+    for (const char* key : {"inv_bee", "wiz_dagger", "sam_knife"}) {
+        EXPECT_TRUE(game::CardKeys::IsUnlocked(prefs, key)) << key;
+        EXPECT_EQ(game::CardKeys::GetLevel(prefs, key, 0), std::string(key) == "inv_bee" ? 2 : 5) << key;
+    }
+    EXPECT_FALSE(prefs.HasKey("sam_hammer")) << "only the known cards are written";
 }
 
 TEST(SimulatorOptions, TheProgramRefusesALevelPastTheCampaignAndBadCards) {
@@ -108,12 +107,33 @@ TEST(SimulatorOptions, TheProgramRefusesALevelPastTheCampaignAndBadCards) {
     EXPECT_NE(out.find("--level 99: the campaign has levels 0 to"), std::string::npos) << out;
     EXPECT_EQ(RunCommand(kBinary + " --headless --frames 1 --cards inv_bee=0 --save-dir " + save, &out), 2);
     EXPECT_NE(out.find("--cards: the level of inv_bee"), std::string::npos) << out;
+    // The card names are the heroes' cards of the data.
+    EXPECT_EQ(RunCommand(kBinary + " --headless --frames 1 --cards inv_bees=3 --save-dir " + save, &out), 2);
+    EXPECT_NE(out.find("--cards: no card inv_bees (the cards: all, inv_bee, inv_cog,"), std::string::npos) << out;
     EXPECT_EQ(RunCommand(kBinary + " --headless --frames 1 --battles 0 --save-dir " + save, &out), 2);
     EXPECT_EQ(RunCommand(kBinary + " --simulate --levels 0-99 --runs 1", &out), 2);
     EXPECT_NE(out.find("the campaign has levels 0 to"), std::string::npos) << out;
     EXPECT_EQ(RunCommand(kBinary + " --simulate --campaign --policy random", &out), 2);
     EXPECT_EQ(RunCommand(kBinary + " --simulate --runs 2", &out), 2);
     EXPECT_NE(out.find("either --levels A-B or --campaign"), std::string::npos) << out;
+}
+
+// Arenas may hold any number of matches: a level is placed where the lobby's level order plays it.
+TEST(SimulatorOptions, ALevelIsPlacedInTheArenaAndMatchThatPlayIt) {
+    struct Case {
+        int level, arena, match, matches;
+    };
+    auto rt = MakeRuntime();
+    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "lobby", "components": [{"type": "LobbyManager",
+        "matchesPerArena": [2, 3, 1], "levelOrderByGlobalMatch": [1, 0, 2, 3, 4, 5]}]}]})",
+                                      "Lobby");
+    for (const Case& c : {Case{1, 0, 0, 2}, Case{0, 0, 1, 2}, Case{2, 1, 0, 3}, Case{4, 1, 2, 3}, Case{5, 2, 0, 1},
+                          Case{9, 2, 0, 1}}) {
+        const app::ArenaPlace place = app::PlaceOfLevel(*rt, c.level);
+        EXPECT_EQ(place.arena, c.arena) << c.level;
+        EXPECT_EQ(place.match, c.match) << c.level;
+        EXPECT_EQ(place.matches, c.matches) << c.level;
+    }
 }
 
 TEST(SimulatorOptions, ALevelIsPlayedInItsOwnArenaAtItsOwnMatch) {
@@ -125,9 +145,11 @@ TEST(SimulatorOptions, ALevelIsPlayedInItsOwnArenaAtItsOwnMatch) {
         ASSERT_EQ(error, "");
         ASSERT_EQ(o.Apply(*rt), "");
         auto& p = rt->prefs();
+        const app::ArenaPlace place = app::PlaceOfLevel(*rt, level);
         EXPECT_EQ(p.GetInt("NextLevelIndex", -1), level);
-        EXPECT_EQ(p.GetInt("Arena_Index", -1), level / 10) << level;
-        EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), level % 10) << level;
+        EXPECT_EQ(p.GetInt("Arena_Index", -1), place.arena) << level;
+        EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), place.match) << level;
+        EXPECT_EQ(p.GetInt("battlesTotal", -1), place.matches) << level;
     }
 }
 

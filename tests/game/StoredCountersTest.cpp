@@ -80,7 +80,8 @@ TEST(StoredCounters, VolleysAndLevelsSaturateAtTheTopOfTheIntRange) {
         for (const int level : {536870912, 600000000, INT_MAX - 2, INT_MAX})
             EXPECT_EQ(game::Bullet::VolleySize(type, game::Bullet::ChainCountForLevel(level)), most) << level;
     }
-    EXPECT_EQ(game::Bullet::StingsPerDrone(INT_MAX), game::Bullet::StingsPerDrone(1000));
+    EXPECT_EQ(game::Bullet::StrikesPerProjectile(game::AttackType::Inventor_Drone, INT_MAX),
+              game::Bullet::StrikesPerProjectile(game::AttackType::Inventor_Drone, 1000));
     game::CardSO card;
     card.attackType = game::AttackType::Samurai_Hammer;
     card.baseDmg = 10;

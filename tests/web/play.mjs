@@ -366,6 +366,10 @@ async function main() {
         await tapOn(tab, "PauseButton", "the pause board");
         await measure(tab, "pause board");
         await shot(tab, "small-pause");
+        // The Back key (Escape) closes the pause board as its Resume would: the page's frame loop reads the keys too.
+        await tab.keyboard.press("Escape");
+        await until(tab, "the pause board closed by the Back key", "Module.locate('GiveUpButton')", (v) => !v, 10);
+        await tapOn(tab, "PauseButton", "the pause board again");
         await tapOn(tab, "GiveUpButton", "the lose board");
         await until(tab, "lose board", "Module.locate('ContinueButton')", Boolean, 20);
         await measure(tab, "lose board");

@@ -157,14 +157,22 @@ async function main() {
     const golden = join(scratch, "golden");
     mkdirSync(golden);
     const nativeLines = execFileSync(join(root, "tools/state-hashes"), [native, "--record", golden], { encoding: "utf8" });
+    const nativeOf = (key) => (nativeLines.split("\n").find((l) => l.startsWith(key + " ")) || "").split(" ")[1];
+    // The pin holds for the data it was taken with; after an edit of data/ the page must still reach the native
+    // program's hashes (one game on every build), and the GoldenStateHashes test asks for the pin to be retaken.
+    const samePinnedData = nativeOf("data") === pinned.data;
+    if (!samePinnedData)
+      console.log(`replays: data/ has changed since tests/golden-state-hashes was taken: the golden runs are checked against the native program, not the pin`);
     for (const run of ["battle", "climb"]) {
-      const nativeHash = nativeLines.split("\n").find((l) => l.startsWith(run + " ")).split(" ")[1];
-      if (nativeHash !== pinned[run])
+      const nativeHash = nativeOf(run);
+      if (samePinnedData && nativeHash !== pinned[run])
         fail(`the native seeded ${run} ends in ${nativeHash}, not the pinned ${pinned[run]} (see the GoldenStateHashes test)`);
+      const want = samePinnedData ? pinned[run] : nativeHash;
       const line = await pageReplay(`golden-${run}.jsonl`, readFileSync(join(golden, run + ".jsonl"), "utf8"));
-      if (line !== "state-hash " + pinned[run])
-        fail(`the page replays the seeded ${run} to ${line}, not the pinned state-hash ${pinned[run]} (tests/golden-state-hashes)`);
-      found[run] = pinned[run];
+      if (line !== "state-hash " + want)
+        fail(samePinnedData ? `the page replays the seeded ${run} to ${line}, not the pinned state-hash ${want} (tests/golden-state-hashes)`
+                            : `the page replays the seeded ${run} to ${line}, not the native program's state-hash ${want}`);
+      found[run] = want;
     }
 
     // Native recordings replayed in the page: a window run (real frame times) and a headless one.
