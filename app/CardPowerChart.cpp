@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The card power table's outputs: the CSV and the SVG chart of hold seconds by level.
+// The card power table's written forms: its CSV, and the chart of how long each card alone holds the fortress, level
+// by level (an SVG).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CardPower.h"
@@ -12,11 +13,13 @@
 namespace app {
 
 namespace {
+
 std::string Num(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
 }
+
 }  // namespace
 
 std::string CardPower::Csv(const std::vector<CardPowerRow>& rows) {

@@ -8,8 +8,7 @@ namespace game {
 const AttackKinds& AttackKinds::Instance() {
     static const AttackKinds kinds = [] {
         AttackKinds k;
-        k._kinds.reserve(64);  // pointers into the list are handed out: it never grows past this
-        RegisterEveryAttack(k);
+        RegisterEveryAttack(k);  // the list is complete before any pointer into it is taken
         for (const AttackKind& kind : k._kinds) {
             const auto n = static_cast<size_t>(kind.type);
             if (k._byNumber.size() <= n) k._byNumber.resize(n + 1, nullptr);
@@ -33,7 +32,6 @@ void AttackKinds::Add(AttackKind kind) {
     if (n < 0 || n >= 4096) return refuse("its number " + std::to_string(n) + " is outside 0..4095");
     if (!kind.volley) return refuse("it has no routine");
     if (!kind.volleySize) return refuse("it has no volley rule");
-    if (_kinds.size() == _kinds.capacity()) return refuse("too many attacks");
     for (const AttackKind& k : _kinds) {
         if (k.name == kind.name) return refuse("the name is registered twice");
         if (static_cast<int>(k.type) == n)

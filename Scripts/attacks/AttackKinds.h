@@ -36,6 +36,9 @@ struct AttackKind {
     std::string volleyWords{};
     std::string damageWords = "Damage per hit: ";  // before the damage of one hit (or sting)
     std::string noDamageWords{};  // what a card of this attack with no damage says instead; empty: the damage words
+    /// What a hero's power of this attack does, in the hero pick's words, from the power's seconds and damage
+    /// ("Freezes every enemy 4 s, 30 damage"); null: its volley and its damage ("14 cogs, 14 damage").
+    std::string (*powerWords)(float effectSeconds, int damage) = nullptr;
 };
 
 /// Every attack type the game knows, registered once by the attack files; fixed for the whole run.

@@ -134,7 +134,7 @@ Routine Bullet::LobbedSingle(bool isMain) {
 // Daggers (Wizard and Inventor) --------------------------------------------------------------------------------
 
 Routine Bullet::DaggerVolley() {
-    const int count = VolleySize(AttackType::Wizard_Dagger, chainCount);
+    const int count = VolleySize(attackType, chainCount);
     std::vector<Ref<GameObject>> targets = VolleyTargets(count);
     if (targets.empty()) co_return;  // nothing to hit: the volley is gone
     const Vec3 fwd = LaunchDirection(targets[0]);

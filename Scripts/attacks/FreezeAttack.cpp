@@ -2,6 +2,8 @@
 // The Wizard's power, fired by no card: every enemy on the field freezes for the power's seconds and takes its
 // damage, while the frost washes over the field.
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 
 #include "Scripts/attacks/Bullet.h"
 #include "Scripts/enemies/EnemyBehaviour.h"
@@ -45,6 +47,13 @@ Routine FreezeVolley(Bullet& self) {
     self.DestroySelf();
 }
 
+std::string FreezeWords(float effectSeconds, int damage) {
+    std::ostringstream out;
+    out << "Freezes every enemy " << std::round(effectSeconds * 10) / 10 << " s";
+    if (damage > 0) out << ", " << damage << " damage";
+    return out.str();
+}
+
 }  // namespace
 
 void RegisterFreezeAttack(AttackKinds& attacks) {
@@ -55,6 +64,7 @@ void RegisterFreezeAttack(AttackKinds& attacks) {
         .volleySize = [](int) { return 0; },  // it releases nothing: the frost holds the whole field
         .noun = "frost",
         .nouns = "frosts",
+        .powerWords = FreezeWords,
     });
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "Scripts/attacks/HeroPowerSO.h"
 
-#include <cmath>
 #include <sstream>
 
+#include "Scripts/attacks/AttackKinds.h"
 #include "Scripts/attacks/Bullet.h"
 #include "Scripts/attacks/CardInfo.h"
 #include "engine/core/FieldTraits.h"
@@ -31,12 +31,9 @@ void HeroPowerSO::Check(engine::ReadContext& ctx) const {
 }
 
 std::string HeroPowerSO::EffectText() const {
+    if (const AttackKind* kind = AttackKinds::Find(attackType); kind && kind->powerWords)
+        return kind->powerWords(effectSeconds, damage);
     std::ostringstream out;
-    if (attackType == AttackType::Wizard_Freeze) {
-        out << "Freezes every enemy " << std::round(effectSeconds * 10) / 10 << " s";
-        if (damage > 0) out << ", " << damage << " damage";
-        return out.str();
-    }
     const int count = Bullet::VolleySize(attackType, Bullet::ChainCountForLevel(level));
     if (count > 0) out << count << " " << CardInfo::Noun(attackType, count) << ", ";
     out << damage << " damage";

@@ -239,22 +239,29 @@ TEST(HeroPick, EachHeroShowsItsFourCardsWithTheirLevelsAndItsPower) {
     ASSERT_TRUE(StepUntil(*rt, [&] { return b.board.activeSelf(); }, 10));
     testing_support::Step(*rt, 30);
     ASSERT_EQ(b.ui.offeredHeroSummaries.size(), 3u);
-    struct Want {
-        const char* hero;
-        std::vector<std::string> levels;  // in the battle's card order
+    // The levels set above; each hero's first card (data/heroes.json) is unlocked at level 1 on a fresh save, the
+    // rest are locked.
+    const auto firstCards = HeroCards::LobbyTable(rt->assets());
+    auto wantedLevel = [&](const std::string& key) -> std::string {
+        if (key == "inv_bee") return "Lv 3";
+        if (key == "inv_cog") return "Lv 2";
+        for (const CardKeyList& h : firstCards)
+            if (!h.keys.empty() && h.keys[0] == key) return "Lv 1";
+        return "";
     };
-    const Want wants[] = {{"Inventor", {"Lv 3", "", "Lv 2", ""}}, {"Wizard", {"Lv 1", "", "", ""}},
-                          {"Samurai", {"", "", "Lv 1", ""}}};
+    const char* heroes[] = {"Inventor", "Wizard", "Samurai"};
     for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(wants[i].hero);
-        ASSERT_EQ(b.caption(i), wants[i].hero);
+        SCOPED_TRACE(heroes[i]);
+        ASSERT_EQ(b.caption(i), heroes[i]);
         HeroSummary& s = *b.ui.offeredHeroSummaries[i].get();
         EXPECT_TRUE(s.gameObject().activeInHierarchy());
-        const HeroSO* hero = rt->assets().Find<HeroSO>("hero", wants[i].hero);
+        const HeroSO* hero = rt->assets().Find<HeroSO>("hero", heroes[i]);
         const auto deck = HeroCards::DeckCards(rt->assets(), *hero);  // the pick shows the deck's order
+        ASSERT_EQ(deck.size(), 4u);
         for (int k = 0; k < 4; ++k) {
-            const bool locked = wants[i].levels[k].empty();
-            EXPECT_EQ(s.cardLevels[k]->text, wants[i].levels[k]) << k;
+            const std::string want = wantedLevel(HeroCards::KeyOf(rt->assets(), deck[static_cast<size_t>(k)].get()));
+            const bool locked = want.empty();
+            EXPECT_EQ(s.cardLevels[k]->text, want) << k;
             EXPECT_EQ(s.cardLocks[k]->gameObject().activeSelf(), locked) << k;
             EXPECT_EQ(s.cardImages[k]->sprite.get(), deck[static_cast<size_t>(k)]->artwork.get()) << k;
             EXPECT_EQ(s.cardImages[k]->color.a < 1.f, locked) << "locked cards are dimmed";

@@ -23,8 +23,11 @@ using lobby_test::Lobby;
 
 namespace {
 
-const char* kAllCards[] = {"inv_bee",  "inv_cog",     "inv_sword", "inv_bomb",   "wiz_dagger", "wiz_stone",
-                           "wiz_ring", "wiz_feather", "sam_knife", "sam_hammer", "sam_arrow",  "sam_shuriken"};
+/// The key of a hero's card at a position of its list (data/heroes.json).
+std::string KeyAt(const Lobby& l, const char* hero, size_t i) {
+    const auto* keys = game::CardKeys::Find(l.lobby().cardPrefKeys, hero);
+    return keys && i < keys->size() ? (*keys)[i] : std::string();
+}
 
 /// What one card widget shows after the page was drawn.
 struct CardView {
@@ -65,12 +68,14 @@ engine::GameObject& ButtonOf(const Lobby& l, const std::string& key) {
 TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     Lobby l;
     auto& p = l.prefs();
-    for (const char* key : kAllCards) {
-        const std::string k = key;
-        const bool first = k == "inv_bee" || k == "wiz_dagger" || k == "sam_knife";
-        EXPECT_EQ(p.GetInt(k, -1), first ? 1 : 0) << k;
-        EXPECT_EQ(p.GetInt(k + "_level", -1), first ? 1 : 0) << k;
-    }
+    // Each hero's first card unlocked at level 1, its others locked at 0.
+    ASSERT_EQ(l.lobby().cardPrefKeys.size(), 3u);
+    for (const game::CardKeyList& hero : l.lobby().cardPrefKeys)
+        for (size_t i = 0; i < hero.keys.size(); ++i) {
+            const std::string& k = hero.keys[i];
+            EXPECT_EQ(p.GetInt(k, -1), i == 0 ? 1 : 0) << k;
+            EXPECT_EQ(p.GetInt(k + "_level", -1), i == 0 ? 1 : 0) << k;
+        }
     EXPECT_EQ(p.GetInt("Arena_Index", -1), 0);
     EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), 0);
     EXPECT_EQ(p.GetInt("battlesTotal", -1), l.lobby().matchesPerArena[0]);
@@ -227,12 +232,13 @@ TEST(LobbyCards, UpgradeCostsBaseTimesLevel) {
 TEST(LobbyCards, RefusalsWriteNothing) {
     Lobby l([](engine::Prefs& p) { p.SetInt("gold", 500); });
     l.lobby().ShowHeroPage("Samurai");
-    engine::GameObject& hammer = ButtonOf(l, "sam_hammer");
+    const std::string second = KeyAt(l, "Samurai", 1);
+    engine::GameObject& hammer = ButtonOf(l, second);
     // The page was drawn with enough gold; the gold drops before the tap (spent elsewhere).
     l.prefs().SetInt("gold", 20);
     hammer.GetComponent<engine::Button>()->Click();
     EXPECT_EQ(l.Gold(), 20);
-    EXPECT_EQ(l.prefs().GetInt("sam_hammer", 0), 0);
+    EXPECT_EQ(l.prefs().GetInt(second, 0), 0);
     EXPECT_EQ(l.Messages(), std::vector<std::string>{"Not enough coins!"});
     auto* label = l.rt->activeScene()->FindObject("message")->GetComponentInChildren<engine::Text>(true);
     EXPECT_EQ(label->color, game::LobbyManager::redWarn);
@@ -251,9 +257,9 @@ TEST(LobbyCards, RefusalsWriteNothing) {
     lobby.UpgradeCard("Wizard", 1);  // locked: not upgraded
     lobby.UnlockCard("Samurai", 0);  // already unlocked (and free): not bought again
     EXPECT_EQ(l.Gold(), 20);
-    EXPECT_EQ(l.prefs().GetInt("sam_shuriken", 0), 0);
-    EXPECT_EQ(l.prefs().GetInt("sam_knife_level", 0), 1);
-    EXPECT_EQ(l.prefs().GetInt("wiz_stone_level", 0), 0);
+    EXPECT_EQ(l.prefs().GetInt(KeyAt(l, "Samurai", 3), 0), 0);
+    EXPECT_EQ(l.prefs().GetInt(KeyAt(l, "Samurai", 0) + "_level", 0), 1);
+    EXPECT_EQ(l.prefs().GetInt(KeyAt(l, "Wizard", 1) + "_level", 0), 0);
     EXPECT_EQ(l.Messages().size(), 3u);  // one per refusal for gold, none for the others
 
     // Out of range reads price at the unaffordable sentinel.

@@ -130,15 +130,15 @@ protected:
 TEST_F(FirstRun, FreshInstallWritesExactlyTheDefaults) {
     lobby->EnsureDefaults_OnlyFirstUnlocked();
     lobby->EnsureProgressDefaults();
-    for (const char* first : {"inv_bee", "wiz_dagger", "sam_knife"}) {
-        EXPECT_EQ(prefs->GetInt(first, -1), 1) << first;
-        EXPECT_EQ(prefs->GetInt(std::string(first) + "_level", -1), 1) << first;
-    }
-    for (const char* other : {"inv_cog", "inv_sword", "inv_bomb", "wiz_stone", "wiz_ring", "wiz_feather", "sam_hammer",
-                              "sam_arrow", "sam_shuriken"}) {
-        EXPECT_EQ(prefs->GetInt(other, -1), 0) << other;
-        EXPECT_EQ(prefs->GetInt(std::string(other) + "_level", -1), 0) << other;
-    }
+    // Each hero's first card (data/heroes.json) unlocked at level 1, its others locked at 0.
+    const auto table = HeroCards::LobbyTable(rt->assets());
+    ASSERT_EQ(table.size(), 3u);
+    for (const CardKeyList& hero : table)
+        for (size_t i = 0; i < hero.keys.size(); ++i) {
+            const std::string& k = hero.keys[i];
+            EXPECT_EQ(prefs->GetInt(k, -1), i == 0 ? 1 : 0) << k;
+            EXPECT_EQ(prefs->GetInt(k + "_level", -1), i == 0 ? 1 : 0) << k;
+        }
     EXPECT_EQ(prefs->GetInt("Arena_Index", -1), 0);
     EXPECT_EQ(prefs->GetInt("Arena_Match_Index", -1), 0);
     EXPECT_EQ(prefs->GetInt("battlesTotal", -1), 10);
