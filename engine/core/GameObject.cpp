@@ -235,6 +235,8 @@ void GameObject::RefreshActive(bool parentActive) {
 
 void GameObject::NoteUiChangeSlow() { _scene->NoteUiChange(); }
 
+void GameObject::NoteUiMoveSlow() { _scene->NoteUiMove(*this); }
+
 void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->_owner = this;
     c->_type = type;

@@ -51,6 +51,11 @@ public:
     void NoteUiChange() {
         if (_rectangle) NoteUiChangeSlow();
     }
+    /// The same for a change that moves or resizes only this object's rectangle (its transform, a rectangle field):
+    /// the layout may redo just this object and its children.
+    void NoteUiMove() {
+        if (_rectangle) NoteUiMoveSlow();
+    }
     /// True for template and prototype trees, which never run hooks.
     bool IsInert() const;
     uint64_t ListingSeq() const { return _seq; }
@@ -61,19 +66,19 @@ public:
     void SetLocalPosition(Vec3 p) {
         _localPosition = p;
         MarkWorldDirty();
-        NoteUiChange();
+        NoteUiMove();
     }
     float localRotation() const { return _localRotation; }
     void SetLocalRotation(float degrees) {
         _localRotation = degrees;
         MarkWorldDirty();
-        NoteUiChange();
+        NoteUiMove();
     }
     Vec3 localScale() const { return _localScale; }
     void SetLocalScale(Vec3 s) {
         _localScale = s;
         MarkWorldDirty();
-        NoteUiChange();
+        NoteUiMove();
     }
     /// World position (through every parent).
     Vec3 position() const;
@@ -160,6 +165,7 @@ private:
     void MarkWorldDirtySlow();
     void RefreshWorld() const;
     void NoteUiChangeSlow();
+    void NoteUiMoveSlow();
 
     Scene* _scene;
     std::string _name;

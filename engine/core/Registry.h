@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,9 @@ struct TypeInfo {
     size_t index = 0;
     FieldTable fields;
     bool isComponent = false;
+    /// False for a component type that leaves Update (LateUpdate) as Component's empty one: the scene's passes skip
+    /// its components.
+    bool runsUpdate = true, runsLateUpdate = true;
     std::function<Component*()> makeComponent;            // components
     std::function<bool(const Component*)> isInstance;      // dynamic type test (components)
     /// What a type checks once all its fields are read (a level with no waves, an enemy kind without a
@@ -46,6 +50,9 @@ public:
     TypeInfo& RegisterComponent(std::string name) {
         auto& info = Make(std::move(name), typeid(T));
         info.isComponent = true;
+        // A type whose hook cannot be seen from here (not public, overloaded) counts as having one.
+        info.runsUpdate = !requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+        info.runsLateUpdate = !requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
         info.makeComponent = [] { return static_cast<Component*>(new T()); };
         info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
         Component::Describe(info.fields);

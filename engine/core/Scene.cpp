@@ -58,6 +58,8 @@ void Scene::OnComponentAdded(Component& c) {
     c._seq = NextSeq();
     if (_inert) return;
     _components.push_back(&c);
+    if (!c._type || c._type->runsUpdate) _updaters.push_back(&c);
+    if (!c._type || c._type->runsLateUpdate) _lateUpdaters.push_back(&c);
     _byType[c._type].push_back(&c);
     c._pendingStart = true;
     _pendingStart.push_back(&c);
@@ -214,6 +216,8 @@ void Scene::CompactLists() {
     _needsCompact = false;
     auto dead = [](const Component* c) { return c->_owner->GetWorld() == nullptr; };
     std::erase_if(_components, dead);
+    std::erase_if(_updaters, dead);
+    std::erase_if(_lateUpdaters, dead);
     std::erase_if(_pendingStart, dead);
     for (auto& [t, list] : _byType) std::erase_if(list, dead);
     for (auto& [tag, list] : _byTag) std::erase_if(list, [](const GameObject* g) { return g->GetWorld() == nullptr; });
@@ -243,6 +247,8 @@ void Scene::DestroyAll() {
     }
     _objects.clear();
     _components.clear();
+    _updaters.clear();
+    _lateUpdaters.clear();
     _byType.clear();
     _byTag.clear();
     _pendingStart.clear();
@@ -345,18 +351,20 @@ void Scene::RunStart() {
     _pendingStart.erase(_pendingStart.begin() + kept, _pendingStart.begin() + n);
 }
 
+// Only the components whose type has an Update (a LateUpdate) of its own are in these lists, in creation order:
+// Component's own hooks do nothing.
 void Scene::RunUpdate() {
-    const size_t n = _components.size();
+    const size_t n = _updaters.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _components[i];
+        Component* c = _updaters[i];
         if (c->_started && c->IsActiveAndEnabled()) c->Update();
     }
 }
 
 void Scene::RunLateUpdate() {
-    const size_t n = _components.size();
+    const size_t n = _lateUpdaters.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = _components[i];
+        Component* c = _lateUpdaters[i];
         if (c->_started && c->IsActiveAndEnabled()) c->LateUpdate();
     }
 }

@@ -35,8 +35,30 @@ public:
     bool HasStepped() const { return _stepped; }
     /// Counts the changes to what the user interface lays out (GameObject::NoteUiChange): the layout runs again
     /// only when it moved on.
-    void NoteUiChange() { ++_uiChanges; }
+    void NoteUiChange() {
+        ++_uiChanges;
+        _uiReshaped = true;
+    }
+    /// A change that moves or resizes one rectangle and its children only (a transform or rectangle field of a
+    /// rectangle object): the layout may redo just that part of the tree. Past a few dozen in one frame, or after a
+    /// change of another kind, it lays out everything.
+    void NoteUiMove(GameObject& go) {
+        ++_uiChanges;
+        if (_uiReshaped) return;
+        if (_uiMoved.size() >= kMaxUiMoves) _uiReshaped = true;
+        else _uiMoved.push_back(&go);
+    }
     uint64_t UiChanges() const { return _uiChanges; }
+    /// True when a change since the last TakeUiMoves was not a move (a child, an active flag, a component...).
+    bool UiReshaped() const { return _uiReshaped; }
+    /// The rectangles moved since the last call (some may repeat), and forgets them and the reshaped mark.
+    std::vector<GameObject*> TakeUiMoves() {
+        std::vector<GameObject*> out;
+        out.swap(_uiMoved);
+        _uiReshaped = false;
+        return out;
+    }
+    static constexpr size_t kMaxUiMoves = 64;
     int buildIndex = -1;
 
     /// A new empty object (active, at the origin) under parent, or at the root.
@@ -162,12 +184,15 @@ private:
     bool _inert;
     bool _stepped = false;
     uint64_t _uiChanges = 0;
+    bool _uiReshaped = true;
+    std::vector<GameObject*> _uiMoved;
     uint64_t _seq = 0;
     std::vector<std::unique_ptr<GameObject>> _objects;  // creation order
     mutable std::vector<GameObject*> _roots;
     mutable bool _goneRoots = false;  // destroyed roots still in _roots (dropped all at once, before any read)
     void DropGoneRoots() const;
     std::vector<Component*> _components;  // creation order
+    std::vector<Component*> _updaters, _lateUpdaters;  // those of types with an Update (LateUpdate), creation order
     std::unordered_map<const TypeInfo*, std::vector<Component*>> _byType;
     struct TagHash {
         using is_transparent = void;

@@ -62,7 +62,7 @@ UiRect RectTransform::rect() const {
 
 void RectTransform::WriteThrough() {
     GameObject& go = gameObject();
-    go.NoteUiChange();  // a rectangle field changed: the next layout runs
+    go.NoteUiMove();  // a rectangle field changed: the next layout runs (over this rectangle and its children)
     if (IsRootCanvasObject(go)) return;
     UiRect pr;
     ParentRectOf(go, pr);

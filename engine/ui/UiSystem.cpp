@@ -56,20 +56,114 @@ Button* UiSystem::PressedButton() const { return _down && !_dragging ? _pressBut
 
 void UiSystem::Layout() {
     ++_layouts;
-    const bool changed = Changed();
-    LayoutPass();
-    // Scroll views whose content changed size are brought back within bounds, then laid out again.
-    bool moved = false;
     Scene* scene = _rt.activeScene();
+    const uint64_t signature = scene ? FieldSignature(*scene) : 0;
+    const bool changed = _dirty || scene != _seenScene ||
+                         (scene && (scene->UiChanges() != _seenChanges || signature != _seenSignature));
+    // Only rectangles moved since the last layout (and nothing it reads without a setter changed): those are laid
+    // out again with their children, the rest stays as laid out. A layout asked for when nothing changed, and one
+    // that settles a whole layout, lay out everything.
+    bool whole = _dirty || !scene || scene != _seenScene || scene->UiReshaped() || signature != _seenSignature || (!changed && _settle == 0) ||
+                 (_settle > 0 && _settleWhole);
+    std::vector<GameObject*> moved;
+    if (scene) moved = scene->TakeUiMoves();
+    if (!whole && _settle > 0) moved.insert(moved.end(), _settleRoots.begin(), _settleRoots.end());
+    if (!whole && !RelayoutMoved(moved)) whole = true;
+    if (whole) LayoutPass();
+    else if (checkPartialLayouts) CheckPartialLayout(*scene);
+    // Scroll views whose content changed size are brought back within bounds, then laid out again.
+    bool clamped = false;
     if (scene)
         for (auto* sr : scene->FindObjectsOfType<ScrollRect>())
-            if (sr->enabled() && !(_dragging && _pressScroll == sr)) moved = sr->Clamp() || moved;
-    if (moved) LayoutPass();
+            if (sr->enabled() && !(_dragging && _pressScroll == sr)) clamped = sr->Clamp() || clamped;
+    if (clamped) {
+        LayoutPass();
+        whole = true;
+    }
+    if (whole) ++_wholeLayouts;
+    // What this layout wrote itself (a layout group's children, a slider's fill) is laid out once more by the next,
+    // as are the rectangles a partial layout redid.
+    _settleWhole = scene && scene->UiReshaped();
+    _settleRoots.clear();
+    if (!whole) _settleRoots = std::move(moved);
+    if (scene)
+        for (GameObject* go : scene->TakeUiMoves()) _settleRoots.push_back(go);
     _dirty = false;
     _settle = changed ? 1 : std::max(0, _settle - 1);
     _seenScene = scene;
     _seenChanges = scene ? scene->UiChanges() : 0;
     _seenSignature = scene ? FieldSignature(*scene) : 0;
+}
+
+void UiSystem::CheckPartialLayout(Scene& scene) {
+    const std::vector<Node> partial = _order;
+    const uint64_t changes = scene.UiChanges();
+    LayoutPass();
+    bool same = scene.UiChanges() == changes && partial.size() == _order.size();
+    auto sameAffine = [](const Affine& a, const Affine& b) {
+        return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+    };
+    for (size_t k = 0; same && k < partial.size(); ++k) {
+        const Node& p = partial[k];
+        const Node& w = _order[k];
+        same = p.go == w.go && sameAffine(p.toScreen, w.toScreen) && p.rect == w.rect && p.alpha == w.alpha &&
+               p.blocks == w.blocks && p.clip == w.clip &&
+               p.elemEnd - p.elemBegin == w.elemEnd - w.elemBegin;
+    }
+    if (!same) ++_mismatches;
+}
+
+std::optional<GameObject*> UiSystem::RelayoutRoot(GameObject* go) {
+    GameObject* r = go;
+    // A rectangle placed by its parent's layout group or slider is laid out from that parent (a layout group
+    // places every child by the sizes of the others).
+    while (GameObject* p = r->parent()) {
+        bool places = false;
+        for (auto& up : p->components()) {
+            const uint32_t k = KindOf(*up);
+            if (((k & kLayoutGroup) && up->enabled()) || (k & kSlider)) places = true;
+        }
+        if (!places) break;
+        r = p;
+    }
+    auto it = _visitedOf.find(r);
+    if (it == _visitedOf.end()) {
+        if (r == go) return nullptr;  // under no canvas: nothing to lay out
+        return std::nullopt;
+    }
+    if (_visited[it->second].root) return std::nullopt;
+    return r;
+}
+
+bool UiSystem::RelayoutMoved(std::vector<GameObject*>& moved) {
+    // The same object moves several times a frame (a tween, then the layout writing it back).
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    std::vector<GameObject*> roots;
+    std::unordered_set<const GameObject*> set;
+    for (GameObject* go : moved) {
+        std::optional<GameObject*> r = RelayoutRoot(go);
+        if (!r) return false;
+        if (*r && set.insert(*r).second) roots.push_back(*r);
+    }
+    // One below another is laid out with it; the others in the order a whole layout visits them.
+    std::erase_if(roots, [&set](const GameObject* r) {
+        for (const GameObject* p = r->parent(); p; p = p->parent())
+            if (set.count(p)) return true;
+        return false;
+    });
+    std::sort(roots.begin(), roots.end(),
+              [this](const GameObject* a, const GameObject* b) { return _visitedOf[a] < _visitedOf[b]; });
+    for (GameObject* r : roots) {
+        const Visited v = _visited[_visitedOf[r]];
+        _relayout = true;
+        _relayoutFailed = false;
+        Visit(*r, v.parentRect, v.parentScreen, v.in, false);
+        _relayout = false;
+        if (_relayoutFailed) return false;
+    }
+    moved = std::move(roots);
+    return true;
 }
 
 bool UiSystem::NeedsLayout() const { return _settle > 0 || Changed(); }
@@ -136,6 +230,8 @@ void UiSystem::LayoutPass() {
     _order.clear();
     _elements.clear();
     _clippers.clear();
+    _visited.clear();
+    _visitedOf.clear();
     _visit = 0;
     Scene* scene = _rt.activeScene();
     if (!scene) return;
@@ -152,6 +248,7 @@ void UiSystem::LayoutPass() {
         return a.visit < b.visit;
     });
     for (auto& b : _batches) _order.insert(_order.end(), b.nodes.begin(), b.nodes.end());
+    for (size_t k = 0; k < _order.size(); ++k) _visited[_order[k].visited].node = static_cast<int32_t>(k);
 }
 
 void UiSystem::LayoutCanvas(Canvas& canvas) {
@@ -213,6 +310,24 @@ uint32_t UiSystem::KindOf(const Component& c) {
 }
 
 void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& parentScreen, Inherited in, bool isRoot) {
+    // What the object got from its parent is kept (a live scene's whole layout), or updated (a partial layout).
+    uint32_t vi = 0;
+    if (_relayout) {
+        auto it = _visitedOf.find(&go);
+        if (it == _visitedOf.end()) {
+            _relayoutFailed = true;
+            return;
+        }
+        vi = it->second;
+        Visited& v = _visited[vi];
+        v.parentRect = parentRect;
+        v.parentScreen = parentScreen;
+        v.in = in;
+    } else if (!_preview) {
+        vi = static_cast<uint32_t>(_visited.size());
+        _visited.push_back({&go, parentRect, parentScreen, in, -1, isRoot});
+        _visitedOf[&go] = vi;
+    }
     // One look at the components (dynamic casts are decided once per type).
     RectTransform* rt = nullptr;
     VerticalLayoutGroup* vlg = nullptr;
@@ -240,6 +355,7 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
                 in.blocks = in.blocks && cg->blocksRaycasts;
             }
         }
+        if (_relayout) continue;  // the node keeps its graphics
         if (k & kGraphic) _elements.push_back({c, static_cast<Graphic*>(c)});
         else if (k & kScroll) _elements.push_back({c, nullptr});
     }
@@ -266,19 +382,37 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
     if (_preview) in.shown = in.shown && go.activeSelf();
     else in.active = in.active && go.activeSelf();
     if (!isRoot && canvas && canvas->overrideSorting) {
-        Batch b;
-        b.canvas = canvas;
-        b.order = canvas->sortingOrder;
-        b.visit = _visit;
-        _batches.push_back(std::move(b));
-        in.batch = _batches.size() - 1;
+        if (!_relayout) {
+            Batch b;
+            b.canvas = canvas;
+            b.order = canvas->sortingOrder;
+            b.visit = _visit;
+            _batches.push_back(std::move(b));
+            in.batch = _batches.size() - 1;
+        }
         if (_preview) in.shown = in.shown && canvas->enabled();
         else in.active = in.active && canvas->enabled();
     }
-    ++_visit;
-    if (in.active) {
-        Node n{&go, rt, toScreen, rect, in.alpha, in.blocks, in.clip, elemBegin, elemEnd, in.shown};
-        _batches[in.batch].nodes.push_back(std::move(n));
+    if (_relayout) {
+        const int32_t k = _visited[vi].node;
+        if (in.active != (k >= 0) || (k >= 0 && _order[k].go != &go)) {
+            _relayoutFailed = true;
+            return;
+        }
+        if (k >= 0) {
+            Node& n = _order[k];
+            n.toScreen = toScreen;
+            n.rect = rect;
+            n.alpha = in.alpha;
+            n.blocks = in.blocks;
+            n.clip = in.clip;
+        }
+    } else {
+        ++_visit;
+        if (in.active) {
+            Node n{&go, rt, toScreen, rect, in.alpha, in.blocks, in.clip, elemBegin, elemEnd, in.shown, vi};
+            _batches[in.batch].nodes.push_back(std::move(n));
+        }
     }
 
     Inherited childIn = in;
@@ -287,7 +421,8 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
         childIn.clip = in.clip ? Intersect(*in.clip, own) : own;
     }
     // By index, read afresh each time: nothing in a layout step re-parents, and should one ever, this stays in bounds.
-    for (size_t i = 0; i < go.children().size(); ++i) Visit(*go.children()[i], rect, toScreen, childIn, false);
+    for (size_t i = 0; i < go.children().size() && !_relayoutFailed; ++i)
+        Visit(*go.children()[i], rect, toScreen, childIn, false);
 }
 
 void UiSystem::PaintPreview(Scene& scene, DrawList& shown, DrawList& hidden) {

@@ -49,6 +49,13 @@ public:
     bool NeedsLayout() const;
     /// Layouts run so far (tests: a frame where nothing moved lays out nothing).
     uint64_t LayoutCount() const { return _layouts; }
+    /// Layouts so far that laid out every canvas (the others redid only the rectangles that moved, with their
+    /// children).
+    uint64_t WholeLayoutCount() const { return _wholeLayouts; }
+    /// Tests: after each partial layout, lay out everything as well and count where the two differ (a drawn
+    /// object's place, size, alpha, tap blocking or clip, or a transform the whole layout had to write).
+    bool checkPartialLayouts = false;
+    uint64_t PartialLayoutMismatches() const { return _mismatches; }
     /// Lays out and appends every canvas's draw commands.
     void Paint(DrawList& list);
 
@@ -111,6 +118,7 @@ private:
         std::optional<LogicalRect> clip;
         uint32_t elemBegin = 0, elemEnd = 0;  // the node's graphics and scroll views in _elements
         bool shown = true;                    // false only in a preview, for an object that starts inactive
+        uint32_t visited = 0;                 // its entry in _visited
     };
     /// A graphic or a scroll view on a drawn object, in component order.
     struct Element {
@@ -137,7 +145,25 @@ private:
         std::optional<LogicalRect> clip;
         size_t batch = 0;
     };
+    /// What the last whole layout passed to an object it visited (drawn or not), so that a rectangle that moved can
+    /// be laid out again with its children alone.
+    struct Visited {
+        GameObject* go = nullptr;
+        UiRect parentRect;
+        Affine parentScreen;
+        Inherited in;
+        int32_t node = -1;  // its node in _order, -1 when not drawn
+        bool root = false;  // a root canvas (placed by the layout on the screen)
+    };
     void LayoutPass();
+    /// checkPartialLayouts: lays out everything and counts a mismatch when that changed anything.
+    void CheckPartialLayout(Scene& scene);
+    /// Lays out again only the moved rectangles (and what depends on them), and leaves in moved where it started;
+    /// false when that cannot be done and the caller must lay out everything.
+    bool RelayoutMoved(std::vector<GameObject*>& moved);
+    /// Where a moved rectangle's relayout must start: the object, or the nearest ancestor whose own layout places
+    /// it (a layout group or a slider); null when it is under no canvas, none when only a whole layout will do.
+    std::optional<GameObject*> RelayoutRoot(GameObject* go);
     void LayoutCanvas(Canvas& canvas);
     void Visit(GameObject& go, const UiRect& parentRect, const Affine& parentScreen, Inherited in, bool isRoot);
     void EnsureLayout();
@@ -156,6 +182,12 @@ private:
     std::vector<Element> _elements;
     std::vector<uint32_t> _kinds;  // by TypeInfo::index; kUnknownKind where not decided yet
     std::unordered_set<const GameObject*> _clippers;
+    std::vector<Visited> _visited;
+    std::unordered_map<const GameObject*, uint32_t> _visitedOf;
+    bool _relayout = false;         // Visit lays out again what the last layout made, in place
+    bool _relayoutFailed = false;   // ... and found the tree not as it was
+    std::vector<GameObject*> _settleRoots;  // what the last partial layout redid (settled by the next)
+    bool _settleWhole = true;               // the last layout was a whole one
     size_t _visit = 0;
     bool _dirty = true;
     bool _preview = false;
@@ -163,7 +195,9 @@ private:
     uint64_t _seenChanges = 0;
     uint64_t _seenSignature = 0;
     int _settle = 0;       // layouts still to run after the last change
-    uint64_t _layouts = 0;  // laying out an inert copy: every object counts, inactive ones as not shown
+    uint64_t _layouts = 0;
+    uint64_t _wholeLayouts = 0;
+    uint64_t _mismatches = 0;  // laying out an inert copy: every object counts, inactive ones as not shown
 
     // The pointer.
     bool _down = false;
