@@ -9,6 +9,8 @@
 #include "Scripts/shared/PlayerRewards.h"
 #include "Scripts/battle/GameManager.h"
 #include "Scripts/battle/HeroPower.h"
+#include "Scripts/lobby/ArenaProgress.h"
+#include "Scripts/lobby/CardShop.h"
 #include "Scripts/lobby/LobbyManager.h"
 #include "Scripts/lobby/TutorialManager.h"
 #include "Scripts/battle/UIManager.h"
@@ -28,10 +30,10 @@ const char* const kHeroes[] = {"Inventor", "Wizard", "Samurai"};
 
 int HeroPosition(const std::string& hero) { return hero == "Inventor" ? 0 : hero == "Wizard" ? 1 : 2; }
 
-const std::vector<engine::Ref<UICard>>& CardWidgets(const LobbyManager& lobby, const std::string& hero) {
-    if (hero == "Inventor") return lobby.inventorCards;
-    if (hero == "Wizard") return lobby.wizardCards;
-    return lobby.samuraiCards;
+const std::vector<engine::Ref<UICard>>& CardWidgets(const CardShop& shop, const std::string& hero) {
+    if (hero == "Inventor") return shop.inventorCards;
+    if (hero == "Wizard") return shop.wizardCards;
+    return shop.samuraiCards;
 }
 
 bool SamuraiOpen(const LobbyManager& lobby) {
@@ -42,6 +44,8 @@ bool SamuraiOpen(const LobbyManager& lobby) {
 }  // namespace
 
 AutoPlayer::AutoPlayer(engine::Runtime& rt, Policy policy) : _rt(rt), _policy(policy) {}
+
+int AutoPlayer::Gold() const { return _rt.prefs().GetInt(ProgressKeys::PrefGold, 0); }
 
 void AutoPlayer::OnSceneLoaded(engine::Scene&) {
     _panel.Reset();
@@ -177,15 +181,15 @@ std::vector<std::string> AutoPlayer::HeroesToShopFor(const LobbyManager& lobby) 
     return fielded.empty() || _policy == Policy::Spread ? open : fielded;
 }
 
-std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const LobbyManager& lobby,
+std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const CardShop& shop,
                                                               const std::vector<std::string>& heroes) {
     std::vector<Purchase> out;
-    const engine::Prefs& prefs = lobby.runtime().prefs();
-    const int gold = lobby.Coins();
+    const engine::Prefs& prefs = shop.runtime().prefs();
+    const int gold = shop.Coins();
     for (const std::string& hero : heroes) {
-        const std::vector<std::string>* keys = CardKeys::Find(lobby.cardPrefKeys, hero);
+        const std::vector<std::string>* keys = CardKeys::Find(shop.cardPrefKeys, hero);
         if (!keys) continue;
-        const auto& widgets = CardWidgets(lobby, hero);
+        const auto& widgets = CardWidgets(shop, hero);
         for (size_t i = 0; i < keys->size() && i < widgets.size(); ++i) {
             const UICard* widget = widgets[i].get();
             if (!widget || !widget->upgradeBtn.get()) continue;  // shown, but sold nowhere
@@ -193,10 +197,10 @@ std::vector<AutoPlayer::Purchase> AutoPlayer::AffordableCards(const LobbyManager
             const std::string& key = (*keys)[i];
             const int level = CardKeys::GetLevel(prefs, key, 0);
             const bool usable = CardKeys::IsUnlocked(prefs, key) && level > 0;
-            if (usable && (lobby.IsMaxedCard(key, level) || lobby.IsHeldCard(hero, level))) continue;  // not sold
+            if (usable && (shop.IsMaxedCard(key, level) || shop.IsHeldCard(hero, level))) continue;  // not sold
             // A locked card counts at the level it would join at.
-            Purchase p{hero, static_cast<int>(i), 0, !usable, usable ? level : lobby.JoinLevel(hero)};
-            p.price = usable ? lobby.GetUpgradePrice(level) : lobby.GetUnlockPrice(hero, static_cast<int>(i));
+            Purchase p{hero, static_cast<int>(i), 0, !usable, usable ? level : shop.JoinLevel(hero)};
+            p.price = usable ? shop.GetUpgradePrice(level) : shop.GetUnlockPrice(hero, static_cast<int>(i));
             if (p.price <= gold) out.push_back(p);
         }
     }
@@ -220,7 +224,7 @@ void AutoPlayer::PlayLobby(LobbyManager& lobby) {
         if (engine::Button* marked = tutorial->MarkedButton()) {
             target = &marked->gameObject();
             // A step may mark the play button itself.
-            isPlay = FindBoundButton(*target, "LobbyManager.OnClickStartButton") == marked;
+            isPlay = FindBoundButton(*target, "ArenaProgress.OnClickStartButton") == marked;
         }
     } else {
         target = road ? ChestToOpen(lobby, *road) : nullptr;
@@ -236,7 +240,7 @@ void AutoPlayer::PlayLobby(LobbyManager& lobby) {
     _lobbyTarget.Reset();
     if (isPlay) _lobbyPlayPressed = true;
     if (isCard) {
-        _goldAtCardTap = lobby.Coins();
+        _goldAtCardTap = Gold();
         ++_purchaseTaps;
     }
 }
@@ -249,7 +253,9 @@ GameObject* AutoPlayer::ChestToOpen(LobbyManager& lobby, ArenaRoad& road) {
         const engine::Button* b = go ? go->GetComponent<engine::Button>() : nullptr;
         return b && b->interactable && go->activeInHierarchy() ? go : nullptr;
     };
-    GameObject* board = lobby.arenaBoards[shown].get();
+    const ArenaProgress* progress = lobby.scene().FindObjectOfType<ArenaProgress>();
+    if (!progress || shown >= static_cast<int>(progress->arenaBoards.size())) return nullptr;
+    GameObject* board = progress->arenaBoards[shown].get();
     if (road.BossChestReady(shown))
         if (GameObject* chest = button(board, "Road/BossChest")) return chest;
     // A boss chest left on an earlier arena's road: go back to it.
@@ -268,14 +274,16 @@ GameObject* AutoPlayer::NextLobbyTarget(LobbyManager& lobby, bool& isPlay, bool&
     if (_goldAtCardTap >= 0) {
         // The card button's tap has been handled by now: did it buy? A button that takes taps and buys nothing
         // (twice in a row) ends the shopping rather than tapping it forever.
-        const bool bought = lobby.Coins() < _goldAtCardTap || _choice.price <= 0;
+        const bool bought = Gold() < _goldAtCardTap || _choice.price <= 0;
         _fruitlessCardTaps = bought ? 0 : _fruitlessCardTaps + 1;
         if (_fruitlessCardTaps >= 2) _shoppingDone = true;
         _goldAtCardTap = -1;
         _hasChoice = false;
     }
+    const CardShop* shop = scene.FindObjectOfType<CardShop>();
+    if (!shop) _shoppingDone = true;
     if (!_shoppingDone && !_hasChoice) {
-        std::vector<Purchase> options = AffordableCards(lobby, HeroesToShopFor(lobby));
+        std::vector<Purchase> options = AffordableCards(*shop, HeroesToShopFor(lobby));
         if (options.empty()) {
             _shoppingDone = true;
         } else {
@@ -301,7 +309,7 @@ GameObject* AutoPlayer::NextLobbyTarget(LobbyManager& lobby, bool& isPlay, bool&
         GameObject* page =
             pos < static_cast<int>(lobby.heroSingleBoards.size()) ? lobby.heroSingleBoards[pos].get() : nullptr;
         if (page && page->activeInHierarchy()) {
-            const UICard* widget = CardWidgets(lobby, _choice.hero)[_choice.index].get();
+            const UICard* widget = CardWidgets(*shop, _choice.hero)[_choice.index].get();
             GameObject* button = widget ? widget->upgradeBtn.get() : nullptr;
             const engine::Button* b = button ? button->GetComponent<engine::Button>() : nullptr;
             if (b && b->interactable && button->activeInHierarchy()) {
@@ -320,7 +328,7 @@ GameObject* AutoPlayer::NextLobbyTarget(LobbyManager& lobby, bool& isPlay, bool&
             _shoppingDone = true;
         }
     }
-    if (engine::Button* play = FindBoundButtonInScene(scene, "LobbyManager.OnClickStartButton")) {
+    if (engine::Button* play = FindBoundButtonInScene(scene, "ArenaProgress.OnClickStartButton")) {
         isPlay = true;
         return &play->gameObject();
     }

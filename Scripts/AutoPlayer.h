@@ -17,6 +17,7 @@ class Button;
 namespace game {
 
 class ArenaRoad;
+class CardShop;
 class LobbyManager;
 class UIManager;
 
@@ -49,7 +50,7 @@ public:
         int level = 0;        // the card's level now (while locked: the level it would join at)
     };
     /// Every card of these heroes that the gold buys now, in hero order then card order.
-    static std::vector<Purchase> AffordableCards(const LobbyManager& lobby, const std::vector<std::string>& heroes);
+    static std::vector<Purchase> AffordableCards(const CardShop& shop, const std::vector<std::string>& heroes);
     /// The heroes it buys for: those whose decks took part in the last battle, else every hero the lobby has open
     /// (Spread: every hero the lobby has open).
     std::vector<std::string> HeroesToShopFor(const LobbyManager& lobby) const;
@@ -66,6 +67,8 @@ public:
     int purchaseTaps() const { return _purchaseTaps; }
 
 private:
+    /// The gold in the store (what the shop reads too).
+    int Gold() const;
     /// What is being read on the screen and since when it has stood still.
     struct Watch {
         engine::Ref<engine::GameObject> target;

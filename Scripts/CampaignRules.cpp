@@ -8,7 +8,7 @@
 #include "Scripts/battle/Wave.h"
 #include "Scripts/enemies/EnemyHealthBar.h"
 #include "Scripts/enemies/EnemySO.h"
-#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/ArenaProgress.h"
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -23,12 +23,12 @@ bool IsBoss(const EnemySO* kind) {
     return kind && kind->enemyTemplate && kind->enemyTemplate.root->GetComponentInChildren<EnemyHealthBar>(true);
 }
 
-const LobbyManager* LobbyOf(const engine::Runtime& rt) {
+const ArenaProgress* ArenasOf(const engine::Runtime& rt) {
     const engine::Scene* scene = rt.ScenePrototype("Lobby");
     if (!scene) return nullptr;
     // The prototype is inert (queries do not see it): its objects are walked.
     for (engine::GameObject* object : scene->AllObjects())
-        if (const auto* lobby = object->GetComponent<LobbyManager>()) return lobby;
+        if (const auto* lobby = object->GetComponent<ArenaProgress>()) return lobby;
     return nullptr;
 }
 
@@ -38,7 +38,7 @@ std::string N(long long n) { return std::to_string(n); }
 
 void CheckCampaignAgainstArenas(const engine::Runtime& rt, const std::string& dataDir) {
     const LevelSet* campaign = rt.assets().Find<LevelSet>("levels", "campaign");
-    const LobbyManager* lobby = LobbyOf(rt);
+    const ArenaProgress* lobby = ArenasOf(rt);
     if (!campaign || !lobby || lobby->matchesPerArena.empty()) return;
     namespace fs = std::filesystem;
     const std::string levelsFile = (fs::path(dataDir) / "levels.json").string();

@@ -26,7 +26,10 @@
 #include "Scripts/battle/Level.h"
 #include "Scripts/battle/LevelManager.h"
 #include "Scripts/lobby/LoadingScene.h"
+#include "Scripts/lobby/ArenaProgress.h"
+#include "Scripts/lobby/CardShop.h"
 #include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/LobbyMessages.h"
 #include "Scripts/lobby/PageNotices.h"
 #include "Scripts/battle/RockBedManager.h"
 #include "Scripts/battle/RoguelikeManager.h"
@@ -90,6 +93,9 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<CenteredRow>("CenteredRow");
     r.RegisterComponent<LevelManager>("LevelManager");
     r.RegisterComponent<LobbyManager>("LobbyManager");
+    r.RegisterComponent<CardShop>("CardShop");
+    r.RegisterComponent<ArenaProgress>("ArenaProgress");
+    r.RegisterComponent<LobbyMessages>("LobbyMessages");
     r.RegisterComponent<LeaderboardManager>("LeaderboardManager");
     r.RegisterComponent<CardDeckAnimator>("CardDeckAnimator");
     r.RegisterComponent<CardSlot>("CardSlot");
@@ -131,10 +137,10 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     engine::ButtonMethods::Register<LobbyManager>("ShowRanking", &LobbyManager::ShowRanking);
     engine::ButtonMethods::Register<LobbyManager>("ShowHeroes", &LobbyManager::ShowHeroes);
     engine::ButtonMethods::Register<LobbyManager>("ShowHeroPage", &LobbyManager::ShowHeroPage);
-    engine::ButtonMethods::Register<LobbyManager>("OnClickStartButton", &LobbyManager::OnClickStartButton);
-    engine::ButtonMethods::Register<LobbyManager>("OnClickPlay", &LobbyManager::OnClickPlay);
-    engine::ButtonMethods::Register<LobbyManager>("OnClickResetProgress", &LobbyManager::OnClickResetProgress);
-    engine::ButtonMethods::Register<LobbyManager>("OnClickAdvanceMatch", &LobbyManager::OnClickAdvanceMatch);
+    engine::ButtonMethods::Register<ArenaProgress>("OnClickStartButton", &ArenaProgress::OnClickStartButton);
+    engine::ButtonMethods::Register<ArenaProgress>("OnClickPlay", &ArenaProgress::OnClickPlay);
+    engine::ButtonMethods::Register<ArenaProgress>("OnClickResetProgress", &ArenaProgress::OnClickResetProgress);
+    engine::ButtonMethods::Register<ArenaProgress>("OnClickAdvanceMatch", &ArenaProgress::OnClickAdvanceMatch);
     engine::ButtonMethods::Register<TutorialManager>("GetSamuraiCard", &TutorialManager::GetSamuraiCard);
 }
 

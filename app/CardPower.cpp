@@ -28,7 +28,7 @@
 #include "Scripts/battle/GameManager.h"
 #include "Scripts/battle/Level.h"
 #include "Scripts/battle/LevelManager.h"
-#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/CardShop.h"
 #include "Scripts/attacks/HeroSO.h"
 #include "Scripts/Registry.h"
 #include "Scripts/battle/UIManager.h"
@@ -356,8 +356,8 @@ int CardPower::Main(int argc, char** argv) {
     }
     o.dataDir = rt->options().dataDir;
     rt->LoadSceneNow("Lobby");
-    auto* lobby = rt->activeScene()->FindObjectOfType<game::LobbyManager>(true);
-    if (!lobby) return Fail("the lobby scene has no LobbyManager, so the prices are unknown");
+    auto* lobby = rt->activeScene()->FindObjectOfType<game::CardShop>(true);
+    if (!lobby) return Fail("the lobby scene has no CardShop, so the prices are unknown");
     lobby->EnsurePriceArrays();
 
     o.keys = game::HeroCards::AllKeys(rt->assets());

@@ -10,7 +10,7 @@
 #include "Scripts/battle/BattleLog.h"
 #include "Scripts/attacks/HeroCards.h"
 #include "Scripts/battle/LevelManager.h"
-#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/ArenaProgress.h"
 #include "Scripts/shared/Calendar.h"
 #include "Scripts/shared/CardKeys.h"
 #include "Scripts/shared/ProgressKeys.h"
@@ -91,10 +91,10 @@ ArenaPlace PlaceOfLevel(const engine::Runtime& rt, int level) {
     place.match = level;
     const engine::Scene* scene = rt.ScenePrototype("Lobby");
     // The prototype is inert (queries do not see it): its objects are walked.
-    const game::LobbyManager* lobby = nullptr;
+    const game::ArenaProgress* lobby = nullptr;
     if (scene)
         for (engine::GameObject* object : scene->AllObjects())
-            if ((lobby = object->GetComponent<game::LobbyManager>())) break;
+            if ((lobby = object->GetComponent<game::ArenaProgress>())) break;
     if (!lobby || lobby->matchesPerArena.empty()) return place;
     const std::vector<int>& arenas = lobby->matchesPerArena;
     const std::vector<int>& order = lobby->levelOrderByGlobalMatch;

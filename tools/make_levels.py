@@ -222,18 +222,18 @@ LOBBY = os.path.join(ROOT, "data", "scenes", "Lobby.json")
 MADE = os.path.join(ROOT, "tools", "make_levels.made.json")
 
 
-def lobby_manager(lobby):
+def arena_progress(lobby):
     for obj in lobby["objects"]:
         for c in obj.get("components", []):
-            if c.get("type") == "LobbyManager":
+            if c.get("type") == "ArenaProgress":
                 return c
-    sys.exit("make_levels: data/scenes/Lobby.json has no LobbyManager")
+    sys.exit("make_levels: data/scenes/Lobby.json has no ArenaProgress")
 
 
 def check(levels_doc, lobby):
     """The campaign's places against the lobby's arenas: one line per fault."""
     faults = []
-    manager = lobby_manager(lobby)
+    manager = arena_progress(lobby)
     arenas = manager.get("matchesPerArena", [10])
     order = manager.get("levelOrderByGlobalMatch", [])
     camp = levels_doc["campaign"]
@@ -305,7 +305,7 @@ def main(argv):
         if kept:
             print(f"make_levels: --remake dropped {len(kept)} levels made or edited by hand: {kept}")
         made = [{"index": i, "digest": digest(lv)} for i, lv in zip(places, camp["levels"])]
-        manager = lobby_manager(lobby)
+        manager = arena_progress(lobby)
         manager["matchesPerArena"] = [chapter["levels"] for chapter in ARENAS]
         if manager.get("levelOrderByGlobalMatch"):
             manager["levelOrderByGlobalMatch"] = list(range(total))
@@ -315,7 +315,7 @@ def main(argv):
         if at >= len(argv) or not argv[at].isdigit():
             sys.exit("make_levels: --new takes an arena index (0 is the first arena)")
         arena = int(argv[at])
-        manager = lobby_manager(lobby)
+        manager = arena_progress(lobby)
         arenas = manager.get("matchesPerArena", [10])
         if arena >= len(arenas) or arena >= len(ARENAS):
             sys.exit(f"make_levels: no arena {arena} (the lobby has arenas 0 to {len(arenas) - 1})")

@@ -8,7 +8,10 @@
 
 #include "Scripts/shared/CardKeys.h"
 #include "Scripts/attacks/CardSO.h"
-#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/ArenaProgress.h"
+#include "Scripts/lobby/CardShop.h"
+#include "Scripts/lobby/LobbyEvents.h"
+#include "Scripts/lobby/LobbyMessages.h"
 #include "Scripts/shared/PlayerRewards.h"
 #include "Scripts/shared/SoundManager.h"
 #include "engine/core/FieldTraits.h"
@@ -39,7 +42,7 @@ void ChestKind::Describe(engine::FieldTable& t) {
 }
 
 void ArenaRoad::Describe(engine::FieldTable& t) {
-    t.Add("lobby", &ArenaRoad::lobby);
+    t.Add("progress", &ArenaRoad::progress);
     t.Add("chestKinds", &ArenaRoad::chestKinds);
     t.Add("starsPerChest", &ArenaRoad::starsPerChest);
     t.Add("openNowGemPrice", &ArenaRoad::openNowGemPrice);
@@ -84,7 +87,7 @@ void ArenaRoad::Start() {
     if (GameObject* b = chestBoard.get()) b->SetActive(false);
     if (engine::Button* tap = chestButton.get()) tap->AddListener(*this, [this] { TapChest(); });
     // Every board's stops, chest and star chest answer taps by their place on the road.
-    const LobbyManager* l = lobby.get();
+    const ArenaProgress* l = progress.get();
     if (!l) return;
     for (int a = 0; a < static_cast<int>(l->arenaBoards.size()); ++a) {
         GameObject* board = l->arenaBoards[a].get();
@@ -141,13 +144,13 @@ void ArenaRoad::Update() {
 }
 
 GameObject* ArenaRoad::Board(int arena) const {
-    const LobbyManager* l = lobby.get();
+    const ArenaProgress* l = progress.get();
     if (!l || arena < 0 || arena >= static_cast<int>(l->arenaBoards.size())) return nullptr;
     return l->arenaBoards[arena].get();
 }
 
 int ArenaRoad::ShownArena() const {
-    const LobbyManager* l = lobby.get();
+    const ArenaProgress* l = progress.get();
     if (!l) return -1;
     for (int a = 0; a < static_cast<int>(l->arenaBoards.size()); ++a)
         if (const GameObject* b = l->arenaBoards[a].get(); b && b->activeInHierarchy()) return a;
@@ -156,7 +159,7 @@ int ArenaRoad::ShownArena() const {
 
 std::vector<int> ArenaRoad::StopLevels(int arena) const {
     std::vector<int> out;
-    LobbyManager* l = lobby.get();
+    ArenaProgress* l = progress.get();
     if (!l || arena < 0) return out;
     int first = 0;
     for (int a = 0; a < arena && a < static_cast<int>(l->matchesPerArena.size()); ++a)
@@ -195,7 +198,7 @@ int ArenaRoad::StarsTowardNextChest() const {
 
 void ArenaRoad::Draw(int arena) {
     GameObject* board = Board(arena);
-    LobbyManager* l = lobby.get();
+    ArenaProgress* l = progress.get();
     if (!board || !l) return;
     const engine::Prefs& p = runtime().prefs();
     const std::vector<int> levels = StopLevels(arena);
@@ -268,12 +271,12 @@ ArenaRoad::Content ArenaRoad::Pay(const ChestKind& kind, int arena, const std::s
     for (int k = 0; k < kind.cardLevels; ++k) {
         // An unlocked card that can still go up, drawn at random.
         std::vector<std::string> open;
-        const LobbyManager* l = lobby.get();
+        const CardShop* shop = scene().FindObjectOfType<CardShop>();
         for (const CardKeyList& hero : HeroCards::LobbyTable(runtime().assets()))
             for (const std::string& key : hero.keys) {
                 const int level = CardKeys::GetLevel(p, key, 0);
                 if (CardKeys::IsUnlocked(p, key) && level > 0 &&
-                    !(l && (l->IsMaxedCard(key, level) || l->IsHeldCard(hero.hero, level))))
+                    !(shop && (shop->IsMaxedCard(key, level) || shop->IsHeldCard(hero.hero, level))))
                     open.push_back(key);
             }
         if (open.empty()) break;
@@ -317,8 +320,8 @@ bool ArenaRoad::OpenStarChest() {
         // Not earned yet: gems open it at once, and the stars then count toward the one after it.
         const int price = std::max(0, openNowGemPrice);
         if (PlayerRewards::Gems(p) < price) {
-            if (LobbyManager* l = lobby.get())
-                l->ShowMessage("Not enough gems: " + std::to_string(price) + " open it now", LobbyManager::redWarn);
+            if (LobbyMessages* m = LobbyMessages::In(scene()))
+                m->ShowMessage("Not enough gems: " + std::to_string(price) + " open it now", LobbyMessages::redWarn);
             return false;
         }
         PlayerRewards::AddGems(p, -price);
@@ -339,7 +342,7 @@ void ArenaRoad::ReplayStop(int arena, int match) {
     p.SetInt(PrefReplayLevel, level);
     p.Save();
     runtime().log().Info("[ArenaRoad] Replaying level " + std::to_string(level + 1));
-    if (LobbyManager* l = lobby.get()) l->OnClickStartButton();
+    if (ArenaProgress* l = progress.get()) l->OnClickStartButton();
 }
 
 bool ArenaRoad::ChestShowing() const {
@@ -350,7 +353,7 @@ bool ArenaRoad::ChestShowing() const {
 void ArenaRoad::StartOpening(Content content) {
     _opening = std::move(content);
     _step = 0;
-    if (LobbyManager* l = lobby.get()) l->UpdateCurrencyBars();
+    runtime().ClassEvent<LobbyEvents::CurrencyChanged>().Invoke();
     GameObject* board = chestBoard.get();
     if (!board) return;
     board->SetActive(true);
@@ -400,11 +403,11 @@ void ArenaRoad::TapChest() {
     }
     if (GameObject* b = chestBoard.get()) b->SetActive(false);
     MarkDirty();
-    if (LobbyManager* l = lobby.get()) l->UpdateCurrencyBars();
+    runtime().ClassEvent<LobbyEvents::CurrencyChanged>().Invoke();
 }
 
 void ArenaRoad::Browse(int step) {
-    LobbyManager* l = lobby.get();
+    ArenaProgress* l = progress.get();
     const int shown = ShownArena();
     if (!l || shown < 0 || ChestShowing()) return;
     const int target = std::clamp(shown + step, 0, std::max(0, l->ArenaIndex()));
@@ -412,7 +415,8 @@ void ArenaRoad::Browse(int step) {
     SoundManager::PlayThrough(runtime(), SoundType::Click);
     for (auto& ref : l->arenaBoards)
         if (GameObject* b = ref.get(); b && b->activeSelf()) b->SetActive(false);
-    l->PopOpen(Board(target));
+    if (LobbyMessages* m = LobbyMessages::In(scene())) m->PopOpen(Board(target));
+    else Board(target)->SetActive(true);
 }
 
 }  // namespace game

@@ -24,7 +24,7 @@ class Text;
 
 namespace game {
 
-class LobbyManager;
+class ArenaProgress;
 
 /// What one kind of chest holds: gold and gems drawn from ranges, and card levels given to random unlocked cards.
 struct ChestKind {
@@ -45,7 +45,7 @@ public:
     static constexpr const char* PrefStarChestsOpened = "starChestsOpened";  // int
     static constexpr const char* PrefBossChestsOpened = "bossChestsOpened";  // text: JSON array of arena indices
 
-    engine::Ref<LobbyManager> lobby;
+    engine::Ref<ArenaProgress> progress;  // the arenas and matches whose boards the road is drawn on
     std::vector<ChestKind> chestKinds;
     int starsPerChest = 10;    // stars between two star chests
     int openNowGemPrice = 20;  // gems that open the next star chest at once

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "Scripts/shared/Calendar.h"
-#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/LobbyEvents.h"
+#include "Scripts/lobby/LobbyMessages.h"
 #include "Scripts/shared/PlayerRewards.h"
 #include "Scripts/shared/SoundManager.h"
 #include "Scripts/lobby/TutorialManager.h"
@@ -22,7 +23,7 @@ using engine::GameObject;
 void DailyReward::Describe(engine::FieldTable& t) {
     t.Add("goldByDay", &DailyReward::goldByDay);
     t.Add("gemsByDay", &DailyReward::gemsByDay);
-    t.Add("lobby", &DailyReward::lobby);
+    t.Add("messages", &DailyReward::messages);
     t.Add("board", &DailyReward::board);
     t.Add("titleTxt", &DailyReward::titleTxt);
     t.Add("dayTiles", &DailyReward::dayTiles);
@@ -85,7 +86,7 @@ void DailyReward::Update() {
     if (TutorialBusy()) return;
     _shown = true;
     Draw(day);
-    if (LobbyManager* l = lobby.get()) l->PopOpen(board.get());
+    if (LobbyMessages* m = messages.get()) m->PopOpen(board.get());
     else if (GameObject* b = board.get()) b->SetActive(true);
     SoundManager::PlayThrough(runtime(), SoundType::NewCard);
 }
@@ -123,11 +124,10 @@ void DailyReward::Claim() {
         runtime().log().Info("[DailyReward] Day " + std::to_string(day) + " claimed: " + std::to_string(gold) +
                              " gold, " + std::to_string(gems) + " gems");
         SoundManager::PlayThrough(runtime(), SoundType::Reward);
-        if (LobbyManager* l = lobby.get()) {
-            l->UpdateCurrencyBars();
-            l->ShowTransaction(gems > 0 ? "Daily reward  +" + std::to_string(gems) + " gems" : "Daily reward", gold,
-                               LobbyManager::greenOK);
-        }
+        runtime().ClassEvent<LobbyEvents::CurrencyChanged>().Invoke();
+        if (LobbyMessages* m = messages.get())
+            m->ShowTransaction(gems > 0 ? "Daily reward  +" + std::to_string(gems) + " gems" : "Daily reward", gold,
+                               LobbyMessages::greenOK);
     }
     if (b) b->SetActive(false);
 }

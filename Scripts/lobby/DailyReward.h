@@ -18,7 +18,7 @@ class Text;
 
 namespace game {
 
-class LobbyManager;
+class LobbyMessages;
 
 class DailyReward : public engine::Component, public ProgressKeys {
 public:
@@ -31,7 +31,7 @@ public:
     std::vector<int> goldByDay{100, 150, 200, 250, 300, 400, 600};  // gold of streak day 1, 2, ...
     std::vector<int> gemsByDay{0, 1, 0, 1, 0, 2, 5};                // gems of streak day 1, 2, ...
 
-    engine::Ref<LobbyManager> lobby;
+    engine::Ref<LobbyMessages> messages;  // pops the board open and tells the reward
     engine::Ref<engine::GameObject> board;  // the popup, hidden while nothing is offered
     engine::Ref<engine::Text> titleTxt;     // "Day n"
     /// One tile per streak day; each shows "Day" (label), "Gold" (label), "Gems" and "GemIcon" (only when the day pays

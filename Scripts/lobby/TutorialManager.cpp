@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Scripts/lobby/TutorialManager.h"
 
-#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/CardShop.h"
 
 #include <algorithm>
 
@@ -87,10 +87,10 @@ void TutorialManager::ChooseUpgradeButton() {
     // Without an affordable upgrade the step points where the scene says (its first target).
     _upgradeButton.Reset();
     if (HeroesStep < static_cast<int>(HandButtons.size())) _upgradeButton = HandButtons[HeroesStep];
-    const LobbyManager* lobby = scene().FindObjectOfType<LobbyManager>();
-    if (!lobby) return;
+    const CardShop* shop = scene().FindObjectOfType<CardShop>();
+    if (!shop) return;
     for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
-        if (!lobby->HasAffordableUpgrade(hero)) continue;
+        if (!shop->HasAffordableUpgrade(hero)) continue;
         _upgradeButton.Reset();
         // The heroes step's button that opens this hero's page.
         ForEachTarget([&](int step, GameObject*, engine::Button* b, engine::Canvas*) {

@@ -46,8 +46,8 @@ TEST(ArenaRoad, StopsShowTheArenasLevelsWithTheirBestStars) {
     });
     l.Seconds(0.3f);
     // One stop per match of the arena, each the level the lobby's order plays there (read from the data).
-    const std::vector<int>& matches = l.lobby().matchesPerArena;
-    const std::vector<int>& order = l.lobby().levelOrderByGlobalMatch;
+    const std::vector<int>& matches = l.progress().matchesPerArena;
+    const std::vector<int>& order = l.progress().levelOrderByGlobalMatch;
     ASSERT_GE(matches.size(), 2u);
     const std::vector<int> first(order.begin(), order.begin() + matches[0]);
     EXPECT_EQ(Road(l).StopLevels(0), first);
@@ -106,7 +106,7 @@ TEST(ArenaRoad, TheBossChestOpensOnceTheBossLevelIsWonAndPaysOnce) {
         return s + std::to_string(boss) + "]";
     };
     Lobby l([](engine::Prefs& p) { p.SetInt("gold", 0); });
-    const int levels = l.lobby().matchesPerArena.at(0);
+    const int levels = l.progress().matchesPerArena.at(0);
     l.prefs().SetString("levelStars", stars(levels, 0));
     Road(l).MarkDirty();
     l.Seconds(0.3f);

@@ -11,7 +11,7 @@
 
 #include "Scripts/AutoPlayer.h"
 #include "Scripts/battle/LevelManager.h"
-#include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/CardShop.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
@@ -28,9 +28,9 @@ int CountLines(engine::Runtime& rt, const std::string& exact) {
 }
 
 /// The shopping cases below count in these prices, whatever the lobby's data asks today.
-void PinPrices(game::LobbyManager& lobby) {
-    lobby.upgradePriceBase = 100;
-    lobby.inventorUnlockPrices = lobby.wizardUnlockPrices = lobby.samuraiUnlockPrices = {0, 150, 250, 350};
+void PinPrices(game::CardShop& shop) {
+    shop.upgradePriceBase = 100;
+    shop.inventorUnlockPrices = shop.wizardUnlockPrices = shop.samuraiUnlockPrices = {0, 150, 250, 350};
 }
 
 /// A returning player: past the guided visit and the Samurai popup, so the lobby opens straight on the shop.
@@ -76,7 +76,7 @@ TEST(AutoPlayerShopping, BuysTheCheapestAffordableCardsOfItsHeroesThroughThePage
             PastTheTutorial(p);
             for (const char* hero : c.fielded) p.SetInt(std::string("Deck_") + hero + "_Active", 1);
         });
-        PinPrices(l.lobby());
+        PinPrices(l.shop());
         l.rt->log().ClearCaptured();
         auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::First));
         EXPECT_EQ(PlayLobbyToBattle(l), c.goldAfter) << "gold only goes down to what is left";
@@ -95,7 +95,7 @@ TEST(AutoPlayerShopping, TheSpreadPlayerBuysTheLowestCardOfEveryOpenHeroFirst) {
         PastTheTutorial(p);
         p.SetInt("Deck_Inventor_Active", 1);  // the Wizard's cards are bought too
     });
-    PinPrices(l.lobby());
+    PinPrices(l.shop());
     l.rt->log().ClearCaptured();
     auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::Spread));
     // The lowest card first, a locked one at the level it would join at, the cheaper of two alike: bee 100 and
@@ -117,7 +117,7 @@ TEST(AutoPlayerShopping, TheRandomPlayerSpendsUntilNothingIsAffordableAndNeverBe
         p.SetInt("Deck_Wizard_Active", 1);
     });
     l.rt->random().Seed(42);
-    PinPrices(l.lobby());
+    PinPrices(l.shop());
     auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::Random));
     EXPECT_GE(PlayLobbyToBattle(l, 120 * 60), 0);
     EXPECT_GE(player.purchaseTaps(), 5);
@@ -127,9 +127,9 @@ TEST(AutoPlayerShopping, TheRandomPlayerSpendsUntilNothingIsAffordableAndNeverBe
     l.prefs().SetInt("Deck_Inventor_Active", 1);
     l.prefs().SetInt("Deck_Wizard_Active", 1);
     l.Enter();
-    PinPrices(l.lobby());
+    PinPrices(l.shop());
     EXPECT_EQ(l.Gold(), left);
-    EXPECT_TRUE(game::AutoPlayer::AffordableCards(l.lobby(), {"Inventor", "Wizard"}).empty());
+    EXPECT_TRUE(game::AutoPlayer::AffordableCards(l.shop(), {"Inventor", "Wizard"}).empty());
 }
 
 TEST(AutoPlayerShopping, ACardButtonThatSellsNothingIsGivenUpAndTheBattleStillStarts) {
@@ -139,15 +139,15 @@ TEST(AutoPlayerShopping, ACardButtonThatSellsNothingIsGivenUpAndTheBattleStillSt
         PastTheTutorial(p);
         p.SetInt("Deck_Inventor_Active", 1);
     });
-    PinPrices(l.lobby());
+    PinPrices(l.shop());
     // Without its price label the bee's button takes taps but the page gives it no purchase.
-    engine::GameObject* button = l.lobby().inventorCards[0]->upgradeBtn.get();
+    engine::GameObject* button = l.shop().inventorCards[0]->upgradeBtn.get();
     ASSERT_NE(button, nullptr);
-    engine::Text* label = game::LobbyManager::FindLabelOnButton(button);
+    engine::Text* label = game::CardShop::FindLabelOnButton(button);
     ASSERT_NE(label, nullptr);
     l.rt->activeScene()->Destroy(label->gameObject());
     testing_support::Step(*l.rt);
-    ASSERT_EQ(game::LobbyManager::FindLabelOnButton(button), nullptr);
+    ASSERT_EQ(game::CardShop::FindLabelOnButton(button), nullptr);
     auto& player = l.rt->AddService(std::make_unique<game::AutoPlayer>(*l.rt, game::AutoPlayer::Policy::First));
     PlayLobbyToBattle(l);
     EXPECT_EQ(l.Gold(), 100);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "Scripts/battle/GameManager.h"
-#include "Scripts/lobby/LobbyManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/support/Harness.h"
@@ -22,11 +21,7 @@ bool PressBack(engine::Runtime& rt) {
 
 std::unique_ptr<engine::Runtime> FirstRun() {
     auto rt = testing_support::MakeGameRuntime(5);
-    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "Lobby", "components": [{"type": "LobbyManager"}]}]})",
-                                      "LobbyStart");
-    auto* lobby = rt->activeScene()->FindObjectOfType<game::LobbyManager>();
-    lobby->EnsureDefaults_OnlyFirstUnlocked();
-    lobby->EnsureProgressDefaults();
+    testing_support::SeedFirstLobbyVisit(*rt);
     return rt;
 }
 

@@ -43,8 +43,8 @@ Setup OneArenaOfLevels(int n) {
     return [n](const fs::path& d) {
         std::string order;
         for (int i = 0; i < n; ++i) order += (i ? ", " : "") + std::to_string(i);
-        Set("scenes/Lobby.json", "/component:LobbyManager/matchesPerArena", "[" + std::to_string(n) + "]")(d);
-        Set("scenes/Lobby.json", "/component:LobbyManager/levelOrderByGlobalMatch", "[" + order + "]")(d);
+        Set("scenes/Lobby.json", "/component:ArenaProgress/matchesPerArena", "[" + std::to_string(n) + "]")(d);
+        Set("scenes/Lobby.json", "/component:ArenaProgress/levelOrderByGlobalMatch", "[" + order + "]")(d);
     };
 }
 
@@ -71,29 +71,30 @@ Setup Replace(std::string file, std::string from, std::string to) {
     };
 }
 
+/// The JSON pointer itself, or with a leading "/component:Type" resolved to that component's place in a scene file.
+std::string Resolve(const nlohmann::ordered_json& j, const std::string& file, std::string place) {
+    if (place.rfind("/component:", 0) != 0) return place;
+    const std::string type = place.substr(11, place.find('/', 1) - 11);
+    place = place.substr(place.find('/', 1));
+    const auto& objects = j.at("objects");
+    for (size_t o = 0; o < objects.size(); ++o) {
+        if (!objects[o].contains("components")) continue;
+        const auto& comps = objects[o].at("components");
+        for (size_t c = 0; c < comps.size(); ++c)
+            if (comps[c].value("type", "") == type)
+                return "/objects/" + std::to_string(o) + "/components/" + std::to_string(c) + place;
+    }
+    ADD_FAILURE() << "no " << type << " in " << file;
+    return place;
+}
+
 /// Sets the value at a JSON pointer of a data file to raw JSON text (which may be no valid JSON value at all, such as
 /// 1e400): the case then never depends on the shipped tuning, only on the place it breaks. An empty pointer part
 /// "component:Type" stands for the first component of that type in a scene file.
 Setup Set(std::string file, std::string pointer, std::string raw) {
     return [=](const fs::path& d) {
         auto j = nlohmann::ordered_json::parse(ReadText(d / file));
-        std::string place = pointer;
-        if (place.rfind("/component:", 0) == 0) {
-            const std::string type = place.substr(11, place.find('/', 1) - 11);
-            place = place.substr(place.find('/', 1));
-            const auto& objects = j.at("objects");
-            bool found = false;
-            for (size_t o = 0; o < objects.size() && !found; ++o) {
-                if (!objects[o].contains("components")) continue;
-                const auto& comps = objects[o].at("components");
-                for (size_t c = 0; c < comps.size() && !found; ++c)
-                    if (comps[c].value("type", "") == type) {
-                        place = "/objects/" + std::to_string(o) + "/components/" + std::to_string(c) + place;
-                        found = true;
-                    }
-            }
-            ASSERT_TRUE(found) << "no " << type << " in " << file;
-        }
+        const std::string place = Resolve(j, file, pointer);
         const std::string mark = "\u0001raw\u0001";
         j[nlohmann::ordered_json::json_pointer(place)] = mark;
         std::string text = j.dump(2);
@@ -104,11 +105,11 @@ Setup Set(std::string file, std::string pointer, std::string raw) {
     };
 }
 
-/// Removes the member at a JSON pointer of a data file.
+/// Removes the member at a JSON pointer of a data file ("component:Type" as for Set).
 Setup Remove(std::string file, std::string pointer) {
     return [=](const fs::path& d) {
         auto j = nlohmann::ordered_json::parse(ReadText(d / file));
-        const nlohmann::ordered_json::json_pointer p(pointer);
+        const nlohmann::ordered_json::json_pointer p(Resolve(j, file, pointer));
         j[p.parent_pointer()].erase(p.back());
         WriteText(d / file, j.dump(2));
     };
@@ -246,15 +247,19 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
          "cards.json", "/inv_bee/defaultBaseDmg", "a defaultBaseDmg from 0 to 1000000"},
         {"a count of 0", Set("levels.json", kFirstCount, "0"), "levels.json",
          "/campaign/levels/0/waves/0/enemies/0/count", "a count from 1 to 1000, not 0"},
-        {"a negative unlock price", Set("scenes/Lobby.json", "/component:LobbyManager/wizardUnlockPrices",
+        {"a negative unlock price", Set("scenes/Lobby.json", "/component:CardShop/wizardUnlockPrices",
                                              "[0, 150, -250, 350]"),
          "scenes/Lobby.json", "/wizardUnlockPrices/2", "each entry of wizardUnlockPrices of at least 0, not -250"},
         // Data that would load and play wrong.
         {"five unlock prices for a hero of four cards",
-         Set("scenes/Lobby.json", "/component:LobbyManager/inventorUnlockPrices", "[0, 100, 200, 300, 400]"),
+         Set("scenes/Lobby.json", "/component:CardShop/inventorUnlockPrices", "[0, 100, 200, 300, 400]"),
          "scenes/Lobby.json", "/inventorUnlockPrices", "4 unlock prices, one per card of the hero (the first is free: 4 cards of the Inventor"},
-        {"three unlock prices", Set("scenes/Lobby.json", "/component:LobbyManager/samuraiUnlockPrices", "[0, 100, 200]"),
+        {"three unlock prices", Set("scenes/Lobby.json", "/component:CardShop/samuraiUnlockPrices", "[0, 100, 200]"),
          "scenes/Lobby.json", "/samuraiUnlockPrices", "not 3"},
+        {"a shop without its upgrade price", Remove("scenes/Lobby.json", "/component:CardShop/upgradePriceBase"),
+         "scenes/Lobby.json", "/upgradePriceBase", "the gold per level of an upgrade, 0 or more (missing)"},
+        {"a lobby without arenas", Remove("scenes/Lobby.json", "/component:ArenaProgress/matchesPerArena"),
+         "scenes/Lobby.json", "/matchesPerArena", "the matches of each arena, one arena or more (missing)"},
         {"a level order one match short of the arenas'",
          [](const fs::path& d) {
              auto j = nlohmann::ordered_json::parse(ReadText(d / "scenes/Lobby.json"));
@@ -285,7 +290,7 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
         {"matches played out of order",
          [](const fs::path& d) {
              TwoLevelArena(kGoblins, kBoss)(d);
-             Set("scenes/Lobby.json", "/component:LobbyManager/levelOrderByGlobalMatch", "[1, 0]")(d);
+             Set("scenes/Lobby.json", "/component:ArenaProgress/levelOrderByGlobalMatch", "[1, 0]")(d);
          },
          "scenes/Lobby.json", "/levelOrderByGlobalMatch/0", "the levels in play order (match 0 plays level 0), not 1"},
         {"a repeat longer than the last arena", TwoLevelArena(kGoblins, kBoss, 1), "levels.json",

@@ -7,7 +7,6 @@
 
 #include "Scripts/AutoPlayer.h"
 #include "Scripts/battle/GameManager.h"
-#include "Scripts/lobby/LobbyManager.h"
 #include "Scripts/battle/UIManager.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/core/Runtime.h"
@@ -26,11 +25,7 @@ const std::vector<engine::AnalyticsEvent>& Events(engine::Runtime& rt) {
 /// A runtime on the real data whose store holds the lobby's first-run defaults (and the speed, when given).
 std::unique_ptr<engine::Runtime> FirstRun(uint64_t seed, const std::string& saveDir = "") {
     auto rt = testing_support::MakeGameRuntime(seed, saveDir);
-    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "Lobby", "components": [{"type": "LobbyManager"}]}]})",
-                                      "LobbyStart");
-    auto* lobby = rt->activeScene()->FindObjectOfType<game::LobbyManager>();
-    lobby->EnsureDefaults_OnlyFirstUnlocked();
-    lobby->EnsureProgressDefaults();
+    testing_support::SeedFirstLobbyVisit(*rt);
     return rt;
 }
 

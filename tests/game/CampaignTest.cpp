@@ -95,7 +95,7 @@ struct Campaign {
 
     Campaign() {
         std::ifstream in(rt->options().dataDir + "/scenes/Lobby.json");
-        lobby = FindComponent(nlohmann::json::parse(in), "LobbyManager");
+        lobby = FindComponent(nlohmann::json::parse(in), "ArenaProgress");
         matchesPerArena = lobby.at("matchesPerArena").get<std::vector<int>>();
         levelOrder = lobby.at("levelOrderByGlobalMatch").get<std::vector<int>>();
     }

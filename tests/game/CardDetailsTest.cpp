@@ -132,11 +132,11 @@ TEST(CardLevels, ACardAtItsMaximumShowsMaxAndIsNeitherSoldNorOffered) {
     ASSERT_TRUE(l.Tap("tabHeroes"));
     ASSERT_TRUE(l.Tap("heroesBoard/heroBtnWizard"));
     l.Seconds(0.5f);
-    auto* label = game::LobbyManager::FindLabelOnButton(&l.Id("pageWizard/card0/btn"));
+    auto* label = game::CardShop::FindLabelOnButton(&l.Id("pageWizard/card0/btn"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text, "MAX");
     l.Tap("pageWizard/card0/btn");
-    l.lobby().UpgradeCard("Wizard", 0);
+    l.shop().UpgradeCard("Wizard", 0);
     EXPECT_EQ(l.prefs().GetInt("wiz_dagger_level", 0), 3) << "a card at its maximum is not sold";
     EXPECT_EQ(l.Gold(), 100000);
     ASSERT_TRUE(l.Tap("pageWizard/card0/art"));
@@ -186,7 +186,7 @@ TEST(CardDetails, TappingACardOnAHeroPageOpensItsDetails) {
     EXPECT_EQ(text(details->damageTxt), "Damage per hit: " + std::to_string(Card(*l.rt, "wiz_dagger").baseDmg));
     EXPECT_EQ(text(details->volleyTxt), "Level 2: 4 daggers a volley");
     EXPECT_EQ(text(details->nextVolleyTxt), "Level 3: 5 daggers a volley (+1 dagger)");
-    game::LobbyManager& lobby = l.lobby();
+    game::CardShop& lobby = l.shop();
     EXPECT_EQ(text(details->priceTxt), "Level 3 costs " + std::to_string(lobby.GetUpgradePrice(2)) + " gold");
     EXPECT_EQ(l.prefs().GetInt("gold", 0), 1000) << "looking costs nothing";
     ASSERT_TRUE(l.Tap("cardDetails/detailsClose"));

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "Scripts/battle/GameManager.h"
-#include "Scripts/lobby/LobbyManager.h"
 #include "app/FrameLoop.h"
 #include "app/RunChecks.h"
 #include "engine/core/Runtime.h"
@@ -43,11 +42,7 @@ void PushKey(SDL_Keycode key) {
 /// A fresh player's store (the lobby's first-run defaults), ready for a battle.
 std::unique_ptr<engine::Runtime> FreshPlayer(const std::string& saveDir = "") {
     auto rt = testing_support::MakeGameRuntime(5, saveDir);
-    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "Lobby", "components": [{"type": "LobbyManager"}]}]})",
-                                      "LobbyStart");
-    auto* lobby = rt->activeScene()->FindObjectOfType<game::LobbyManager>();
-    lobby->EnsureDefaults_OnlyFirstUnlocked();
-    lobby->EnsureProgressDefaults();
+    testing_support::SeedFirstLobbyVisit(*rt);
     return rt;
 }
 

@@ -13,13 +13,13 @@ bool Shown(Lobby& l, const std::string& id) { return l.Id(id).activeSelf(); }
 TEST(LobbyBadges, ShowWhereAnUpgradeIsAffordableAndFollowTheGold) {
     // The first upgrade of a level-1 card costs the lobby's price for it (read from the data).
     Lobby l([](engine::Prefs& p) { p.SetInt("gold", 0); });
-    const int price = l.lobby().GetUpgradePrice(1);
+    const int price = l.shop().GetUpgradePrice(1);
     ASSERT_GT(price, 0);
-    l.lobby().SetCoins(price - 1);
+    l.shop().SetCoins(price - 1);
     EXPECT_FALSE(Shown(l, "heroesBadge"));
     EXPECT_FALSE(Shown(l, "heroesBoard/badgeInventor"));
 
-    l.lobby().SetCoins(price);
+    l.shop().SetCoins(price);
     EXPECT_TRUE(Shown(l, "heroesBadge"));
     EXPECT_TRUE(Shown(l, "heroesBoard/badgeInventor"));
     EXPECT_TRUE(Shown(l, "heroesBoard/badgeWizard"));
@@ -27,13 +27,13 @@ TEST(LobbyBadges, ShowWhereAnUpgradeIsAffordableAndFollowTheGold) {
 
     // Only the Wizard's card is cheap enough once the Inventor's has gone up.
     l.prefs().SetInt("inv_bee_level", 5);
-    l.lobby().UpdateCurrencyBars();
+    l.shop().UpdateCurrencyBars();
     EXPECT_FALSE(Shown(l, "heroesBoard/badgeInventor"));
     EXPECT_TRUE(Shown(l, "heroesBoard/badgeWizard"));
     EXPECT_TRUE(Shown(l, "heroesBadge"));
 
     // Spending it clears them.
-    l.lobby().Spend(price);
+    l.shop().Spend(price);
     EXPECT_FALSE(Shown(l, "heroesBoard/badgeWizard"));
     EXPECT_FALSE(Shown(l, "heroesBadge"));
 }

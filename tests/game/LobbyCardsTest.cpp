@@ -25,7 +25,7 @@ namespace {
 
 /// The key of a hero's card at a position of its list (data/heroes.json).
 std::string KeyAt(const Lobby& l, const char* hero, size_t i) {
-    const auto* keys = game::CardKeys::Find(l.lobby().cardPrefKeys, hero);
+    const auto* keys = game::CardKeys::Find(l.shop().cardPrefKeys, hero);
     return keys && i < keys->size() ? (*keys)[i] : std::string();
 }
 
@@ -54,7 +54,7 @@ CardView View(const Lobby& l, const std::string& key) {
     return {ui->lockIcon->activeSelf(),
             ui->lvlTxt->gameObject().activeSelf(),
             ui->lvlTxt->text,
-            game::LobbyManager::FindLabelOnButton(btn)->text,
+            game::CardShop::FindLabelOnButton(btn)->text,
             btn->GetComponent<engine::Button>()->interactable,
             group ? group->alpha : 1.f};
 }
@@ -69,8 +69,8 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
     Lobby l;
     auto& p = l.prefs();
     // Each hero's first card unlocked at level 1, its others locked at 0.
-    ASSERT_EQ(l.lobby().cardPrefKeys.size(), 3u);
-    for (const game::CardKeyList& hero : l.lobby().cardPrefKeys)
+    ASSERT_EQ(l.shop().cardPrefKeys.size(), 3u);
+    for (const game::CardKeyList& hero : l.shop().cardPrefKeys)
         for (size_t i = 0; i < hero.keys.size(); ++i) {
             const std::string& k = hero.keys[i];
             EXPECT_EQ(p.GetInt(k, -1), i == 0 ? 1 : 0) << k;
@@ -78,7 +78,7 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
         }
     EXPECT_EQ(p.GetInt("Arena_Index", -1), 0);
     EXPECT_EQ(p.GetInt("Arena_Match_Index", -1), 0);
-    EXPECT_EQ(p.GetInt("battlesTotal", -1), l.lobby().matchesPerArena[0]);
+    EXPECT_EQ(p.GetInt("battlesTotal", -1), l.progress().matchesPerArena[0]);
     EXPECT_EQ(p.GetInt("battlesCompleted", -1), 0);
     for (const char* absent : {"gold", "NextLevelIndex", "gems", "TutorialStart"})
         EXPECT_FALSE(p.HasKey(absent)) << absent;
@@ -91,23 +91,23 @@ TEST(LobbyDefaults, FreshStoreGetsExactlyTheFirstRunValues) {
 
     EXPECT_EQ(l.Id("coinsTxt").GetComponent<engine::Text>()->text, "0");
     EXPECT_EQ(l.Id("arena0/areaTxt").GetComponent<engine::Text>()->text,
-              "1/" + std::to_string(l.lobby().matchesPerArena[0]));
+              "1/" + std::to_string(l.progress().matchesPerArena[0]));
     EXPECT_TRUE(l.Id("arena0").activeSelf());
     EXPECT_FALSE(l.Id("arena1").activeSelf());
 
     // Each hero page: the first card unlocked at level 1, the rest locked with their unlock prices.
     for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
         l.lobby().ShowHeroPage(hero);
-        const auto* keys = game::CardKeys::Find(l.lobby().cardPrefKeys, hero);
+        const auto* keys = game::CardKeys::Find(l.shop().cardPrefKeys, hero);
         for (int i = 0; i < 4; ++i) {
-            const int price = i == 0 ? l.lobby().GetUpgradePrice(1) : l.lobby().GetUnlockPrice(hero, i);
+            const int price = i == 0 ? l.shop().GetUpgradePrice(1) : l.shop().GetUnlockPrice(hero, i);
             CardView v = View(l, (*keys)[i]);
             // The widget at position i shows the hero's card i of data/heroes.json: its picture and its name.
             const game::CardSO* card = l.rt->assets().Find<game::HeroSO>("hero", hero)->heroCards[i].get();
             const auto* widget = CardWidget(l, (*keys)[i]).GetComponent<game::UICard>();
-            const auto& widgets = std::string(hero) == "Inventor" ? l.lobby().inventorCards
-                                  : std::string(hero) == "Wizard" ? l.lobby().wizardCards
-                                                                  : l.lobby().samuraiCards;
+            const auto& widgets = std::string(hero) == "Inventor" ? l.shop().inventorCards
+                                  : std::string(hero) == "Wizard" ? l.shop().wizardCards
+                                                                  : l.shop().samuraiCards;
             EXPECT_EQ(widget, widgets.at(static_cast<size_t>(i)).get()) << hero << i;
             EXPECT_EQ(widget->nameTxt->text, card->cardName) << hero << i;
             EXPECT_EQ(widget->detailsBtn->gameObject().GetComponent<engine::Image>()->sprite.get(),
@@ -147,7 +147,7 @@ TEST(LobbyDefaults, StoredValuesAreRepairedOnlyWhereTheRulesSay) {
     l.lobby().ShowHeroPage("Inventor");
     CardView v = View(l, "inv_cog");
     EXPECT_TRUE(v.lockShown);
-    const int cogPrice = l.lobby().GetUnlockPrice("Inventor", 1);
+    const int cogPrice = l.shop().GetUnlockPrice("Inventor", 1);
     EXPECT_EQ(v.price, std::to_string(cogPrice));
     ButtonOf(l, "inv_cog").GetComponent<engine::Button>()->Click();
     EXPECT_EQ(l.Gold(), 400 - cogPrice);
@@ -160,7 +160,7 @@ TEST(LobbyDefaults, ArenaOutsideTheListReadsAndWritesZero) {
         rt->prefs().SetInt("Arena_Index", stored);
         testing_support::LoadFixtureScene(
             *rt,
-            R"({"objects": [{"name": "lobby", "components": [{"type": "LobbyManager", "matchesPerArena": [3, 3, 3]}]}]})");
+            R"({"objects": [{"name": "lobby", "components": [{"type": "ArenaProgress", "matchesPerArena": [3, 3, 3]}]}]})");
         EXPECT_EQ(rt->prefs().GetInt("Arena_Index", -5), 0) << stored;  // corrected when created
         EXPECT_TRUE(rt->log().Contains(engine::LogLevel::Info, "ArenaIndex0"));
     }
@@ -169,9 +169,9 @@ TEST(LobbyDefaults, ArenaOutsideTheListReadsAndWritesZero) {
 TEST(LobbyCards, PricesAffordabilityAndTheUnlockPurchase) {
     // The cog's unlock is one coin out of reach; the bee's first upgrade, cheaper, is not.
     Lobby l;
-    const int unlock = l.lobby().GetUnlockPrice("Inventor", 1), upgrade = l.lobby().GetUpgradePrice(1);
+    const int unlock = l.shop().GetUnlockPrice("Inventor", 1), upgrade = l.shop().GetUpgradePrice(1);
     ASSERT_LT(upgrade, unlock);
-    l.lobby().SetCoins(unlock - 1);
+    l.shop().SetCoins(unlock - 1);
     l.Tap("tabHeroes");
     l.Tap("heroesBoard/heroBtnInventor");
     CardView cog = View(l, "inv_cog");
@@ -186,7 +186,7 @@ TEST(LobbyCards, PricesAffordabilityAndTheUnlockPurchase) {
     EXPECT_EQ(l.Gold(), unlock - 1);
     EXPECT_EQ(l.prefs().GetInt("inv_cog", 0), 0);
 
-    l.lobby().SetCoins(400);
+    l.shop().SetCoins(400);
     l.lobby().ShowHeroPage("Inventor");
     auto* out = dynamic_cast<engine::RecordingAudioOut*>(&l.rt->audio());
     const size_t before = out->Played().size();
@@ -217,14 +217,14 @@ TEST(LobbyCards, UpgradeCostsBaseTimesLevel) {
             p.SetInt("gold", c.gold);
             p.SetInt("wiz_dagger_level", c.level);
         });
-        l.lobby().upgradePriceBase = c.base;
+        l.shop().upgradePriceBase = c.base;
         l.lobby().ShowHeroPage("Wizard");
         EXPECT_EQ(View(l, "wiz_dagger").price, std::to_string(c.price)) << c.base;
         ButtonOf(l, "wiz_dagger").GetComponent<engine::Button>()->Click();
         EXPECT_EQ(l.Gold(), c.gold - c.price) << c.base;
         EXPECT_EQ(l.prefs().GetInt("wiz_dagger_level", 0), c.level + 1) << c.base;
         EXPECT_EQ(View(l, "wiz_dagger").level, std::to_string(c.level + 1)) << c.base;
-        EXPECT_EQ(l.Messages().back(), game::LobbyManager::TransactionText("Level Up!", -c.price));
+        EXPECT_EQ(l.Messages().back(), game::LobbyMessages::TransactionText("Level Up!", -c.price));
         EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Info, "Dont Upgrade"));
     }
 }
@@ -241,7 +241,7 @@ TEST(LobbyCards, RefusalsWriteNothing) {
     EXPECT_EQ(l.prefs().GetInt(second, 0), 0);
     EXPECT_EQ(l.Messages(), std::vector<std::string>{"Not enough coins!"});
     auto* label = l.rt->activeScene()->FindObject("message")->GetComponentInChildren<engine::Text>(true);
-    EXPECT_EQ(label->color, game::LobbyManager::redWarn);
+    EXPECT_EQ(label->color, game::LobbyMessages::redWarn);
     EXPECT_FLOAT_EQ(hammer.localScale().x, 1.f);  // the pulse starts from 1
     l.Seconds(0.05f);
     EXPECT_GT(hammer.localScale().x, 1.f);
@@ -249,7 +249,7 @@ TEST(LobbyCards, RefusalsWriteNothing) {
     EXPECT_FLOAT_EQ(hammer.localScale().x, 1.f);
 
     // By position: too little gold, an index off the list, an unknown hero's list, an already unlocked card.
-    auto& lobby = l.lobby();
+    auto& lobby = l.shop();
     lobby.UnlockCard("Samurai", 3);   // its unlock price is out of reach
     lobby.UpgradeCard("Samurai", 0);  // and so is the upgrade
     lobby.UnlockCard("Samurai", 4);
@@ -269,7 +269,7 @@ TEST(LobbyCards, RefusalsWriteNothing) {
 
 TEST(LobbyCards, FreeUnlocksAndRepairedPriceLists) {
     Lobby l;
-    auto& lobby = l.lobby();
+    auto& lobby = l.shop();
     lobby.wizardUnlockPrices = {0, -5, 0, 40};
     lobby.inventorUnlockPrices = {10, 20, 30};
     lobby.samuraiUnlockPrices = {50, 60, 70, 80};
@@ -283,7 +283,7 @@ TEST(LobbyCards, FreeUnlocksAndRepairedPriceLists) {
     EXPECT_EQ(l.prefs().GetInt("wiz_stone_level", 0), 1);
     EXPECT_EQ(l.Gold(), 0);
     EXPECT_EQ(l.Messages(), std::vector<std::string>{"Unlocked!"});
-    EXPECT_EQ(lobby.ActivePage(), l.Id("pageWizard").GetComponent<engine::RectTransform>());
+    EXPECT_EQ(l.lobby().ActivePage(), l.Id("pageWizard").GetComponent<engine::RectTransform>());
 }
 
 TEST(LobbyCards, SamuraiButtonOpensFromLevelIndexSeven) {
@@ -343,7 +343,7 @@ TEST(LobbyCardPrices, AtTheEdgeOfTheIntRangePricesStayPositiveAndLevelsNeverDrop
             p.SetInt("inv_bee_level", c.level);
             p.SetInt("gold", c.gold);
         });
-        l.lobby().upgradePriceBase = c.base;
+        l.shop().upgradePriceBase = c.base;
         // The price arithmetic alone: a card whose damage never grows never reaches a maximum, and no lead holds
         // it beside its locked partners.
         l.rt->assets().Find<game::CardSO>("card", "inv_bee")->damageGrowth = 0;
@@ -354,7 +354,7 @@ TEST(LobbyCardPrices, AtTheEdgeOfTheIntRangePricesStayPositiveAndLevelsNeverDrop
         EXPECT_EQ(v.level, std::to_string(c.level));
         EXPECT_EQ(v.price, c.price);
         EXPECT_EQ(v.interactable, c.affordable);
-        EXPECT_EQ(l.lobby().GetUpgradePrice(c.level), std::stoi(c.price));
+        EXPECT_EQ(l.shop().GetUpgradePrice(c.level), std::stoi(c.price));
 
         ButtonOf(l, "inv_bee").GetComponent<engine::Button>()->Click();  // also when the button is dimmed
         EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.levelAfter);
@@ -366,7 +366,7 @@ TEST(LobbyCardPrices, AtTheEdgeOfTheIntRangePricesStayPositiveAndLevelsNeverDrop
         // The purchase entered by position follows the same rule.
         l.prefs().SetInt("gold", c.gold);
         l.prefs().SetInt("inv_bee_level", c.level);
-        l.lobby().UpgradeCard("Inventor", 0);
+        l.shop().UpgradeCard("Inventor", 0);
         EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.levelAfter);
         EXPECT_EQ(l.Gold(), c.goldAfter);
     }
@@ -397,8 +397,8 @@ TEST(LobbyCardLead, ACardLeadingItsDeckByTheLeadSellsNothingUntilTheWeakestRises
             p.SetInt("inv_sword", c.sword > 0 ? 1 : 0);
             p.SetInt("inv_sword_level", c.sword);
         });
-        if (c.unlockCog) l.lobby().UnlockCard("Inventor", 1);
-        EXPECT_EQ(l.lobby().IsHeldCard("Inventor", c.bee), c.held);
+        if (c.unlockCog) l.shop().UnlockCard("Inventor", 1);
+        EXPECT_EQ(l.shop().IsHeldCard("Inventor", c.bee), c.held);
         l.lobby().ShowHeroPage("Inventor");
         CardView v = View(l, "inv_bee");
         EXPECT_EQ(v.price == game::CardInfo::HeldText, c.held) << v.price;
@@ -408,7 +408,7 @@ TEST(LobbyCardLead, ACardLeadingItsDeckByTheLeadSellsNothingUntilTheWeakestRises
         ButtonOf(l, "inv_bee").GetComponent<engine::Button>()->Click();
         EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.held ? c.bee : c.bee + 1);
         if (c.held) {
-            l.lobby().UpgradeCard("Inventor", 0);
+            l.shop().UpgradeCard("Inventor", 0);
             EXPECT_EQ(l.prefs().GetInt("inv_bee_level"), c.bee) << "held: neither way buys";
             EXPECT_EQ(l.Gold(), gold);
 

@@ -13,7 +13,10 @@
 
 #include "Scripts/shared/Calendar.h"
 #include "Scripts/lobby/DailyReward.h"
+#include "Scripts/lobby/ArenaProgress.h"
+#include "Scripts/lobby/CardShop.h"
 #include "Scripts/lobby/LobbyManager.h"
+#include "Scripts/lobby/LobbyMessages.h"
 #include "Scripts/lobby/TutorialManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/prefs/Prefs.h"
@@ -50,7 +53,11 @@ struct Lobby {
         testing_support::Step(*rt);
     }
     engine::Prefs& prefs() const { return rt->prefs(); }
+    /// The lobby's parts: its pages, its shop of cards, its arena progress and its messages.
     game::LobbyManager& lobby() const { return *rt->activeScene()->FindObjectOfType<game::LobbyManager>(); }
+    game::CardShop& shop() const { return *rt->activeScene()->FindObjectOfType<game::CardShop>(); }
+    game::ArenaProgress& progress() const { return *rt->activeScene()->FindObjectOfType<game::ArenaProgress>(); }
+    game::LobbyMessages& messages() const { return *rt->activeScene()->FindObjectOfType<game::LobbyMessages>(); }
     game::TutorialManager* tutorial() const { return game::TutorialManager::Instance(*rt); }
     engine::GameObject& Id(const std::string& id) const {
         engine::GameObject* go = testing_support::FindById(*rt, id);

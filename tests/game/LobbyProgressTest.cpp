@@ -5,17 +5,22 @@
 #include <climits>
 #include <fstream>
 
+#include "Scripts/lobby/ArenaProgress.h"
+#include "Scripts/lobby/CardShop.h"
 #include "Scripts/lobby/LeaderboardManager.h"
+#include "Scripts/lobby/LobbyMessages.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "tests/game/LobbyFixture.h"
 
 using game::LobbyManager;
+using game::LobbyMessages;
 using lobby_test::Lobby;
 
 namespace {
 
-/// A lobby controller alone with a gold label, one progress label and three arena boards, on a seeded store.
+/// The lobby's parts alone with a gold label, one progress label and three arena boards,
+/// on a seeded store.
 struct ProgressFixture {
     std::unique_ptr<engine::Runtime> rt = testing_support::MakeGameRuntime(1);
 
@@ -31,14 +36,19 @@ struct ProgressFixture {
                 {"name": "b0", "id": "b0", "components": [{"type": "RectTransform"}]},
                 {"name": "b1", "id": "b1", "components": [{"type": "RectTransform"}]},
                 {"name": "b2", "id": "b2", "components": [{"type": "RectTransform"}]}]},
-            {"name": "lobby", "components": [{"type": "LobbyManager", "matchesPerArena": )" +
+            {"name": "lobby", "components": [{"type": "ArenaProgress", "matchesPerArena": )" +
                                                 matches + R"(, "levelOrderByGlobalMatch": )" + levelOrder + R"(,
-                "areaTxt": ["#label"], "arenaBoards": ["#b0", "#b1", "#b2"], "coinsTxt": "#gold",
-                "messageTemplate": "template:lobby/message"}]}]})");
+                "areaTxt": ["#label"], "arenaBoards": ["#b0", "#b1", "#b2"]},
+                {"type": "CardShop", "coinsTxt": "#gold", "inventorUnlockPrices": [0, 0, 0, 0],
+                 "wizardUnlockPrices": [0, 0, 0, 0], "samuraiUnlockPrices": [0, 0, 0, 0], "upgradePriceBase": 0},
+                {"type": "LobbyManager"},
+                {"type": "LobbyMessages", "messageTemplate": "template:lobby/message", "canvas": "#canvas"}]}]})");
         testing_support::Step(*rt);
     }
     engine::Prefs& prefs() const { return rt->prefs(); }
-    LobbyManager& lobby() const { return *rt->activeScene()->FindObjectOfType<LobbyManager>(); }
+    game::ArenaProgress& progress() const { return *rt->activeScene()->FindObjectOfType<game::ArenaProgress>(); }
+    game::CardShop& shop() const { return *rt->activeScene()->FindObjectOfType<game::CardShop>(); }
+    game::LobbyMessages& messages() const { return *rt->activeScene()->FindObjectOfType<game::LobbyMessages>(); }
     std::string Label() const { return testing_support::FindById(*rt, "label")->GetComponent<engine::Text>()->text; }
     bool BoardShown(int i) const {
         const char* ids[] = {"b0", "b1", "b2"};
@@ -83,7 +93,7 @@ TEST(LobbyProgress, AdvanceAcrossArenaBoundaries) {
         EXPECT_EQ(f.Label(), c.labelBefore);
         EXPECT_TRUE(f.BoardShown(c.arena));
         f.rt->log().ClearCaptured();
-        f.lobby().OnClickAdvanceMatch();
+        f.progress().OnClickAdvanceMatch();
         EXPECT_EQ(f.Stored(), c.after);
         EXPECT_EQ(f.prefs().GetInt("battlesCompleted", -1), c.completed);
         EXPECT_EQ(f.prefs().GetInt("battlesTotal", -1), c.total);
@@ -99,7 +109,7 @@ TEST(LobbyProgress, AdvanceAcrossArenaBoundaries) {
             c.logLine ? 1 : 0);
     }
     ProgressFixture f("[3, 5]", 0, 2);
-    f.lobby().AdvanceMatchProgress();
+    f.progress().AdvanceMatchProgress();
     EXPECT_TRUE(f.rt->log().Contains(engine::LogLevel::Info,
                                      "[LobbyManager] Advancing match progress: Arena 0 Match 2 -> 3 (of 3)"));
 }
@@ -108,7 +118,7 @@ TEST(LobbyProgress, SettersClampAndResetKeepsEverythingElse) {
     ProgressFixture f("[3, 5]", 1, 3);
     f.prefs().SetInt("gold", 77);
     f.prefs().SetInt("NextLevelIndex", 4);
-    auto& lobby = f.lobby();
+    auto& lobby = f.progress();
     lobby.SetProgress(9, 99);
     EXPECT_EQ(f.Stored(), (std::pair<int, int>{1, 4}));
     lobby.SetMatchIndex(-3);
@@ -144,10 +154,10 @@ TEST(LobbyProgress, AnnouncedLevel) {
                           Case{"[3, 5]", 0, 1, kEight, 8}, Case{"[10]", 0, 2, "[]", 2},  // no table: the match
                           Case{"[3, 5]", 1, 0, "[0, 0, 0, 9, 0, 0, 0, 0]", 0, true, 4}}) {
         ProgressFixture f(c.matches, c.arena, c.match, c.order);
-        if (c.cutTo >= 0) f.lobby().levelOrderByGlobalMatch.resize(static_cast<size_t>(c.cutTo));
-        if (c.negativeLast) f.lobby().levelOrderByGlobalMatch.back() = -4;
-        EXPECT_EQ(f.lobby().ComputeAndStoreNextLevelIndex(), c.level) << c.order;
-        f.lobby().OnClickPlay();
+        if (c.cutTo >= 0) f.progress().levelOrderByGlobalMatch.resize(static_cast<size_t>(c.cutTo));
+        if (c.negativeLast) f.progress().levelOrderByGlobalMatch.back() = -4;
+        EXPECT_EQ(f.progress().ComputeAndStoreNextLevelIndex(), c.level) << c.order;
+        f.progress().OnClickPlay();
         EXPECT_EQ(f.LastMessage(), "Starting Level " + std::to_string(c.level + 1));
         EXPECT_EQ(f.Stored(), (std::pair<int, int>{c.arena, c.match}));  // nothing stored
         EXPECT_EQ(f.rt->activeScene()->name(), "Fixture");
@@ -156,32 +166,32 @@ TEST(LobbyProgress, AnnouncedLevel) {
 
 TEST(LobbyMessages, TextIsOneLineAtTheCentreOfTheGoldCanvas) {
     ProgressFixture f("[10]", 0, 0);
-    auto& lobby = f.lobby();
-    lobby.ShowMessage("two\nwords\tand\r\nmore", LobbyManager::greenOK);
+    auto& lobby = f.messages();
+    lobby.ShowMessage("two\nwords\tand\r\nmore", LobbyMessages::greenOK);
     engine::GameObject* msg = f.rt->activeScene()->FindObject("message");
     ASSERT_NE(msg, nullptr);
     auto* label = msg->GetComponentInChildren<engine::Text>(true);
     EXPECT_EQ(label->text, "two words and  more");
-    EXPECT_EQ(label->color, LobbyManager::greenOK);
+    EXPECT_EQ(label->color, LobbyMessages::greenOK);
     EXPECT_FALSE(label->wrap);
     EXPECT_EQ(label->maxVisibleLines, 1);
-    EXPECT_EQ(label->outlineColor, LobbyManager::whiteShadow);
+    EXPECT_EQ(label->outlineColor, LobbyMessages::whiteShadow);
     EXPECT_EQ(msg->parent(), testing_support::FindById(*f.rt, "canvas"));
     auto* rect = msg->GetComponent<engine::RectTransform>();
     EXPECT_EQ(rect->anchoredPosition().x, 0);
     EXPECT_EQ(rect->anchoredPosition().y, 0);
 
-    EXPECT_EQ(LobbyManager::TransactionText("Level Up!", 0), "Level Up!");
-    EXPECT_EQ(LobbyManager::TransactionText("Level Up!", 200), "+200  \u2022  Level Up!");
-    EXPECT_EQ(LobbyManager::TransactionText("Unlocked!", -150), "-150  \u2022  Unlocked!");
-    EXPECT_EQ(LobbyManager::TransactionText("x", INT_MIN), "-2147483648  \u2022  x");
+    EXPECT_EQ(LobbyMessages::TransactionText("Level Up!", 0), "Level Up!");
+    EXPECT_EQ(LobbyMessages::TransactionText("Level Up!", 200), "+200  \u2022  Level Up!");
+    EXPECT_EQ(LobbyMessages::TransactionText("Unlocked!", -150), "-150  \u2022  Unlocked!");
+    EXPECT_EQ(LobbyMessages::TransactionText("x", INT_MIN), "-2147483648  \u2022  x");
 
-    lobby.SetCoins(-5);
+    f.shop().SetCoins(-5);
     EXPECT_EQ(f.prefs().GetInt("gold", -1), 0);
     EXPECT_EQ(testing_support::FindById(*f.rt, "gold")->GetComponent<engine::Text>()->text, "0");
 
     lobby.messageTemplate = {};
-    lobby.ShowMessage("lost", LobbyManager::redWarn);
+    lobby.ShowMessage("lost", LobbyMessages::redWarn);
     EXPECT_TRUE(f.rt->log().Contains(engine::LogLevel::Warning, "message template is not assigned"));
 }
 
@@ -191,7 +201,7 @@ TEST(LobbyMessages, ASaveThatCannotBeWrittenIsToldOncePerRun) {
     Lobby l({}, dir + "/file/saves");
     EXPECT_EQ(l.Messages(), std::vector<std::string>{"Progress will not be saved"});
     auto* label = l.rt->activeScene()->FindObject("message")->GetComponentInChildren<engine::Text>(true);
-    EXPECT_EQ(label->color, LobbyManager::redWarn);
+    EXPECT_EQ(label->color, LobbyMessages::redWarn);
     l.Enter();  // back from a battle: the player has been told
     EXPECT_TRUE(l.Messages().empty());
 
@@ -208,9 +218,9 @@ TEST(LobbyMessages, FadeTimes) {
     for (Case c : {Case{0, 0.9f, 1, 0.9f + 0.35f}, Case{0, -1, -1, 0.35f}, Case{0.15f, 0.9f, 1.f / 60 / 0.15f, 1.4f}}) {
         SCOPED_TRACE(std::to_string(c.fadeIn) + " " + std::to_string(c.hold));
         ProgressFixture f("[10]", 0, 0);
-        f.lobby().messageFadeIn = c.fadeIn;
-        f.lobby().messageHold = c.hold;
-        f.lobby().ShowMessage("hi", LobbyManager::greenOK);
+        f.messages().messageFadeIn = c.fadeIn;
+        f.messages().messageHold = c.hold;
+        f.messages().ShowMessage("hi", LobbyMessages::greenOK);
         engine::GameObject* msg = f.rt->activeScene()->FindObject("message");
         auto* group = msg->GetComponent<engine::CanvasGroup>();
         EXPECT_EQ(group->alpha, 0);
@@ -237,11 +247,11 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
     };
     for (Case c : {Case{0.9f, 1.12f, 0.9f, 1.12f}, Case{0, 0.5f, 0.01f, 1.f}}) {
         ProgressFixture f("[10]", 0, 0);
-        f.lobby().popStartScale = c.start;
-        f.lobby().popPeakScale = c.peak;
+        f.messages().popStartScale = c.start;
+        f.messages().popPeakScale = c.peak;
         engine::GameObject* board = testing_support::FindById(*f.rt, "b2");
         board->SetActive(false);
-        f.lobby().PopOpen(board);
+        f.messages().PopOpen(board);
         EXPECT_TRUE(board->activeSelf());
         EXPECT_FLOAT_EQ(board->localScale().x, c.firstScale);
         float maxScale = 0;
@@ -275,7 +285,7 @@ TEST(LobbyPages, PopTweenLimitsAndPageSwitching) {
     EXPECT_TRUE(l.Id("pageWizard").activeSelf());
     EXPECT_EQ(l.lobby().ActivePage(), l.Id("pageWizard").GetComponent<engine::RectTransform>());
     EXPECT_EQ(color("tabHeroes"), LobbyManager::focusedColor);
-    l.lobby().ShowMessage("on the page", LobbyManager::greenOK);
+    l.messages().ShowMessage("on the page", LobbyMessages::greenOK);
     EXPECT_EQ(l.rt->activeScene()->FindObject("message")->parent(), &l.Id("pageWizard"));
     l.Tap("tabBattle");
     EXPECT_FALSE(l.Id("pageWizard").activeSelf());

@@ -9,7 +9,6 @@
 #include "Scripts/AutoPlayer.h"
 #include "Scripts/lobby/DailyReward.h"
 #include "Scripts/battle/GameManager.h"
-#include "Scripts/lobby/LobbyManager.h"
 #include "Scripts/battle/UIManager.h"
 #include "engine/audio/AudioOut.h"
 #include "tests/game/LobbyFixture.h"
@@ -27,11 +26,7 @@ long long Count(engine::Runtime& rt, const std::string& file) {
 
 TEST(MomentSounds, AWonBattleRingsItsFanfareAStarEachCoinsAndHits) {
     auto rt = testing_support::MakeGameRuntime(7);
-    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "Lobby", "components": [{"type": "LobbyManager"}]}]})",
-                                      "LobbyStart");
-    auto* lobby = rt->activeScene()->FindObjectOfType<game::LobbyManager>();
-    lobby->EnsureDefaults_OnlyFirstUnlocked();
-    lobby->EnsureProgressDefaults();
+    testing_support::SeedFirstLobbyVisit(*rt);
     rt->AddService(std::make_unique<game::AutoPlayer>(*rt, game::AutoPlayer::Policy::First));
     rt->LoadSceneNow("Game");
     game::GameManager* gm = nullptr;

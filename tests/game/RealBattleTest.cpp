@@ -16,7 +16,6 @@
 #include "Scripts/enemies/EnemyBehaviour.h"
 #include "Scripts/battle/GameManager.h"
 #include "Scripts/battle/LevelManager.h"
-#include "Scripts/lobby/LobbyManager.h"
 #include "Scripts/battle/RockBedManager.h"
 #include "Scripts/battle/UIManager.h"
 #include "engine/analytics/Analytics.h"
@@ -45,11 +44,7 @@ const std::vector<engine::AnalyticsEvent>& Events(engine::Runtime& rt) {
 /// A runtime on the real data whose store holds what the lobby writes on its first start, with the built-in player.
 std::unique_ptr<engine::Runtime> FirstRunBattle(uint64_t seed, game::AutoPlayer::Policy policy) {
     auto rt = testing_support::MakeGameRuntime(seed);
-    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "Lobby", "components": [{"type": "LobbyManager"}]}]})",
-                                      "LobbyStart");
-    auto* lobby = rt->activeScene()->FindObjectOfType<game::LobbyManager>();
-    lobby->EnsureDefaults_OnlyFirstUnlocked();
-    lobby->EnsureProgressDefaults();
+    testing_support::SeedFirstLobbyVisit(*rt);
     rt->AddService(std::make_unique<game::AutoPlayer>(*rt, policy));
     return rt;
 }

@@ -9,6 +9,8 @@
 #include "Scripts/attacks/HeroCards.h"
 #include "Scripts/attacks/HeroSO.h"
 #include "Scripts/battle/LevelManager.h"
+#include "Scripts/lobby/ArenaProgress.h"
+#include "Scripts/lobby/CardShop.h"
 #include "Scripts/battle/Wave.h"
 #include "Scripts/lobby/LobbyManager.h"
 #include "Scripts/shared/CardKeys.h"
@@ -118,18 +120,23 @@ class FirstRun : public ::testing::Test {
 protected:
     void SetUp() override {
         rt = testing_support::MakeGameRuntime();  // the heroes' cards are the data's
-        testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "lobby", "components": [{"type": "LobbyManager"}]}]})");
-        lobby = rt->activeScene()->FindObjectOfType<LobbyManager>();
+        testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "lobby", "components": [
+            {"type": "CardShop", "inventorUnlockPrices": [0, 0, 0, 0], "wizardUnlockPrices": [0, 0, 0, 0],
+             "samuraiUnlockPrices": [0, 0, 0, 0], "upgradePriceBase": 0},
+            {"type": "ArenaProgress", "matchesPerArena": [10]}]}]})");
+        shop = rt->activeScene()->FindObjectOfType<CardShop>();
+        progress = rt->activeScene()->FindObjectOfType<ArenaProgress>();
         prefs = &rt->prefs();
     }
     std::unique_ptr<engine::Runtime> rt;
-    LobbyManager* lobby = nullptr;
+    CardShop* shop = nullptr;
+    ArenaProgress* progress = nullptr;
     engine::Prefs* prefs = nullptr;
 };
 
 TEST_F(FirstRun, FreshInstallWritesExactlyTheDefaults) {
-    lobby->EnsureDefaults_OnlyFirstUnlocked();
-    lobby->EnsureProgressDefaults();
+    shop->EnsureDefaults_OnlyFirstUnlocked();
+    progress->EnsureProgressDefaults();
     // Each hero's first card (data/heroes.json) unlocked at level 1, its others locked at 0.
     const auto table = HeroCards::LobbyTable(rt->assets());
     ASSERT_EQ(table.size(), 3u);
@@ -155,17 +162,16 @@ TEST_F(FirstRun, RepairsFirstCardsAndLeavesStoredValues) {
     prefs->SetInt("inv_bee_level", 5);
     prefs->SetInt("wiz_ring", 1);  // unlocked, level never written
     prefs->SetInt("sam_hammer_level", 3);
-    lobby->matchesPerArena.clear();
-    lobby->EnsureDefaults_OnlyFirstUnlocked();
-    lobby->EnsureProgressDefaults();
+    progress->matchesPerArena = {7, 10};  // the first arena's matches are the battles to go
+    shop->EnsureDefaults_OnlyFirstUnlocked();
+    progress->EnsureProgressDefaults();
     EXPECT_EQ(prefs->GetInt("wiz_dagger"), 1);
     EXPECT_EQ(prefs->GetInt("wiz_dagger_level"), 1);
     EXPECT_EQ(prefs->GetInt("inv_bee_level"), 5);
     EXPECT_EQ(prefs->GetInt("wiz_ring"), 1);
     EXPECT_EQ(prefs->GetInt("wiz_ring_level", -1), 0);
     EXPECT_EQ(prefs->GetInt("sam_hammer_level"), 3);
-    EXPECT_EQ(lobby->matchesPerArena, std::vector<int>{10});
-    EXPECT_EQ(prefs->GetInt("battlesTotal"), 10);
+    EXPECT_EQ(prefs->GetInt("battlesTotal"), 7);
 }
 
 TEST(CardKeys, SchemeAndClampedLevels) {

@@ -124,7 +124,7 @@ TEST(SimulatorOptions, ALevelIsPlacedInTheArenaAndMatchThatPlayIt) {
         int level, arena, match, matches;
     };
     auto rt = MakeRuntime();
-    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "lobby", "components": [{"type": "LobbyManager",
+    testing_support::LoadFixtureScene(*rt, R"({"objects": [{"name": "lobby", "components": [{"type": "ArenaProgress",
         "matchesPerArena": [2, 3, 1], "levelOrderByGlobalMatch": [1, 0, 2, 3, 4, 5]}]}]})",
                                       "Lobby");
     for (const Case& c : {Case{1, 0, 0, 2}, Case{0, 0, 1, 2}, Case{2, 1, 0, 3}, Case{4, 1, 2, 3}, Case{5, 2, 0, 1},

@@ -40,7 +40,7 @@ TEST(StoredCounters, ACounterBelowZeroReadsAsZeroWithOneWarning) {
     EXPECT_EQ(l.prefs().GetInt("NextLevelIndex"), 0);
     EXPECT_EQ(l.prefs().GetInt("inv_cog_level"), 0);
     EXPECT_EQ(l.prefs().GetInt("Deck_Wizard_Active"), -1);
-    EXPECT_EQ(l.lobby().coinsTxt->text, "0");
+    EXPECT_EQ(l.shop().coinsTxt->text, "0");
     EXPECT_TRUE(l.rt->log().Contains(engine::LogLevel::Warning, "[Progress] 'gold' holds -2147483648, below 0"));
     int warnings = 0;
     for (const auto& e : l.rt->log().Captured())
@@ -62,11 +62,11 @@ TEST(StoredCounters, AnyUnlockFlagButZeroIsUnlockedAndAnUnlockNeverLowersALevel)
         p.SetInt("gold", 100000);
     });
     EXPECT_TRUE(game::CardKeys::IsUnlocked(l.prefs(), "inv_cog"));
-    l.lobby().UpgradeCard("Inventor", 1);  // the lobby's position of inv_cog
+    l.shop().UpgradeCard("Inventor", 1);  // the lobby's position of inv_cog
     EXPECT_EQ(l.prefs().GetInt("inv_cog_level"), 8) << "an unlocked card is upgraded";
-    l.lobby().UnlockCard("Inventor", 1);
+    l.shop().UnlockCard("Inventor", 1);
     EXPECT_EQ(l.prefs().GetInt("inv_cog_level"), 8) << "an unlocked card is not unlocked again";
-    l.lobby().UnlockCard("Inventor", 2);  // inv_sword
+    l.shop().UnlockCard("Inventor", 2);  // inv_sword
     EXPECT_EQ(l.prefs().GetInt("inv_sword"), 1);
     // Never lower than its stored 5; and as a new card it joins at the level of the hero's best card, the cog's 8.
     EXPECT_EQ(l.prefs().GetInt("inv_sword_level"), 8);

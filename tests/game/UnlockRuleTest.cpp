@@ -35,7 +35,7 @@ TEST(UnlockRule, ANewCardJoinsAtTheLevelOfItsHerosBestCard) {
             p.SetInt("wiz_dagger", 1);
             p.SetInt("wiz_dagger_level", 12);  // another hero's cards do not count
         });
-        EXPECT_EQ(l.lobby().JoinLevel("Inventor"), c.joinsAt);
+        EXPECT_EQ(l.shop().JoinLevel("Inventor"), c.joinsAt);
         ASSERT_TRUE(l.Tap("tabHeroes"));
         ASSERT_TRUE(l.Tap("heroesBoard/heroBtnInventor"));
         l.Seconds(0.5f);
@@ -50,7 +50,7 @@ TEST(UnlockRule, ANewCardJoinsAtTheLevelOfItsHerosBestCard) {
             EXPECT_EQ(volley.rfind("Once unlocked: ", 0), 0u) << volley;
         ASSERT_TRUE(l.Tap("cardDetails/detailsClose"));
 
-        const int price = l.lobby().GetUnlockPrice("Inventor", 1);
+        const int price = l.shop().GetUnlockPrice("Inventor", 1);
         ASSERT_TRUE(l.Tap("pageInventor/card1/btn"));
         EXPECT_EQ(l.prefs().GetInt("inv_cog", 0), 1);
         EXPECT_EQ(l.prefs().GetInt("inv_cog_level", 0), c.joinsAt);
@@ -66,7 +66,7 @@ TEST(UnlockRule, ACardNeverJoinsAboveItsOwnMaximum) {
         p.SetInt("inv_bee_level", 9);
     });
     l.rt->assets().Find<game::CardSO>("card", "inv_cog")->maxLevel = 4;
-    l.lobby().UnlockCard("Inventor", 1);
+    l.shop().UnlockCard("Inventor", 1);
     EXPECT_EQ(l.prefs().GetInt("inv_cog_level", 0), 4);
 }
 

@@ -70,14 +70,14 @@ def count(value):
     return first_wave(lambda w: w["enemies"][0].__setitem__("count", value))
 
 
-def lobby(field, value):
+def lobby(field, value, part="CardShop"):
     def fn(scene):
         for o in walk(scene["objects"]):
             for c in o.get("components", []):
-                if c.get("type") == "LobbyManager":
+                if c.get("type") == part:
                     c[field] = value
                     return
-        raise SystemExit("no LobbyManager")
+        raise SystemExit("no " + part)
     return edit("scenes/Lobby.json", fn)
 
 
@@ -191,8 +191,8 @@ CASES = [
     ("wav empty file", lambda d: write(d, "audio/click.wav", "")),
     ("negative unlock price", lobby("wizardUnlockPrices", [0, 150, -250, 350])),
     ("negative upgradePriceBase", lobby("upgradePriceBase", -100)),
-    ("negative matchesPerArena", lobby("matchesPerArena", [10, -1])),
-    ("negative levelOrderByGlobalMatch", lobby("levelOrderByGlobalMatch", [0, 1, -2])),
+    ("negative matchesPerArena", lobby("matchesPerArena", [10, -1], "ArenaProgress")),
+    ("negative levelOrderByGlobalMatch", lobby("levelOrderByGlobalMatch", [0, 1, -2], "ArenaProgress")),
     ("position x 1e39 (float overflow)", lambda d: replace(d, "scenes/Loading.json", "[0, 0, -10]", "[1e39, 0, -10]")),
     ("rotation 1e39", lambda d: replace(d, "scenes/Loading.json", '"position": [0, 0, -10]', '"position": [0, 0, -10], "rotation": 1e39')),
     ("goldAmountMultiplier 1e39", first_wave(lambda w: w.__setitem__("goldAmountMultiplier", 1e39))),

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Scripts/Registry.h"
+#include "Scripts/lobby/ArenaProgress.h"
+#include "Scripts/lobby/CardShop.h"
 #include "engine/data/Loader.h"
 
 namespace testing_support {
@@ -47,6 +49,16 @@ void LoadFixtureScene(engine::Runtime& rt, const std::string& sceneJson, const s
     engine::BuildSceneFromJson(rt, *proto, nlohmann::json::parse(sceneJson), name + ".json");
     rt.AddScenePrototype(name, std::move(proto));
     rt.LoadSceneNow(name);
+}
+
+void SeedFirstLobbyVisit(engine::Runtime& rt) {
+    LoadFixtureScene(rt, R"({"objects": [{"name": "Lobby", "components": [
+        {"type": "ArenaProgress", "matchesPerArena": [10]},
+        {"type": "CardShop", "inventorUnlockPrices": [0, 0, 0, 0], "wizardUnlockPrices": [0, 0, 0, 0],
+         "samuraiUnlockPrices": [0, 0, 0, 0], "upgradePriceBase": 0}]}]})",
+                     "LobbyStart");
+    rt.activeScene()->FindObjectOfType<game::CardShop>()->EnsureDefaults_OnlyFirstUnlocked();
+    rt.activeScene()->FindObjectOfType<game::ArenaProgress>()->EnsureProgressDefaults();
 }
 
 void Step(engine::Runtime& rt, int frames) {

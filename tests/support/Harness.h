@@ -22,6 +22,10 @@ std::unique_ptr<engine::Runtime> MakeGameRuntime(uint64_t seed = 1, const std::s
 /// Builds the objects of a scene JSON text ({"objects": [...]}) and makes it the live scene (woken in listing order).
 void LoadFixtureScene(engine::Runtime& rt, const std::string& sceneJson, const std::string& name = "Fixture");
 
+/// A fresh save as the lobby's first visit leaves it (the first card of each hero, arena 0 of ten matches), written
+/// by the lobby's own parts in a small scene of their own ("LobbyStart"), the live scene afterwards.
+void SeedFirstLobbyVisit(engine::Runtime& rt);
+
 /// Steps n frames.
 void Step(engine::Runtime& rt, int frames = 1);
 
