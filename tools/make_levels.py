@@ -38,8 +38,10 @@ ARENAS = [
     {"levels": 10, "new": [(0, "yeti")], "boss": "yeti_king"},                                               # snow
     {"levels": 10, "new": [(0, "golem")], "boss": "ogre_tyrant"},                                            # volcano
 ]
-# Past the last level the last arena's levels repeat, each pass this much stronger (share of health and attack).
+# Past the last level the last arena's levels repeat, pass p with 1 + STEP p + CURVE p^2 times the campaign's
+# health and attack: the curve keeps pace with decks that grow faster the more gold a late player has earned.
 REPEAT_STRENGTH_STEP = 0.4
+REPEAT_STRENGTH_CURVE = 0.012
 
 # The strength curve. Units arrive about one a second whatever their kind, so a level's unit count sets the
 # battle's length and the mean health of its units how hard each second is: MEAN_HEALTH at level 0, growing by
@@ -51,7 +53,7 @@ GROWTH_PER_LEVEL = 1.033
 HEALTH_SCALE = 1.3
 # Single levels the balance simulator found out of line with their neighbours (a wave mix that hits harder or
 # softer than its health says): their health is scaled by this factor.
-ADJUST = {2: 0.898, 3: 0.824, 4: 0.53, 5: 1.592, 6: 0.529, 7: 0.55, 8: 1.002, 9: 0.915, 10: 0.48, 11: 0.687, 12: 1.376, 13: 1.58, 14: 0.716, 15: 0.503, 16: 2.817, 17: 2.476, 18: 0.774, 19: 1.264, 20: 1.148, 21: 1.433, 22: 0.721, 23: 0.635, 24: 1.146, 25: 1.599, 26: 0.742, 27: 0.849, 28: 1.103, 29: 1.951, 30: 0.706, 31: 0.796, 32: 0.918, 33: 0.98, 34: 0.514, 35: 0.857, 36: 0.98, 37: 0.797, 38: 0.552, 39: 1.041, 40: 0.85, 41: 0.771, 42: 0.717, 43: 0.882, 44: 0.826, 45: 0.661, 46: 0.607, 47: 0.661, 48: 0.771, 49: 1.928}
+ADJUST = {2: 0.898, 3: 0.824, 4: 0.53, 5: 1.592, 6: 0.529, 7: 0.55, 8: 1.002, 9: 0.915, 10: 0.48, 11: 0.687, 12: 1.376, 13: 1.58, 14: 0.716, 15: 0.503, 16: 2.817, 17: 2.476, 18: 0.774, 19: 1.15, 20: 1.148, 21: 1.433, 22: 0.721, 23: 0.635, 24: 0.97, 25: 1.599, 26: 0.742, 27: 0.849, 28: 1.103, 29: 1.951, 30: 0.706, 31: 0.796, 32: 0.918, 33: 0.98, 34: 0.514, 35: 0.857, 36: 0.98, 37: 0.797, 38: 0.552, 39: 1.041, 40: 0.85, 41: 0.771, 42: 0.717, 43: 0.882, 44: 0.826, 45: 0.661, 46: 0.607, 47: 0.661, 48: 0.771, 49: 1.928}
 # Units of a level (the battle's length): FIRST_UNITS at level 0, EARLY_UNITS more over about the first
 # EARLY_LEVELS levels, and UNITS_PER_LEVEL more each level.
 FIRST_UNITS = 5
@@ -76,8 +78,10 @@ MAX_WAVES = 10
 MAX_WAVE_UNITS = 60
 # Health restored by a health-up offer, by arena.
 HEALTH_UP = [100, 150, 200, 250, 300]
-# Escort of the boss: share of the level's health that walks in with it.
+# Escort of the boss: share of the level's health that walks in with it, and the kinds it is made of (a wave
+# theme: "heavy", the arena's big hitters, makes the boss wave the peak of its level).
 BOSS_ESCORT = 0.25
+BOSS_GUARD = "heavy"
 
 # What a wave brings, in turn: a swarm of the weakest kinds, a line of the middle ones, the heaviest, or a mix
 # led by the newest kind.
@@ -196,7 +200,7 @@ def level(index, rng=None):
         share = weights[w] / sum(weights)
         waves.append({"enemies": fill(kinds, count * share, budget * share, theme)})
     if boss:
-        escort = pool[:2]
+        escort = pick(BOSS_GUARD, pool, newest, mean, rng)
         wave = {"enemies": [{"enemy": "enemy:" + ARENAS[arena]["boss"], "count": 1}]}
         wave["enemies"] += fill(escort, units(index) * BOSS_ESCORT, strength * BOSS_ESCORT, "swarm", MAX_WAVE_UNITS - 1)
         waves.append(wave)
@@ -302,6 +306,7 @@ def main(argv):
         camp["levels"] = remade
         camp["repeatLast"] = ARENAS[-1]["levels"]
         camp["repeatStrengthStep"] = REPEAT_STRENGTH_STEP
+        camp["repeatStrengthCurve"] = REPEAT_STRENGTH_CURVE
         if kept:
             print(f"make_levels: --remake dropped {len(kept)} levels made or edited by hand: {kept}")
         made = [{"index": i, "digest": digest(lv)} for i, lv in zip(places, camp["levels"])]
@@ -345,6 +350,7 @@ def main(argv):
             camp["levels"][i] = level(index)
             made.append({"index": index, "digest": digest(camp["levels"][i])})
         camp["repeatStrengthStep"] = REPEAT_STRENGTH_STEP
+        camp["repeatStrengthCurve"] = REPEAT_STRENGTH_CURVE
         write(levels_doc, made)
         if kept:
             print(f"make_levels: kept {len(kept)} level{'' if len(kept) == 1 else 's'} made or edited by hand as they are: {kept} "

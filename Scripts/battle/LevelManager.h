@@ -15,6 +15,7 @@ struct LevelSet {
     std::vector<Level> levels;
     int repeatLast = 0;              // past the last level, the last this many levels repeat (0: the last one)
     float repeatStrengthStep = 0.f;  // share of health and attack the enemies gain with each pass of the repeat
+    float repeatStrengthCurve = 0.f;  // and this share times the pass squared on top: each pass outgrows the last
     /// A set has at least one level, repeats no more levels than it has, and its repeat never weakens.
     void Check(engine::ReadContext& ctx) const;
 };
@@ -26,6 +27,7 @@ public:
     engine::Asset<LevelSet> levelSet;  // where the levels come from when none are authored on the component
     int repeatLast = 0;                // as in LevelSet; taken from the set together with its levels
     float repeatStrengthStep = 0.f;
+    float repeatStrengthCurve = 0.f;
 
     /// The level a counter plays, and how strong its enemies are (1 = as authored).
     struct Choice {
@@ -34,7 +36,8 @@ public:
         int pass = 0;  // the pass of the repeat past the last level (0: the campaign itself)
     };
     /// Counters from 0 to the last level play that level; past it, the last repeatLast levels play in turn, each
-    /// pass stronger by repeatStrengthStep (with repeatLast 0 the last level plays, as authored). No levels: 0.
+    /// pass stronger: strength 1 + repeatStrengthStep x pass + repeatStrengthCurve x pass squared (with repeatLast 0
+    /// the last level plays, as authored). No levels: 0.
     Choice LevelFor(int counter) const;
 
     void Awake() override { PrepareLevels(); }

@@ -4,6 +4,8 @@
 // kinds and end with a boss, waves a player can see and offers every two or three waves.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -22,31 +24,42 @@ using namespace battle_test;
 TEST(Campaign, ACounterPlaysItsLevelAndPastTheLastTheRepeatInTurnStrongerEachPass) {
     struct Case {
         int repeatLast;
-        float step;
+        float step, curve;
         int counter;
         int wantIndex;
         float wantStrength;
     };
     const Case cases[] = {
-        {2, 0.5f, 0, 0, 1.f},  {2, 0.5f, 4, 4, 1.f},   // the authored levels as they are
-        {2, 0.5f, 5, 3, 1.5f}, {2, 0.5f, 6, 4, 1.5f},  // first pass over the last two
-        {2, 0.5f, 7, 3, 2.f},  {2, 0.5f, 10, 4, 2.5f},  // each pass stronger
-        {0, 0.5f, 9, 4, 1.f},                           // no repeat: the last level, as authored
-        {9, 0.25f, 5, 0, 1.25f},                        // a repeat longer than the list takes every level
-        {2, -1.f, 5, 3, 1.f},                           // a negative step never weakens
-        {2, 0.5f, -3, 0, 1.f},
+        {2, 0.5f, 0, 0, 0, 1.f},  {2, 0.5f, 0, 4, 4, 1.f},   // the authored levels as they are
+        {2, 0.5f, 0, 5, 3, 1.5f}, {2, 0.5f, 0, 6, 4, 1.5f},  // first pass over the last two
+        {2, 0.5f, 0, 7, 3, 2.f},  {2, 0.5f, 0, 10, 4, 2.5f},  // each pass stronger
+        {2, 0.3f, 0.05f, 5, 3, 1.35f}, {2, 0.3f, 0.05f, 9, 3, 2.35f},  // the curve: 1 + 0.3 p + 0.05 p^2
+        {2, 0.f, 0.1f, 25, 3, 13.1f},                     // pass 11 of a curve alone
+        {0, 0.5f, 0, 9, 4, 1.f},                           // no repeat: the last level, as authored
+        {9, 0.25f, 0, 5, 0, 1.25f},                        // a repeat longer than the list takes every level
+        {2, -1.f, -1.f, 5, 3, 1.f},                        // a negative step or curve never weakens
+        {2, 0.5f, 0, -3, 0, 1.f},
     };
     for (const Case& c : cases) {
         game::LevelManager lm;
         lm.levels.resize(5);
         lm.repeatLast = c.repeatLast;
         lm.repeatStrengthStep = c.step;
+        lm.repeatStrengthCurve = c.curve;
         const auto choice = lm.LevelFor(c.counter);
         EXPECT_EQ(choice.index, c.wantIndex) << "counter " << c.counter << " repeat " << c.repeatLast;
         EXPECT_FLOAT_EQ(choice.strength, c.wantStrength) << "counter " << c.counter << " repeat " << c.repeatLast;
     }
     game::LevelManager none;
     EXPECT_EQ(none.LevelFor(3).index, 0);
+    // The last counter of a steep curve: huge, but a number (the battle holds health and attack to the int range).
+    game::LevelManager steep;
+    steep.levels.resize(5);
+    steep.repeatLast = 1;
+    steep.repeatStrengthCurve = 10.f;
+    const float top = steep.LevelFor(INT32_MAX).strength;
+    EXPECT_TRUE(std::isfinite(top));
+    EXPECT_GT(top, 1e18f);
 }
 
 TEST(Campaign, InTheRepeatUnitsAreStrongerTheCaptionCountsOnAndTheWinStaysInTheLastArena) {
@@ -104,18 +117,8 @@ struct Campaign {
     }
 };
 
-TEST(Campaign, EveryMatchOfEveryArenaPlaysItsOwnLevelSoTheArenaShownIsTheArenaPlayed) {
-    Campaign c;
-    ASSERT_NE(c.set, nullptr);
-    int total = 0;
-    for (int m : c.matchesPerArena) total += m;
-    EXPECT_EQ(static_cast<int>(c.set->levels.size()), total);
-    ASSERT_EQ(static_cast<int>(c.levelOrder.size()), total);
-    for (int g = 0; g < total; ++g) EXPECT_EQ(c.levelOrder[g], g) << "global match " << g;
-    EXPECT_EQ(c.set->repeatLast, c.matchesPerArena.back()) << "past the end the last arena's levels repeat";
-    EXPECT_GT(c.set->repeatStrengthStep, 0.f);
-}
-
+// One level per match, in play order, the repeat in the last arena and a boss ending each arena are checked when
+// the data loads (Scripts/CampaignRules.cpp, refused in BadDataTableTest); what is left here is the campaign's design.
 TEST(Campaign, EachArenaBringsInItsOwnKindsAndEndsWithItsOwnBoss) {
     Campaign c;
     ASSERT_NE(c.set, nullptr);
@@ -162,7 +165,9 @@ TEST(Campaign, EveryOfferFitsTheOfferBoard) {
     ASSERT_GT(slots, 0u);
     for (size_t i = 0; i < c.set->levels.size(); ++i)
         for (const auto& wave : c.set->levels[i].waves)
-            if (wave.RoguelikeBool) EXPECT_LE(wave.roguelikeOptions.size(), slots) << "level " << i;
+            if (wave.RoguelikeBool) {
+                EXPECT_LE(wave.roguelikeOptions.size(), slots) << "level " << i;
+            }
 }
 
 TEST(EnemyUnit, ABossBarShrinksTowardItsLeftEndWithItsHealthAndGoesAtTheKillingHit) {
