@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Scripts/Registry.h"
 
+#include "Scripts/CampaignRules.h"
 #include "Scripts/attacks/BeeBullet.h"
 #include "Scripts/attacks/Bullet.h"
 #include "Scripts/shared/ButtonPulse.h"
@@ -79,6 +80,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
 
     // Data assets, in the order they are read (cards before the heroes that list them).
     r.RegisterAssetFile<CardSO>("card", "cards.json");
+    // Rules across the files, once all of them have loaded.
+    r.AddDataCheck(CheckCampaignAgainstArenas);
     r.RegisterAssetFile<HeroPowerSO>("power", "powers.json");
     r.RegisterAssetFile<HeroSO>("hero", "heroes.json");
     r.RegisterAssetFile<EnemySO>("enemy", "enemies.json");
