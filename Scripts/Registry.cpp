@@ -6,6 +6,7 @@
 #include "Scripts/attacks/Bullet.h"
 #include "Scripts/shared/ButtonPulse.h"
 #include "Scripts/shared/CenteredRow.h"
+#include "Scripts/shared/CoinBar.h"
 #include "Scripts/battle/CardDeckAnimator.h"
 #include "Scripts/lobby/CardDetails.h"
 #include "Scripts/shared/CardKeys.h"
@@ -113,6 +114,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<HeroPower>("HeroPower");
     r.RegisterComponent<HeroSummary>("HeroSummary");
     r.RegisterComponent<HeroSpriteUpdater>("HeroSpriteUpdater");
+    r.RegisterComponent<CoinBar>("CoinBar");
     engine::ButtonMethods::Register<UIManager>("RestartGame", &UIManager::RestartGame);
     engine::ButtonMethods::Register<UIManager>("OnClickContinue", &UIManager::OnClickContinue);
     engine::ButtonMethods::Register<UIManager>("OnClickGemContinue", &UIManager::OnClickGemContinue);
