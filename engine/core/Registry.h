@@ -124,6 +124,8 @@ public:
     /// Every registered component type whose instances are also T (T itself included), for per-type queries.
     const std::vector<const TypeInfo*>& Derived(const TypeInfo& base) const;
     const std::vector<std::unique_ptr<TypeInfo>>& All() const { return _types; }
+    /// Moves on with every type registered (what Find and Derived answer may change then).
+    uint64_t Version() const { return _types.size(); }
 
 private:
     TypeInfo& Make(std::string name, std::type_index t);
