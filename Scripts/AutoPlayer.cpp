@@ -82,6 +82,13 @@ bool AutoPlayer::TapObject(GameObject& go) {
     _rt.ui().Layout();
     const engine::LogicalRect r = engine::ScreenRectOf(*rect);
     const engine::Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    // A player taps what shows: while something still covers the button (a popup on its way out), wait.
+    if (const auto* button = go.GetComponent<engine::Button>()) {
+        const engine::UiSystem::Hit hit = _rt.ui().Raycast(centre);
+        const engine::Button* reached = nullptr;
+        for (GameObject* g = hit.object; g && !reached; g = g->parent()) reached = g->GetComponent<engine::Button>();
+        if (reached != button) return false;
+    }
     _rt.input().PushPress(centre);
     _rt.input().PushRelease(centre);
     ++_taps;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Scripts/Registry.h"
 
+#include "Scripts/CampaignRules.h"
 #include "Scripts/attacks/BeeBullet.h"
 #include "Scripts/attacks/Bullet.h"
 #include "Scripts/shared/ButtonPulse.h"
 #include "Scripts/shared/CenteredRow.h"
+#include "Scripts/shared/CoinBar.h"
 #include "Scripts/battle/CardDeckAnimator.h"
 #include "Scripts/lobby/CardDetails.h"
 #include "Scripts/shared/CardKeys.h"
@@ -78,6 +80,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
 
     // Data assets, in the order they are read (cards before the heroes that list them).
     r.RegisterAssetFile<CardSO>("card", "cards.json");
+    // Rules across the files, once all of them have loaded.
+    r.AddDataCheck(CheckCampaignAgainstArenas);
     r.RegisterAssetFile<HeroPowerSO>("power", "powers.json");
     r.RegisterAssetFile<HeroSO>("hero", "heroes.json");
     r.RegisterAssetFile<EnemySO>("enemy", "enemies.json");
@@ -110,6 +114,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.RegisterComponent<HeroPower>("HeroPower");
     r.RegisterComponent<HeroSummary>("HeroSummary");
     r.RegisterComponent<HeroSpriteUpdater>("HeroSpriteUpdater");
+    r.RegisterComponent<CoinBar>("CoinBar");
     engine::ButtonMethods::Register<UIManager>("RestartGame", &UIManager::RestartGame);
     engine::ButtonMethods::Register<UIManager>("OnClickContinue", &UIManager::OnClickContinue);
     engine::ButtonMethods::Register<UIManager>("OnClickGemContinue", &UIManager::OnClickGemContinue);

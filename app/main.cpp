@@ -233,6 +233,7 @@ static int Play(int argc, char** argv) {
         if (windowed) {
             po.place = app::LoadWindowPlace(folders->state, rt->log());
             po.fitDisplay = !po.place;
+            po.smoothText = true;
         }
         std::string noDisplay;
         platform = engine::Platform::Create(po, rt->log(), &noDisplay);

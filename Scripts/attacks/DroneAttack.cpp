@@ -6,7 +6,7 @@
 #include "Scripts/attacks/AttackShapes.h"
 #include "Scripts/attacks/Bullet.h"
 #include "Scripts/enemies/EnemyBehaviour.h"
-#include "Scripts/battle/GameManager.h"
+#include "Scripts/shared/BattlePause.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -134,7 +134,7 @@ Routine DroneVolley(Bullet& self) {
         bee->SetDirection(self.direction());
         bee->FaceDirection();
         engine::StartRoutine(BeeFly(*bee, target, stings));
-        co_await GameManager::WaitRealSecondsOfPlay(self, 0.12f);
+        co_await BattlePause::WaitRealSecondsOfPlay(self, 0.12f);
     }
     self.DestroySelf();
 }

@@ -23,7 +23,7 @@ void HeroSummary::Start() {
     if (const HeroSO* h = hero.get()) Show(*h, {});
 }
 
-std::string HeroSummary::LevelText(int level) { return level > 0 ? "Lv " + std::to_string(level) : ""; }
+std::string HeroSummary::LevelText(int level) { return level > 0 ? std::to_string(level) : ""; }
 
 void HeroSummary::Show(const HeroSO& hero, const std::vector<std::pair<CardSO*, int>>& cards) {
     for (size_t i = 0; i < cardImages.size(); ++i) {

@@ -21,7 +21,7 @@ public:
     static void Describe(engine::FieldTable& t);
 
     std::vector<engine::Ref<engine::Image>> cardImages;  // in the hero's card order
-    std::vector<engine::Ref<engine::Text>> cardLevels;   // under each card: "Lv 3"; empty while locked
+    std::vector<engine::Ref<engine::Text>> cardLevels;   // under each card its level: "3"; empty while locked
     std::vector<engine::Ref<engine::Image>> cardLocks;   // over each locked card
     engine::Ref<engine::Image> powerIcon;
     engine::Ref<engine::Text> powerName;
@@ -37,7 +37,8 @@ public:
     /// Shows the hero: cards in order with their levels (0 or less: locked), and its power (hidden without one).
     void Show(const HeroSO& hero, const std::vector<std::pair<CardSO*, int>>& cards);
 
-    /// What a card level reads under its picture: "Lv 3", or nothing for 0 or less (locked).
+    /// What a card level reads under its picture: the number alone ("3", so four fit side by side in a column
+    /// of three heroes), or nothing for 0 or less (locked).
     static std::string LevelText(int level);
 };
 

@@ -6,7 +6,7 @@
 #include "Scripts/attacks/AttackShapes.h"
 #include "Scripts/attacks/Bullet.h"
 #include "Scripts/enemies/EnemyBehaviour.h"
-#include "Scripts/battle/GameManager.h"
+#include "Scripts/shared/BattlePause.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -93,7 +93,7 @@ Routine PiercingCogsVolley(Bullet& self) {
         cog->SetDirection(slot.dir);
         cog->SetDamage(self.damage());
         engine::StartRoutine(CogFly(*cog, planeZ));
-        co_await GameManager::WaitRealSecondsOfPlay(self, delayBetween);
+        co_await BattlePause::WaitRealSecondsOfPlay(self, delayBetween);
     }
     self.DestroySelf();
 }

@@ -4,7 +4,7 @@
 
 #include "Scripts/attacks/AttackShapes.h"
 #include "Scripts/attacks/Bullet.h"
-#include "Scripts/battle/GameManager.h"
+#include "Scripts/shared/BattlePause.h"
 #include "Scripts/attacks/AttackKinds.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -66,7 +66,7 @@ Routine ShurikenVolley(Bullet& self) {
         SetChildActive(s->gameObject(), "Bullet", true);
         s->SetDamage(self.damage());
         engine::StartRoutine(SingleShuriken(*s, targets[static_cast<size_t>(i)]));
-        co_await GameManager::WaitRealSecondsOfPlay(self, delayBetween);
+        co_await BattlePause::WaitRealSecondsOfPlay(self, delayBetween);
     }
     self.DestroySelf();
 }

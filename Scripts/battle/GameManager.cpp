@@ -9,6 +9,7 @@
 
 #include "Scripts/battle/CardDeckAnimator.h"
 #include "Scripts/battle/LevelManager.h"
+#include "Scripts/shared/BattlePause.h"
 #include "Scripts/shared/PlayerRewards.h"
 #include "Scripts/battle/RoguelikeManager.h"
 #include "Scripts/battle/UIManager.h"
@@ -220,50 +221,33 @@ void GameManager::ResumeGameAfterRoguelike() {
         if (CardDeckAnimator* deck = ref.get(); deck && deck->gameObject().activeInHierarchy()) deck->ResumeFiring();
 }
 
-bool GameManager::PauseBoardHolds(const engine::Scene& scene) {
-    const GameManager* gm = scene.FindObjectOfType<GameManager>();
-    return gm && gm->_pauseBoardOpen;
-}
+bool GameManager::pauseBoardOpen() const { return BattlePause::BoardHolds(scene()); }
 
-engine::Wait GameManager::WaitRealSecondsOfPlay(engine::Component& owner, float seconds) {
-    // The real-time wait's own test, with its start moved on by every frame the pause board held.
-    engine::Runtime* rt = &owner.runtime();
-    const engine::Scene* scene = &owner.scene();
-    double start = rt->time().unscaledTime;
-    return engine::WaitUntil([rt, scene, start, seconds]() mutable {
-        if (PauseBoardHolds(*scene)) {
-            start += rt->time().unscaledDeltaTime;
-            return false;
-        }
-        return engine::SpanReached(rt->time().unscaledTime - start, seconds);
-    });
-}
-
-bool GameManager::CanPause() const { return _heroPicked && !_pauseBoardOpen && !BattleOver(); }
+bool GameManager::CanPause() const { return _heroPicked && !pauseBoardOpen() && !BattleOver(); }
 
 void GameManager::PauseBattle() {
     if (!CanPause()) return;
-    _pauseBoardOpen = true;
+    BattlePause::SetBoardOpen(scene(), true);
     PauseGameForRoguelike();
     engine::SetMusicPaused(runtime(), true);
     if (UIManager* ui = uIManager.get()) ui->SetPauseBoardActive(true);
 }
 
 void GameManager::ClosePauseBoard() {
-    if (!_pauseBoardOpen) return;
-    _pauseBoardOpen = false;
+    if (!pauseBoardOpen()) return;
+    BattlePause::SetBoardOpen(scene(), false);
     engine::SetMusicPaused(runtime(), false);
     if (UIManager* ui = uIManager.get()) ui->SetPauseBoardActive(false);
 }
 
 void GameManager::ResumeBattle() {
-    if (!_pauseBoardOpen) return;
+    if (!pauseBoardOpen()) return;
     ClosePauseBoard();
     ResumeGameAfterRoguelike();
 }
 
 void GameManager::GiveUpBattle() {
-    if (!_pauseBoardOpen) return;
+    if (!pauseBoardOpen()) return;
     _gaveUp = true;
     ClosePauseBoard();
     // Time stays stopped: the lose board follows once the pause board has gone. The fortress has not fallen: it
@@ -275,6 +259,7 @@ void GameManager::GiveUpBattle() {
 void GameManager::OnDestroy() {
     // The next scene starts at the screen's pace.
     runtime().time().stepsPerFrame = 1;
+    BattlePause::SetBoardOpen(scene(), false);
     if (_subscribed) {
         _enemyDestroyedSub.Reset();
         _subscribed = false;

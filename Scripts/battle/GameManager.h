@@ -94,14 +94,9 @@ public:
     void GiveUpBattle();
     /// True when PauseBattle would open the pause board.
     bool CanPause() const;
-    /// True while the player's pause holds the battle.
-    bool pauseBoardOpen() const { return _pauseBoardOpen; }
-    /// True while the pause board of this scene's battle shows: nothing of the battle moves on, the real-time parts
-    /// included (a dying unit's wait for its coins, the volleys that spawn on the real clock). False without a
-    /// battle controller.
-    static bool PauseBoardHolds(const engine::Scene& scene);
-    /// A wait of real seconds for a part of the battle: the time the pause board shows does not count.
-    static engine::Wait WaitRealSecondsOfPlay(engine::Component& owner, float seconds);
+    /// True while the player's pause holds the battle (the pause board shows); the battle's parts read it through
+    /// BattlePause.
+    bool pauseBoardOpen() const;
 
     /// The battle's speed, 1 or 2: at 2 the battle runs two steps in every frame shown (units, attacks, decks,
     /// coins, waves), so it plays exactly as at 1, in half the frames; boards and the paused battle keep the
@@ -226,7 +221,6 @@ private:
     bool _levelRunning = false;
     bool _levelRaisedByWin = false;  // the win path has already raised "NextLevelIndex"
     bool _heroPicked = false;        // the hero pick is over
-    bool _pauseBoardOpen = false;
     int _battleSpeed = 1;
     std::vector<engine::Ref<engine::GameObject>> _waveRoots;
     std::vector<int> _waveCountsDeclared;

@@ -125,7 +125,7 @@ Routine GameManager::RoguelikeCoordinator(std::vector<Wave> waves) {
         co_await engine::WaitUntil([self = Ref<GameManager>(this), wi] {
             GameManager* g = self.get();
             // An offer that comes due while the pause board shows waits for Resume.
-            return g && !g->_pauseBoardOpen && g->WaveIsFullyDeadByCumulative(wi);
+            return g && !g->pauseBoardOpen() && g->WaveIsFullyDeadByCumulative(wi);
         });
         if (_roguelikeShown[wi]) continue;
         _roguelikeShown[wi] = true;

@@ -82,7 +82,7 @@ Routine GameManager::RunLevel() {
     co_await engine::WaitUntil([self = Ref<GameManager>(this)] {
         GameManager* g = self.get();
         // An end that comes due while the pause board shows waits for Resume.
-        return g && !g->_pauseBoardOpen && !g->_loseStarted && g->health > 0 && g->_totalKills >= g->_totalEnemies;
+        return g && !g->pauseBoardOpen() && !g->_loseStarted && g->health > 0 && g->_totalKills >= g->_totalEnemies;
     });
 
     // The win path.

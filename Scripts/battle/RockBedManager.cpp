@@ -5,7 +5,7 @@
 #include <cctype>
 #include <functional>
 
-#include "Scripts/battle/GameManager.h"
+#include "Scripts/shared/BattlePause.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider2D.h"
@@ -107,7 +107,7 @@ float RockBedManager::FrameTime() const {
     const engine::Time& time = runtime().time();
     if (!useUnscaledTime) return time.deltaTime;
     // The pause board holds the fortress's feedback with the rest of the battle.
-    return GameManager::PauseBoardHolds(scene()) ? 0.f : time.unscaledDeltaTime;
+    return BattlePause::BoardHolds(scene()) ? 0.f : time.unscaledDeltaTime;
 }
 
 engine::Routine RockBedManager::FlickerLoop() {
@@ -151,7 +151,7 @@ engine::Routine RockBedManager::VfxBlinkLoop() {
         SetVfxActive(on);
         on = !on;
         if (useUnscaledTime)
-            co_await GameManager::WaitRealSecondsOfPlay(*this, vfxBlinkPeriod);
+            co_await BattlePause::WaitRealSecondsOfPlay(*this, vfxBlinkPeriod);
         else
             co_await engine::WaitSeconds(vfxBlinkPeriod);
     }

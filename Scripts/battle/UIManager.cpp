@@ -7,6 +7,7 @@
 #include "Scripts/attacks/CardInfo.h"
 #include "Scripts/battle/GameManager.h"
 #include "Scripts/attacks/HeroSummary.h"
+#include "Scripts/shared/CoinBar.h"
 #include "Scripts/shared/PlayerRewards.h"
 #include "Scripts/battle/RoguelikeManager.h"
 #include "Scripts/shared/SoundManager.h"
@@ -51,9 +52,6 @@ void UIManager::Describe(engine::FieldTable& t) {
     t.Add("panelTweenTime", &UIManager::panelTweenTime);
     t.Add("bounceScale", &UIManager::bounceScale);
     t.Add("squashScale", &UIManager::squashScale);
-    t.Add("coinCanvas", &UIManager::coinCanvas);
-    t.Add("coinFlyContainer", &UIManager::coinFlyContainer);
-    t.Add("coinBarRect", &UIManager::coinBarRect);
     t.Add("offeredCardSlotInfo", &UIManager::offeredCardSlotInfo);
     t.Add("offeredHeroSummaries", &UIManager::offeredHeroSummaries);
     t.Add("pauseBoard", &UIManager::pauseBoard);
@@ -83,6 +81,12 @@ void Show(const Ref<engine::Text>& label, const std::string& text) {
 }  // namespace
 
 // ---- Set-up ----------------------------------------------------------------------------------------------------
+
+void UIManager::Awake() {
+    _coinLanded = CoinBar::OnCoinLanded(runtime()).Subscribe([this](int gold) { SetCoins(gold); });
+}
+
+void UIManager::OnDestroy() { _coinLanded.Reset(); }
 
 void UIManager::Start() {
     if (GameObject* s = slider.get()) _sliderComponent = s->GetComponent<engine::Slider>();

@@ -7,6 +7,7 @@
 
 #include "Scripts/battle/Wave.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Assets.h"
 #include "engine/render/Sprite.h"
@@ -59,10 +60,6 @@ public:
     float panelTweenTime = 0.5f;  // real seconds of a panel's show animation
     float bounceScale = 1.2f;     // overshoot scale of a panel being shown
     float squashScale = 0.85f;    // scale a panel is shown from and hidden to
-    /// Where a killed unit's coins fly: the coins' canvas, the container they fly in, and the coin bar they reach.
-    engine::Ref<engine::GameObject> coinCanvas;
-    engine::Ref<engine::GameObject> coinFlyContainer;
-    engine::Ref<engine::GameObject> coinBarRect;
     /// The player's pause: the board with Resume and Give up, and the HUD button that opens it (dimmed while it
     /// would do nothing).
     engine::Ref<engine::GameObject> pauseBoard;
@@ -82,7 +79,10 @@ public:
     engine::Asset<engine::Sprite> speedSprite;
     engine::Asset<engine::Sprite> speedFastSprite;
 
+    /// Listens to the coin bar: each coin that lands there shows the player's new gold.
+    void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     /// Keeps the pause button's look in step with whether a pause is possible now, and the speed button with the
     /// battle's speed.
     void Update() override;
@@ -173,6 +173,7 @@ private:
     int _selectedOfferedIndex = -1;
     bool _offerTapTaken = false;  // the current showing of the offer board has had its one tap
     int _speedShown = 0;          // the speed the speed button shows (0: not yet drawn)
+    engine::Subscription _coinLanded;
 };
 
 }  // namespace game

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Scripts/enemies/DamageText.h"
-#include "Scripts/battle/UIManager.h"
+#include "Scripts/shared/CoinBar.h"
 #include "Scripts/shared/SoundManager.h"
 #include "engine/core/FieldTraits.h"
 #include "engine/core/Runtime.h"
@@ -69,7 +69,7 @@ void EnemyBehaviour::Describe(engine::FieldTable& t) {
     t.Add("coinFlyScaleUp", &EnemyBehaviour::coinFlyScaleUp);
     t.Add("coinUISize", &EnemyBehaviour::coinUISize);
     t.Add("coinDeathTimeout", &EnemyBehaviour::coinDeathTimeout).Range(0, 60);
-    t.Add("uiManager", &EnemyBehaviour::uiManager);
+    t.Add("coinBar", &EnemyBehaviour::coinBar);
     t.Add("coinCanvas", &EnemyBehaviour::coinCanvas);
     t.Add("coinFlyContainer", &EnemyBehaviour::coinFlyContainer);
     t.Add("coinBarRect", &EnemyBehaviour::coinBarRect);

@@ -28,8 +28,8 @@ struct Sprite;
 
 namespace game {
 
+class CoinBar;
 class DamageText;
-class UIManager;
 
 class EnemyBehaviour : public engine::Component {
 public:
@@ -96,8 +96,8 @@ public:
     float coinFlyScaleUp = 1.15f;                  // coin scale factor during the flight
     float coinUISize = 36;                         // user-interface units
     float coinDeathTimeout = 1.75f;                // longest real-time wait for the coins, seconds
-    /// The coin targets; when the unit is set up without them it takes the battle HUD's.
-    engine::Ref<UIManager> uiManager;
+    /// The coin targets; when the unit is set up without them it takes the scene's coin bar's.
+    engine::Ref<CoinBar> coinBar;
     engine::Ref<engine::Canvas> coinCanvas;
     engine::Ref<engine::RectTransform> coinFlyContainer;
     engine::Ref<engine::RectTransform> coinBarRect;

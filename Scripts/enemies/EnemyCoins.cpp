@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// A unit's death and its coins (EnemyBehaviour.h): the coins fly from where it fell to the HUD's coin bar, each adding
-// its gold when it lands, while the pause board holds them with the battle.
+// A unit's death and its coins (EnemyBehaviour.h): the coins fly from where it fell to the coin bar, each adding its
+// gold when it lands, while the pause board holds them with the battle.
 #include "Scripts/enemies/EnemyBehaviour.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "Scripts/battle/GameManager.h"
-#include "Scripts/battle/UIManager.h"
+#include "Scripts/shared/BattlePause.h"
+#include "Scripts/shared/CoinBar.h"
 #include "Scripts/shared/SoundManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider2D.h"
@@ -26,18 +26,17 @@ using engine::Vec2;
 using engine::Vec3;
 
 // A unit made from a template knows nothing of the scene it lands in: it takes the coin targets it was not given from
-// the battle HUD.
+// the scene's coin bar.
 void EnemyBehaviour::FindCoinTargets() {
-    if (!uiManager) uiManager = scene().FindObjectOfType<UIManager>();
-    UIManager* hud = uiManager.get();
-    if (!hud) return;
+    if (!coinBar) coinBar = scene().FindObjectOfType<CoinBar>();
+    CoinBar* bar = coinBar.get();
+    if (!bar) return;
     if (!coinCanvas)
-        if (engine::GameObject* go = hud->coinCanvas.get()) coinCanvas = engine::CanvasOf(*go);
+        if (engine::GameObject* go = bar->canvas.get()) coinCanvas = engine::CanvasOf(*go);
     if (!coinFlyContainer)
-        if (engine::GameObject* go = hud->coinFlyContainer.get())
+        if (engine::GameObject* go = bar->flyContainer.get())
             coinFlyContainer = go->GetComponent<engine::RectTransform>();
-    if (!coinBarRect)
-        if (engine::GameObject* go = hud->coinBarRect.get()) coinBarRect = go->GetComponent<engine::RectTransform>();
+    if (!coinBarRect) coinBarRect = bar->GetComponent<engine::RectTransform>();
 }
 
 // Death ----------------------------------------------------------------------------------------------------------
@@ -62,7 +61,7 @@ engine::Routine EnemyBehaviour::DieWithCoinsUI() {
     while (c > 0 && t < coinDeathTimeout) {
         co_await engine::NextFrame();
         // The pause board holds the dying unit too: its coins wait and it is counted only after Resume.
-        if (GameManager::PauseBoardHolds(scene())) continue;
+        if (BattlePause::BoardHolds(scene())) continue;
         t += runtime().time().unscaledDeltaTime;
         c = _trackedRemainingCoins;
     }
@@ -80,7 +79,6 @@ struct EnemyBehaviour::CoinFlight {
 
     engine::Runtime* runtime = nullptr;
     engine::Ref<EnemyBehaviour> unit;
-    engine::Ref<UIManager> hud;
     engine::Ref<engine::GameObject> container;
     Vec2 target;
     float flyTime = 0;
@@ -104,7 +102,7 @@ struct EnemyBehaviour::CoinFlight {
         const int gold = engine::SaturatingAdd(prefs.GetInt(PrefGold, 0), 1);
         prefs.SetInt(PrefGold, gold);
         prefs.Save();
-        if (UIManager* ui = hud.get()) ui->SetCoins(gold);
+        CoinBar::OnCoinLanded(*runtime).Invoke(gold);
         if (audible) SoundManager::PlayThrough(*runtime, SoundType::Coin);
         CoinDone(i);
         if (engine::RectTransform* rect = coins[i].get())
@@ -179,7 +177,7 @@ int EnemyBehaviour::SpawnUICoins() {
     engine::Canvas* canvas = coinCanvas.get();
     engine::RectTransform* container = coinFlyContainer.get();
     engine::RectTransform* bar = coinBarRect.get();
-    if (!coinSprite || !canvas || !container || !bar || !uiManager) return 0;
+    if (!coinSprite || !canvas || !container || !bar || !coinBar) return 0;
     if (!worldCamera) worldCamera = engine::MainCamera(scene());
 
     engine::GameObject* root = _owner.get() ? _owner.get() : &gameObject();
@@ -199,7 +197,6 @@ int EnemyBehaviour::SpawnUICoins() {
     auto flight = std::make_shared<CoinFlight>();
     flight->runtime = &runtime();
     flight->unit = this;
-    flight->hud = uiManager;
     flight->container = &container->gameObject();
     flight->target = target;
     flight->flyTime = coinFlyTime;

@@ -16,6 +16,7 @@
 namespace engine {
 
 class Component;
+class Runtime;
 
 /// What the engine knows of one registered component or record type.
 struct TypeInfo {
@@ -102,6 +103,13 @@ public:
     };
     const std::vector<AssetFile>& AssetFiles() const { return _assetFiles; }
 
+    /// A rule across data files, checked once everything has loaded (the game's campaign against its lobby's
+    /// arenas, say): it throws a DataError naming the file, the place and what was expected. `dataDir` is the
+    /// folder the data was read from, for the file names.
+    using DataCheck = std::function<void(const Runtime& runtime, const std::string& dataDir)>;
+    void AddDataCheck(DataCheck check) { _dataChecks.push_back(std::move(check)); }
+    const std::vector<DataCheck>& DataChecks() const { return _dataChecks; }
+
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index t) const {
         auto it = _byType.find(t);
@@ -116,10 +124,13 @@ public:
     /// Every registered component type whose instances are also T (T itself included), for per-type queries.
     const std::vector<const TypeInfo*>& Derived(const TypeInfo& base) const;
     const std::vector<std::unique_ptr<TypeInfo>>& All() const { return _types; }
+    /// Moves on with every type registered (what Find and Derived answer may change then).
+    uint64_t Version() const { return _types.size(); }
 
 private:
     TypeInfo& Make(std::string name, std::type_index t);
     std::vector<AssetFile> _assetFiles;
+    std::vector<DataCheck> _dataChecks;
     std::vector<std::unique_ptr<TypeInfo>> _types;
     std::unordered_map<std::string, TypeInfo*> _byName;
     std::unordered_map<std::type_index, TypeInfo*> _byType;

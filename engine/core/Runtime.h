@@ -91,6 +91,7 @@ public:
     World& world() { return _world; }
     TypeRegistry& registry() { return _registry; }
     AssetDb& assets() { return _assets; }
+    const AssetDb& assets() const { return _assets; }
     /// Templates live here: inert, never awake.
     Scene& templates() { return *_templates; }
 

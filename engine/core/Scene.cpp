@@ -60,7 +60,9 @@ void Scene::OnComponentAdded(Component& c) {
     _components.push_back(&c);
     if (!c._type || c._type->runsUpdate) _updaters.push_back(&c);
     if (!c._type || c._type->runsLateUpdate) _lateUpdaters.push_back(&c);
-    _byType[c._type].push_back(&c);
+    auto [list, added] = _byType.try_emplace(c._type);
+    if (added) ++_byTypeKeys;
+    list->second.push_back(&c);
     c._pendingStart = true;
     _pendingStart.push_back(&c);
 }
@@ -250,6 +252,7 @@ void Scene::DestroyAll() {
     _updaters.clear();
     _lateUpdaters.clear();
     _byType.clear();
+    ++_byTypeKeys;
     _byTag.clear();
     _pendingStart.clear();
     ++_compactions;
@@ -298,11 +301,21 @@ const TypeInfo* Scene::RequireType(std::type_index t) const {
 const std::vector<Component*>* Scene::ExactList(std::type_index t) const {
     static const std::vector<Component*> kNone;
     if (_inert) return &kNone;
-    const TypeInfo* info = registry().Find(t);
-    if (!info) return &kNone;
-    if (registry().Derived(*info).size() != 1) return nullptr;
-    auto it = _byType.find(info);
-    return it == _byType.end() ? &kNone : &it->second;
+    // Queries by type run many times a frame: the answer is kept per type until a type is registered or the scene
+    // holds a type it did not hold before. A type's name is one string in the program, so its address tells it.
+    const TypeRegistry& reg = registry();
+    ExactHit& hit = _exactHits[(reinterpret_cast<uintptr_t>(t.name()) >> 3) % _exactHits.size()];
+    if (hit.name == t.name() && hit.types == reg.Version() && hit.keys == _byTypeKeys) return hit.list;
+    const std::vector<Component*>* list = &kNone;
+    if (const TypeInfo* info = reg.Find(t)) {
+        if (reg.Derived(*info).size() != 1) {
+            list = nullptr;
+        } else if (auto it = _byType.find(info); it != _byType.end()) {
+            list = &it->second;
+        }
+    }
+    hit = {t.name(), reg.Version(), _byTypeKeys, list};
+    return list;
 }
 
 const std::vector<Component*>* Scene::ExactTypeList(const TypeInfo& type) const {

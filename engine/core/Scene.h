@@ -2,6 +2,7 @@
 #pragma once
 // A scene: owns its objects in creation order, runs their hooks, instantiates, destroys and answers queries.
 // Inert scenes hold templates and scene prototypes: their objects never wake and are never found by queries.
+#include <array>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -194,6 +195,13 @@ private:
     std::vector<Component*> _components;  // creation order
     std::vector<Component*> _updaters, _lateUpdaters;  // those of types with an Update (LateUpdate), creation order
     std::unordered_map<const TypeInfo*, std::vector<Component*>> _byType;
+    uint64_t _byTypeKeys = 0;  // moves on when _byType gains or loses a type
+    struct ExactHit {
+        const char* name = nullptr;
+        uint64_t types = 0, keys = 0;
+        const std::vector<Component*>* list = nullptr;
+    };
+    mutable std::array<ExactHit, 64> _exactHits{};  // ExactList's answers by type name
     struct TagHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

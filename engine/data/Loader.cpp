@@ -209,6 +209,9 @@ void LoadGameData(Runtime& rt, const std::string& dataDir) {
         BuildSceneFromJson(rt, *proto, sj, display);
         rt.AddScenePrototype(name, std::move(proto));
     }
+
+    // 5. Rules across files, once everything is read.
+    for (const auto& check : registry.DataChecks()) check(rt, dataDir);
 }
 
 }  // namespace engine

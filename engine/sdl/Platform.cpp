@@ -140,6 +140,7 @@ std::unique_ptr<Platform> Platform::Create(const PlatformOptions& options, Log& 
     m.images = std::make_unique<ImageCache>(m.renderer, (std::filesystem::path(options.dataDir) / "art").string(), log);
     m.images->Reset(m.renderer, m.surface != nullptr);
     m.images->UseStandIns(m.window != nullptr && m.surface == nullptr);
+    m.text->UseStandIns(options.smoothText && m.window != nullptr && m.surface == nullptr);
     if (options.audio) m.audio = std::make_unique<MixerAudioOut>(log);
     return std::unique_ptr<Platform>(new Platform(std::move(impl)));
 }

@@ -33,6 +33,10 @@ struct PlatformOptions {
     /// A window at the screen's own pixel density (SDL's high-DPI window). Off only where SDL's software renderer
     /// would draw its window-sized frame into a larger canvas (a browser without WebGL).
     bool highDensity = true;
+    /// The game's window: a label whose size moves from frame to frame (a board popping in) is drawn scaled from a
+    /// near size it holds, and labels new in a frame are rendered for at most 4 ms of it, the rest in the next
+    /// frames. Off, every label is drawn as it is at once (screenshots, tests).
+    bool smoothText = false;
 };
 
 /// The SDL side of the game: draws a frame's draw list in a letterboxed 9:16 area, turns mouse and touch into

@@ -71,6 +71,7 @@ bool Platform::Impl::ApplyClip(const std::optional<LogicalRect>& clip) {
 void Platform::Impl::DrawFrame(const DrawList& list) {
     if (!renderer) return;
     images->NewFrame();
+    text->NewFrame();
     SDL_RenderSetViewport(renderer, nullptr);  // the whole output, also right after a resize
     SDL_RenderSetClipRect(renderer, nullptr);
     clipSet = false;

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,8 @@ struct TextRenderer::Impl {
     // alpha: a label whose fill and outline fade at different rates (a damage number) keeps its textures.
     struct Label {
         std::string key;
+        std::string look;  // the key without the pixel size and outline width (the same text, colours and layout)
+        int px = 0;
         SDL_Texture* texture;         // the fill
         SDL_Texture* edge;            // the outline, or null
         int width, height;            // texture pixels, outline margins included
@@ -107,6 +110,27 @@ struct TextRenderer::Impl {
     long long labelPixels = 0;
 
     std::unordered_map<std::string, Vec2> measures;
+
+    // A label whose size changes from frame to frame (a board popping in, a pulse) is drawn with a texture of the
+    // same look at a near size, scaled, instead of being rendered again at every size it passes through; once a
+    // size has been asked for kSteadyFrames frames running, it is rendered at that size.
+    static constexpr int kSteadyFrames = 30;
+    struct Run {
+        int px = 0;
+        uint64_t frame = 0;  // the last frame it was asked for
+        int frames = 0;      // frames running
+    };
+    struct Look {
+        std::vector<Run> runs;  // the sizes asked for lately that it did not hold
+        std::vector<int> held;  // pixel sizes in the cache
+    };
+    std::unordered_map<std::string, Look> looks;
+    uint64_t frame = 1;
+    bool standIns = false;
+    // A window renders new labels for at most this long a frame: one past it that has no stand-in shows from a
+    // later frame (a page of new texts comes in over a few frames instead of stalling one).
+    double renderBudget = 0.004;
+    double renderedThisFrame = 0;
 
     explicit Impl(Log& l) : log(l) {}
 
@@ -141,6 +165,7 @@ struct TextRenderer::Impl {
         }
         labels.clear();
         labelIndex.clear();
+        looks.clear();
         labelPixels = 0;
     }
 
@@ -151,12 +176,16 @@ struct TextRenderer::Impl {
             SDL_DestroyTexture(l.texture);
             SDL_DestroyTexture(l.edge);
             labelIndex.erase(l.key);
+            if (auto lk = looks.find(l.look); lk != looks.end()) {
+                std::erase(lk->second.held, l.px);
+                if (lk->second.held.empty()) looks.erase(lk);
+            }
             labels.pop_back();
         }
     }
 
-    const Label* RenderLabel(const std::string& key, const TextCommand& cmd, float wrapWidth, int px, int outline,
-                             SDL_Color fill, SDL_Color edge, TextRenderer& owner) {
+    const Label* RenderLabel(const std::string& key, const std::string& look, const TextCommand& cmd, float wrapWidth,
+                             int px, int outline, SDL_Color fill, SDL_Color edge, TextRenderer& owner) {
         std::vector<std::string> lines = owner.BreakLines(cmd.text, cmd.fontSize, wrapWidth);
         if (cmd.maxLines > 0 && static_cast<int>(lines.size()) > cmd.maxLines) lines.resize(cmd.maxLines);
         TTF_Font* fillFont = GetFont(px, 0);
@@ -230,8 +259,9 @@ struct TextRenderer::Impl {
             if (l.edge) SDL_FreeSurface(l.edge);
         }
         // An empty label is cached too (a null texture), so blank text costs nothing next frame.
-        labels.push_front({key, texture, edgeTexture, width, height, outline, blockWidth, blockHeight});
+        labels.push_front({key, look, px, texture, edgeTexture, width, height, outline, blockWidth, blockHeight});
         labelIndex[key] = labels.begin();
+        looks[look].held.push_back(px);
         labelPixels += static_cast<long long>(width) * height * (edgeTexture ? 2 : 1);
         EvictLabels();
         return &labels.front();
@@ -300,6 +330,13 @@ void TextRenderer::Reset(SDL_Renderer* renderer) {
 }
 
 std::size_t TextRenderer::CachedLabels() const { return _impl->labels.size(); }
+
+void TextRenderer::NewFrame() {
+    ++_impl->frame;
+    _impl->renderedThisFrame = 0;
+}
+
+void TextRenderer::UseStandIns(bool on) { _impl->standIns = on; }
 
 std::vector<std::string> TextRenderer::BreakLines(const std::string& text, float fontSize, float wrapWidth) {
     std::vector<std::string> lines;
@@ -426,21 +463,54 @@ void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
     // the line breaks.
     const float breakSize = wrapWidth > 0 ? cmd.fontSize : 0;
     char head[160];
-    std::snprintf(head, sizeof head, "%d|%g|%g|%d|%d|%d|%02x%02x%02x|%02x%02x%02x|", px, breakSize, wrapWidth,
-                  static_cast<int>(cmd.hAlign), cmd.maxLines, outline, fill.r, fill.g, fill.b, edge.r, edge.g, edge.b);
-    std::string key = head + cmd.text;
+    std::snprintf(head, sizeof head, "%g|%g|%d|%d|%d|%02x%02x%02x|%02x%02x%02x|", breakSize, wrapWidth,
+                  static_cast<int>(cmd.hAlign), cmd.maxLines, outline > 0, fill.r, fill.g, fill.b, edge.r, edge.g,
+                  edge.b);
+    std::string look = head + cmd.text;
+    std::string key = std::to_string(px) + '|' + std::to_string(outline) + '|' + look;
     const Impl::Label* label = nullptr;
-    auto it = m.labelIndex.find(key);
-    if (it != m.labelIndex.end()) {
-        m.labels.splice(m.labels.begin(), m.labels, it->second);
-        label = &*it->second;
+    float k = 1;  // texture pixels to window pixels (a stand-in of another size)
+    auto use = [&](std::list<Impl::Label>::iterator at) {
+        m.labels.splice(m.labels.begin(), m.labels, at);
+        label = &*at;
+    };
+    if (auto it = m.labelIndex.find(key); it != m.labelIndex.end()) {
+        use(it->second);
     } else {
-        label = m.RenderLabel(key, cmd, wrapWidth, px, outline, fill, edge, *this);
+        if (!_preparing && m.standIns)
+            if (auto lk = m.looks.find(look); lk != m.looks.end()) {
+                Impl::Look& l = lk->second;
+                std::erase_if(l.runs, [&m](const Impl::Run& r) { return r.frame + 1 < m.frame; });
+                auto run = std::find_if(l.runs.begin(), l.runs.end(), [px](const Impl::Run& r) { return r.px == px; });
+                if (run == l.runs.end()) run = l.runs.insert(l.runs.end(), {px, m.frame, 1});
+                else if (run->frame + 1 == m.frame) run->frames++, run->frame = m.frame;
+                const bool steady = run->frames >= Impl::kSteadyFrames;
+                // While the size moves: the nearest held size, down from up to twice as big, else up from half.
+                int down = 0, up = 0;
+                for (int held : l.held)
+                    if (held >= px && held <= 2 * px && (down == 0 || held < down)) down = held;
+                    else if (held < px && 2 * held >= px && held > up) up = held;
+                const int best = down ? down : up;
+                if (!steady && best > 0)
+                    for (const auto& lab : m.labels)
+                        if (lab.px == best && lab.look == look) {
+                            use(m.labelIndex.at(lab.key));
+                            k = static_cast<float>(px) / static_cast<float>(best);
+                            break;
+                        }
+            }
+        if (!label) {
+            if (!_preparing && m.standIns && m.renderedThisFrame >= m.renderBudget) return;
+            const auto start = std::chrono::steady_clock::now();
+            label = m.RenderLabel(key, look, cmd, wrapWidth, px, outline, fill, edge, *this);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!_preparing) m.renderedThisFrame += took;
+        }
     }
     if (!label || !label->texture || _preparing) return;
 
     float s = viewport.scale;
-    float blockW = label->blockWidth / s, blockH = label->blockHeight / s;
+    float blockW = label->blockWidth * k / s, blockH = label->blockHeight * k / s;
     float left = cmd.hAlign == HAlign::Left    ? cmd.position.x - cmd.boxSize.x * 0.5f
                  : cmd.hAlign == HAlign::Right ? cmd.position.x + cmd.boxSize.x * 0.5f - blockW
                                                : cmd.position.x - blockW * 0.5f;
@@ -448,10 +518,9 @@ void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
                 : cmd.vAlign == VAlign::Bottom ? cmd.position.y - cmd.boxSize.y * 0.5f + blockH
                                                : cmd.position.y + blockH * 0.5f;
     Vec2 corner = LogicalToWindow(viewport, {left, top});
-    SDL_FRect dst{corner.x - label->outline, corner.y - label->outline, static_cast<float>(label->width),
-                  static_cast<float>(label->height)};
+    SDL_FRect dst{corner.x - label->outline * k, corner.y - label->outline * k, label->width * k, label->height * k};
     const bool turned = std::fmod(cmd.rotation, 360.f) != 0;
-    if (!turned) {
+    if (!turned && k == 1) {
         dst.x = std::round(dst.x);  // whole pixels keep unrotated text crisp
         dst.y = std::round(dst.y);
     }

@@ -39,6 +39,12 @@ public:
     void Prepare(const TextCommand& command, const Viewport& viewport);
     /// Rendered labels currently cached.
     std::size_t CachedLabels() const;
+    /// Starts a frame.
+    void NewFrame();
+    /// A window's way (off by default, as for a screenshot): a label whose size changed since the last frame (a
+    /// board popping in) is drawn scaled from a near size it holds instead of being rendered at each size, and new
+    /// labels are rendered for at most 4 ms a frame, the rest in the next frames.
+    void UseStandIns(bool on);
 
     struct Impl;
 

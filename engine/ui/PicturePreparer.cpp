@@ -19,6 +19,10 @@ namespace engine {
 
 namespace {
 
+/// Logical pixels of a picture past which a picture the game may swap in is prepared at a quarter of its size each
+/// way: a quarter of the screen.
+constexpr float kBigPicture = kScreenWidth * kScreenHeight / 4;
+
 /// The image quads and the text labels of a draw list.
 void TakeImages(const DrawList& list, std::deque<DrawCommand>& out) {
     for (const DrawCommand& c : list.Commands()) {
@@ -171,6 +175,10 @@ void PicturePreparer::Preview(const Task& task) {
                 if (!seen.insert({other->image, size}).second) continue;
                 QuadCommand swapped = *q;
                 swapped.image = other->image;
+                // A big picture (a field, a backdrop) is held small: a few of them at their drawn size would not
+                // fit the picture cache beside what the next scene shows. Should the game swap it in, the small
+                // one stands in, scaled, for the frames its full size takes on a helper thread.
+                if (swapped.size.x * swapped.size.y > kBigPicture) swapped.size = swapped.size * 0.25f;
                 _later.push_back(std::move(swapped));
             }
         }

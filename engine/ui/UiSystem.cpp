@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The user interface's layout: every canvas of the live scene laid out whole, or only the rectangles that moved.
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
@@ -36,17 +37,49 @@ std::vector<size_t> HierarchyPath(const GameObject& go) {
     return path;
 }
 
-template <class T>
-T* FindUp(GameObject* go) {
-    for (GameObject* g = go; g; g = g->parent())
-        for (auto* c : g->GetComponents<T>())
-            if (c->enabled()) return c;
-    return nullptr;
-}
-
 bool Near(float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.f, std::fabs(a)); }
 
 }  // namespace
+
+void UiSystem::VisitIndex::Clear() {
+    std::fill(slots.begin(), slots.end(), Slot{});
+    used = 0;
+}
+
+size_t UiSystem::VisitIndex::Home(const GameObject* go, size_t mask) {
+    return static_cast<size_t>(((reinterpret_cast<uintptr_t>(go) >> 4) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+void UiSystem::VisitIndex::Put(const GameObject* go, uint32_t visit) {
+    if ((used + 1) * 2 > slots.size()) {
+        std::vector<Slot> old(std::max<size_t>(256, slots.size() * 2));
+        old.swap(slots);
+        used = 0;
+        for (const Slot& s : old)
+            if (s.go) Put(s.go, s.visit);
+    }
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Home(go, mask);; i = (i + 1) & mask) {
+        if (slots[i].go == go) {
+            slots[i].visit = visit;
+            return;
+        }
+        if (!slots[i].go) {
+            slots[i] = {go, visit};
+            ++used;
+            return;
+        }
+    }
+}
+
+const uint32_t* UiSystem::VisitIndex::Find(const GameObject* go) const {
+    if (slots.empty()) return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = Home(go, mask);; i = (i + 1) & mask) {
+        if (slots[i].go == go) return &slots[i].visit;
+        if (!slots[i].go) return nullptr;
+    }
+}
 
 UiSystem::UiSystem(Runtime& rt) : _rt(rt) {
     if (auto* r = rt.GetService<Renderer>()) r->AddOverlayPainter([this](DrawList& list) { Paint(list); });
@@ -57,16 +90,17 @@ Button* UiSystem::PressedButton() const { return _down && !_dragging ? _pressBut
 void UiSystem::Layout() {
     ++_layouts;
     Scene* scene = _rt.activeScene();
-    const uint64_t signature = scene ? FieldSignature(*scene) : 0;
+    const Signature signature = scene ? FieldSignature(*scene) : Signature{};
     const bool changed = _dirty || scene != _seenScene ||
                          (scene && (scene->UiChanges() != _seenChanges || signature != _seenSignature));
     // Only rectangles moved since the last layout (and nothing it reads without a setter changed): those are laid
     // out again with their children, the rest stays as laid out. A layout asked for when nothing changed, and one
     // that settles a whole layout, lay out everything.
-    bool whole = _dirty || !scene || scene != _seenScene || scene->UiReshaped() || signature != _seenSignature || (!changed && _settle == 0) ||
-                 (_settle > 0 && _settleWhole);
+    bool whole = _dirty || !scene || scene != _seenScene || scene->UiReshaped() ||
+                 signature.fields != _seenSignature.fields || (!changed && _settle == 0) || (_settle > 0 && _settleWhole);
     std::vector<GameObject*> moved;
     if (scene) moved = scene->TakeUiMoves();
+    if (!whole && signature.sliders != _seenSignature.sliders && !MovedSliders(*scene, moved)) whole = true;
     if (!whole && _settle > 0) moved.insert(moved.end(), _settleRoots.begin(), _settleRoots.end());
     if (!whole && !RelayoutMoved(moved)) whole = true;
     if (whole) LayoutPass();
@@ -92,7 +126,12 @@ void UiSystem::Layout() {
     _settle = changed ? 1 : std::max(0, _settle - 1);
     _seenScene = scene;
     _seenChanges = scene ? scene->UiChanges() : 0;
-    _seenSignature = scene ? FieldSignature(*scene) : 0;
+    // Nothing a layout writes is in the signature (the root canvases' own places are not).
+    _seenSignature = signature;
+    _sliderValues.clear();
+    if (scene)
+        scene->ForEachOfType<Slider>([this](Slider* sl) { _sliderValues.push_back({sl, sl->normalizedValue()}); },
+                                     true);
 }
 
 void UiSystem::CheckPartialLayout(Scene& scene) {
@@ -126,12 +165,12 @@ std::optional<GameObject*> UiSystem::RelayoutRoot(GameObject* go) {
         if (!places) break;
         r = p;
     }
-    auto it = _visitedOf.find(r);
-    if (it == _visitedOf.end()) {
+    const uint32_t* at = _visitedOf.Find(r);
+    if (!at) {
         if (r == go) return nullptr;  // under no canvas: nothing to lay out
         return std::nullopt;
     }
-    if (_visited[it->second].root) return std::nullopt;
+    if (_visited[*at].root) return std::nullopt;
     return r;
 }
 
@@ -153,9 +192,9 @@ bool UiSystem::RelayoutMoved(std::vector<GameObject*>& moved) {
         return false;
     });
     std::sort(roots.begin(), roots.end(),
-              [this](const GameObject* a, const GameObject* b) { return _visitedOf[a] < _visitedOf[b]; });
+              [this](const GameObject* a, const GameObject* b) { return *_visitedOf.Find(a) < *_visitedOf.Find(b); });
     for (GameObject* r : roots) {
-        const Visited v = _visited[_visitedOf[r]];
+        const Visited v = _visited[*_visitedOf.Find(r)];
         _relayout = true;
         _relayoutFailed = false;
         Visit(*r, v.parentRect, v.parentScreen, v.in, false);
@@ -174,7 +213,7 @@ bool UiSystem::Changed() const {
     return scene && (scene->UiChanges() != _seenChanges || FieldSignature(*scene) != _seenSignature);
 }
 
-uint64_t UiSystem::FieldSignature(const Scene& scene) const {
+UiSystem::Signature UiSystem::FieldSignature(const Scene& scene) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     auto mixF = [&mix](float f) {
@@ -183,46 +222,82 @@ uint64_t UiSystem::FieldSignature(const Scene& scene) const {
         mix(bits);
     };
     auto mixP = [&mix](const void* p) { mix(reinterpret_cast<uintptr_t>(p)); };
-    for (auto* cg : scene.FindObjectsOfType<CanvasGroup>(true)) {
-        mix(cg->enabled() | cg->blocksRaycasts << 1 | cg->ignoreParentGroups << 2);
-        mixF(cg->alpha);
-    }
-    for (auto* c : scene.FindObjectsOfType<Canvas>(true)) {
-        mix(c->enabled() | c->overrideSorting << 1 | static_cast<int>(c->renderMode) << 2);
-        mix(static_cast<uint32_t>(c->sortingOrder));
-        mixP(c->worldCamera.get());
-        if (!c->isRootCanvas()) continue;
-        const GameObject& go = c->gameObject();
-        mix(go.activeInHierarchy());
-        if (const Camera* cam = c->EventCamera()) {
-            const Vec3 p = cam->gameObject().position();
-            mixF(p.x);
-            mixF(p.y);
-            mixF(cam->PixelsPerUnit());
-        }
-        if (const GameObject* parent = go.parent()) {
-            const Affine& m = parent->WorldMatrix();
-            for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) mixF(f);
-            const Vec3 ps = parent->lossyScale();
-            mixF(ps.x);
-            mixF(ps.y);
-        }
-    }
-    for (auto* v : scene.FindObjectsOfType<VerticalLayoutGroup>(true)) {
-        mix(v->enabled() | v->childForceExpandWidth << 1 | v->fitHeight << 2);
-        for (float f : {v->paddingLeft, v->paddingRight, v->paddingTop, v->paddingBottom, v->spacing}) mixF(f);
-    }
-    for (auto* sl : scene.FindObjectsOfType<Slider>(true)) {
-        mixF(sl->normalizedValue());
-        mixP(sl->fillRect.get());
-        mixP(sl->handleRect.get());
-    }
-    for (auto* sr : scene.FindObjectsOfType<ScrollRect>(true)) {
-        mix(sr->enabled());
-        mixP(sr->content.get());
-        mixP(sr->viewport.get());
-    }
-    return h;
+    scene.ForEachOfType<CanvasGroup>(
+        [&](CanvasGroup* cg) {
+            mix(cg->enabled() | cg->blocksRaycasts << 1 | cg->ignoreParentGroups << 2);
+            mixF(cg->alpha);
+        },
+        true);
+    scene.ForEachOfType<Canvas>(
+        [&](Canvas* c) {
+            mix(c->enabled() | c->overrideSorting << 1 | static_cast<int>(c->renderMode) << 2);
+            mix(static_cast<uint32_t>(c->sortingOrder));
+            mixP(c->worldCamera.get());
+            if (!c->isRootCanvas()) return;
+            const GameObject& go = c->gameObject();
+            mix(go.activeInHierarchy());
+            if (const Camera* cam = c->EventCamera()) {
+                const Vec3 p = cam->gameObject().position();
+                mixF(p.x);
+                mixF(p.y);
+                mixF(cam->PixelsPerUnit());
+            }
+            if (const GameObject* parent = go.parent()) {
+                const Affine& m = parent->WorldMatrix();
+                for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) mixF(f);
+                const Vec3 ps = parent->lossyScale();
+                mixF(ps.x);
+                mixF(ps.y);
+            }
+        },
+        true);
+    scene.ForEachOfType<VerticalLayoutGroup>(
+        [&](VerticalLayoutGroup* v) {
+            mix(v->enabled() | v->childForceExpandWidth << 1 | v->fitHeight << 2);
+            for (float f : {v->paddingLeft, v->paddingRight, v->paddingTop, v->paddingBottom, v->spacing}) mixF(f);
+        },
+        true);
+    scene.ForEachOfType<Slider>(
+        [&](Slider* sl) {
+            mixP(sl);
+            mixP(sl->fillRect.get());
+            mixP(sl->handleRect.get());
+        },
+        true);
+    scene.ForEachOfType<ScrollRect>(
+        [&](ScrollRect* sr) {
+            mix(sr->enabled());
+            mixP(sr->content.get());
+            mixP(sr->viewport.get());
+        },
+        true);
+    // A slider's value moves only its own fill and handle: apart, so that a health bar going down lays out just
+    // the bar.
+    Signature out{h, 1469598103934665603ull};
+    scene.ForEachOfType<Slider>(
+        [&](Slider* sl) {
+            const float v = sl->normalizedValue();
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            out.sliders = (out.sliders ^ bits) * 1099511628211ull;
+        },
+        true);
+    return out;
+}
+
+bool UiSystem::MovedSliders(const Scene& scene, std::vector<GameObject*>& moved) const {
+    size_t i = 0;
+    bool same = true;
+    scene.ForEachOfType<Slider>(
+        [&](Slider* sl) {
+            if (i >= _sliderValues.size() || _sliderValues[i].first != sl) return same = false;
+            const float v = sl->normalizedValue();
+            if (std::memcmp(&v, &_sliderValues[i].second, sizeof v) != 0) moved.push_back(&sl->gameObject());
+            ++i;
+            return true;
+        },
+        true);
+    return same && i == _sliderValues.size();
 }
 
 void UiSystem::LayoutPass() {
@@ -231,7 +306,7 @@ void UiSystem::LayoutPass() {
     _elements.clear();
     _clippers.clear();
     _visited.clear();
-    _visitedOf.clear();
+    _visitedOf.Clear();
     _visit = 0;
     Scene* scene = _rt.activeScene();
     if (!scene) return;
@@ -313,12 +388,12 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
     // What the object got from its parent is kept (a live scene's whole layout), or updated (a partial layout).
     uint32_t vi = 0;
     if (_relayout) {
-        auto it = _visitedOf.find(&go);
-        if (it == _visitedOf.end()) {
+        const uint32_t* at = _visitedOf.Find(&go);
+        if (!at) {
             _relayoutFailed = true;
             return;
         }
-        vi = it->second;
+        vi = *at;
         Visited& v = _visited[vi];
         v.parentRect = parentRect;
         v.parentScreen = parentScreen;
@@ -326,7 +401,7 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
     } else if (!_preview) {
         vi = static_cast<uint32_t>(_visited.size());
         _visited.push_back({&go, parentRect, parentScreen, in, -1, isRoot});
-        _visitedOf[&go] = vi;
+        _visitedOf.Put(&go, vi);
     }
     // One look at the components (dynamic casts are decided once per type).
     RectTransform* rt = nullptr;
@@ -425,382 +500,8 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
         Visit(*go.children()[i], rect, toScreen, childIn, false);
 }
 
-void UiSystem::PaintPreview(Scene& scene, DrawList& shown, DrawList& hidden) {
-    // The live scene's layout is set aside and put back as it was.
-    std::vector<Batch> batches;
-    std::vector<Node> order;
-    std::vector<Element> elements;
-    std::unordered_set<const GameObject*> clippers;
-    std::swap(batches, _batches);
-    std::swap(order, _order);
-    std::swap(elements, _elements);
-    std::swap(clippers, _clippers);
-    const size_t visit = _visit;
-    _visit = 0;
-    _preview = true;
-    // Root canvases in hierarchy order, found by walking the tree (an inert scene answers no queries).
-    std::vector<Canvas*> roots;
-    std::vector<GameObject*> stack(scene.Roots().rbegin(), scene.Roots().rend());
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        for (auto* c : g->GetComponents<Canvas>())
-            if (c->isRootCanvas()) {
-                roots.push_back(c);
-                break;
-            }
-        for (auto it = g->children().rbegin(); it != g->children().rend(); ++it) stack.push_back(*it);
-    }
-    for (Canvas* c : roots) LayoutCanvas(*c);
-    std::stable_sort(_batches.begin(), _batches.end(), [](const Batch& a, const Batch& b) {
-        if (a.order != b.order) return a.order < b.order;
-        return a.visit < b.visit;
-    });
-    const TextMeasurer& measurer = _rt.textMeasurer();
-    for (const Batch& b : _batches)
-        for (const Node& n : b.nodes)
-            for (uint32_t i = n.elemBegin; i < n.elemEnd; ++i) {
-                Graphic* g = _elements[i].graphic;
-                if (!g) continue;
-                PaintContext ctx;
-                ctx.toScreen = n.toScreen;
-                ctx.rect = n.rect;
-                ctx.tint = Color(1, 1, 1, 1);
-                ctx.measurer = &measurer;
-                g->Paint(n.shown && g->enabled() ? shown : hidden, ctx);
-            }
-    _preview = false;
-    _visit = visit;
-    std::swap(batches, _batches);
-    std::swap(order, _order);
-    std::swap(elements, _elements);
-    std::swap(clippers, _clippers);
-}
-
 void UiSystem::EnsureLayout() {
     if (NeedsLayout()) Layout();
-}
-
-std::vector<GameObject*> UiSystem::DrawOrder() const {
-    std::vector<GameObject*> out;
-    out.reserve(_order.size());
-    for (auto& n : _order) out.push_back(n.go);
-    return out;
-}
-
-void UiSystem::Paint(DrawList& list) {
-    if (NeedsLayout()) Layout();
-    Scene* scene = _rt.activeScene();
-    if (!scene || _order.empty()) return;
-    // The state looks of buttons on their target graphics.
-    std::unordered_map<const Graphic*, Color> tints;
-    Button* pressed = PressedButton();
-    for (auto* b : scene->FindObjectsOfType<Button>()) {
-        if (!b->enabled()) continue;
-        Graphic* g = b->TargetGraphic();
-        if (!g) continue;
-        if (!b->IsInteractable()) tints[g] = b->disabledColor;
-        else if (b == pressed) tints[g] = b->pressedColor;
-    }
-    const TextMeasurer& measurer = _rt.textMeasurer();
-    for (const Node& n : _order) {
-        for (uint32_t i = n.elemBegin; i < n.elemEnd; ++i) {
-            Graphic* g = _elements[i].graphic;
-            if (!g || !g->enabled()) continue;
-            PaintContext ctx;
-            ctx.toScreen = n.toScreen;
-            ctx.rect = n.rect;
-            ctx.tint = Color(1, 1, 1, n.alpha);
-            if (auto it = tints.find(g); it != tints.end()) ctx.tint = ctx.tint * it->second;
-            ctx.clip = n.clip;
-            ctx.measurer = &measurer;
-            g->Paint(list, ctx);
-        }
-    }
-}
-
-std::optional<Vec2> UiSystem::BackKeyPoint() {
-    return KeyPoint([](const Button& b) { return b.backKey; });
-}
-
-std::optional<Vec2> UiSystem::PageKeyPoint(const std::string& side) {
-    if (side.empty()) return std::nullopt;
-    return KeyPoint([&side](const Button& b) { return b.pageKey == side; });
-}
-
-std::optional<Vec2> UiSystem::KeyPoint(const std::function<bool(const Button&)>& wants) {
-    Layout();  // a key comes rarely, and whatever opened since the last frame's layout counts
-    for (auto it = _order.rbegin(); it != _order.rend(); ++it) {
-        const Node& n = *it;
-        Button* button = nullptr;
-        for (Button* b : n.go->GetComponents<Button>())
-            if (wants(*b) && b->IsInteractable()) button = b;
-        if (!button) continue;
-        const Vec3 middle = n.toScreen.Apply({n.rect.center().x, n.rect.center().y, 0});
-        const Vec2 at{middle.x, middle.y};
-        if (n.clip && !n.clip->Contains(at)) continue;
-        Hit hit = Raycast(at);
-        if (hit && FindUp<Button>(hit.object) == button) return at;
-    }
-    return std::nullopt;
-}
-
-UiSystem::Hit UiSystem::Raycast(Vec2 p) {
-    EnsureLayout();
-    Hit hit;
-    size_t above = 0;  // the nodes from this index on are drawn above the hit
-    for (size_t k = _order.size(); k > 0 && !hit; --k) {
-        const Node& n = _order[k - 1];
-        if (!n.blocks) continue;
-        if (n.clip && !n.clip->Contains(p)) continue;
-        const Affine& m = n.toScreen;
-        if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) continue;
-        Vec3 local = m.Inverse().Apply({p.x, p.y, 0});
-        if (!n.rect.Contains({local.x, local.y})) continue;
-        for (uint32_t i = n.elemEnd; i > n.elemBegin; --i) {
-            const Element& e = _elements[i - 1];
-            if (!e.c->enabled()) continue;
-            if (!e.graphic || e.graphic->raycastTarget) {
-                hit = {n.go, e.c};
-                above = k;
-                break;
-            }
-        }
-    }
-    if (minTouchSize <= 0 || (hit && FindUp<Button>(hit.object))) return hit;
-    // A tap beside a small button: the nearest button whose tap area holds the point, among those drawn above
-    // whatever the point fell on (a board's backdrop keeps the buttons under it out of reach); the topmost of two
-    // as near.
-    Hit best;
-    float bestDistance = 0;
-    for (size_t k = above; k < _order.size(); ++k) {
-        const Node& n = _order[k];
-        if (!n.blocks || (n.clip && !n.clip->Contains(p))) continue;
-        Component* element = nullptr;
-        for (uint32_t i = n.elemEnd; i > n.elemBegin && !element; --i) {
-            const Element& e = _elements[i - 1];
-            if (e.graphic && e.c->enabled() && e.graphic->raycastTarget) element = e.c;
-        }
-        if (!element) continue;
-        auto* button = n.go->GetComponent<Button>();
-        if (!button || !button->enabled()) continue;
-        const LogicalRect r = ScreenBounds(n.toScreen, n.rect);
-        const float w = std::max(r.w, minTouchSize), h = std::max(r.h, minTouchSize);
-        const LogicalRect area{r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
-        if (!area.Contains(p)) continue;
-        const float dx = std::max({r.x - p.x, 0.f, p.x - (r.x + r.w)});
-        const float dy = std::max({r.y - p.y, 0.f, p.y - (r.y + r.h)});
-        const float distance = dx * dx + dy * dy;
-        if (!best || distance <= bestDistance) {
-            best = {n.go, element};
-            bestDistance = distance;
-        }
-    }
-    return best ? best : hit;
-}
-
-std::vector<UiSystem::TapTarget> UiSystem::TapTargets() {
-    Layout();
-    std::vector<TapTarget> out;
-    std::vector<const Node*> buttons;
-    for (const Node& n : _order)
-        if (auto* b = n.go->GetComponent<Button>(); b && b->enabled()) buttons.push_back(&n);
-    for (const Node* n : buttons) {
-        auto* button = n->go->GetComponent<Button>();
-        const LogicalRect r = ScreenBounds(n->toScreen, n->rect);
-        const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
-        auto reaches = [&](Vec2 p) {
-            Hit h = Raycast(p);
-            return h && FindUp<Button>(h.object) == button;
-        };
-        if (!reaches(c)) continue;
-        auto reach = [&](Vec2 step) {
-            float d = 0;
-            while (d < 400 && reaches({c.x + step.x * (d + 2), c.y + step.y * (d + 2)})) d += 2;
-            return d;
-        };
-        out.push_back({n->go, c, reach({-1, 0}) + reach({1, 0}), reach({0, -1}) + reach({0, 1})});
-    }
-    return out;
-}
-
-void UiSystem::ResetPointer() {
-    _down = false;
-    _dragging = false;
-    _pressButton.Reset();
-    _pressScroll.Reset();
-    _pressSlider.Reset();
-    _frameDrag = 0;
-    _longPressed = false;
-}
-
-void UiSystem::OnSceneLoaded(Scene&) {
-    ResetPointer();
-    _dirty = true;
-}
-
-void UiSystem::OnInput() {
-    std::vector<PointerEvent> events;
-    events = _rt.input().Drain();
-    if (!events.empty() || NeedsLayout()) Layout();
-    for (auto& e : events) HandleEvent(e);
-    // A press held long enough on a button that has a long press.
-    if (_down && !_dragging && !_longPressed)
-        if (Button* b = _pressButton.get();
-            b && b->longPressSeconds > 0 && b->IsInteractable() &&
-            _rt.time().frameTime - _pressFrameTime >= static_cast<double>(b->longPressSeconds)) {
-            _longPressed = true;
-            b->LongPress();
-            _dirty = true;
-        }
-    StepScrolling(_rt.time().unscaledDeltaTime);
-}
-
-void UiSystem::HandleEvent(const PointerEvent& e) {
-    switch (e.kind) {
-        case PointerEvent::Kind::Press: {
-            ResetPointer();
-            Hit hit = Raycast(e.position);
-            _down = true;
-            _pressPos = e.position;
-            _pressFrameTime = _rt.time().frameTime;
-            _longPressed = false;
-            if (!hit) return;
-            _pressButton = FindUp<Button>(hit.object);
-            _pressScroll = FindUp<ScrollRect>(hit.object);
-            Slider* slider = FindUp<Slider>(hit.object);
-            if (slider && slider->interactable && slider->IsActiveAndEnabled()) {
-                _pressSlider = slider;
-                SlideTo(*slider, e.position);
-            }
-            if (ScrollRect* sr = _pressScroll.get()) sr->StopMovement();
-            return;
-        }
-        case PointerEvent::Kind::Move: {
-            if (!_down) return;
-            if (Slider* s = _pressSlider.get()) {
-                SlideTo(*s, e.position);
-                return;
-            }
-            ScrollRect* sr = _pressScroll.get();
-            if (!sr || !sr->content) return;
-            if (!_dragging) {
-                if (Vec2::Distance(e.position, _pressPos) < dragThreshold) return;
-                _dragging = true;
-                RectTransform* c = sr->content.get();
-                GameObject* parent = c->gameObject().parent();
-                Canvas* canvas = CanvasOf(c->gameObject());
-                Affine parentWorld = parent ? parent->WorldMatrix() : Affine{};
-                Affine toScreen = (canvas ? canvas->rootCanvas()->WorldToScreen() : Affine{}) * parentWorld;
-                _dragScreenToParent = toScreen.Inverse();
-                _dragStartAnchored = c->anchoredPosition();
-                _dragStartLocalY = _dragScreenToParent.Apply({_pressPos.x, _pressPos.y, 0}).y;
-            }
-            DragTo(e.position);
-            return;
-        }
-        case PointerEvent::Kind::Release: {
-            if (!_down) return;
-            bool wasDrag = _dragging;
-            Ref<Button> pressed = _pressButton;
-            Ref<ScrollRect> scroll = _pressScroll;
-            _down = false;
-            _dragging = false;
-            _pressSlider.Reset();
-            // A swipe sideways (not on a scroll view) pages, when a paging button shows; it is no click.
-            const Vec2 move{e.position.x - _pressPos.x, e.position.y - _pressPos.y};
-            if (!wasDrag && !_longPressed && !scroll && std::fabs(move.x) >= swipeDistance &&
-                std::fabs(move.x) > 2 * std::fabs(move.y))
-                if (auto at = PageKeyPoint(move.x > 0 ? "Left" : "Right")) {
-                    Hit hit = Raycast(*at);
-                    if (Button* b = hit ? FindUp<Button>(hit.object) : nullptr) {
-                        b->Click();
-                        _dirty = true;
-                    }
-                    _pressButton.Reset();
-                    _pressScroll.Reset();
-                    return;
-                }
-            if (!wasDrag && !_longPressed) {
-                Hit hit = Raycast(e.position);
-                Button* b = hit ? FindUp<Button>(hit.object) : nullptr;
-                if (b && pressed == b && b->IsInteractable()) {
-                    b->Click();
-                    _dirty = true;
-                }
-            } else if (ScrollRect* sr = scroll.get(); sr && !sr->inertia) {
-                sr->StopMovement();
-            }
-            _pressButton.Reset();
-            _pressScroll.Reset();
-            return;
-        }
-        case PointerEvent::Kind::Wheel: {
-            Hit hit = Raycast(e.position);
-            ScrollRect* sr = hit ? FindUp<ScrollRect>(hit.object) : nullptr;
-            if (!sr || e.wheel == 0) return;
-            sr->StopMovement();
-            // A turn up (away from the player) brings the top of the list into view.
-            sr->ScrollBy(-e.wheel * sr->scrollSensitivity);
-            _dirty = true;
-            return;
-        }
-    }
-}
-
-void UiSystem::DragTo(Vec2 p) {
-    ScrollRect* sr = _pressScroll.get();
-    RectTransform* c = sr ? sr->content.get() : nullptr;
-    if (!c) return;
-    float y = _dragScreenToParent.Apply({p.x, p.y, 0}).y;
-    float before = c->anchoredPosition().y;
-    c->SetAnchoredPosition({c->anchoredPosition().x, _dragStartAnchored.y + (y - _dragStartLocalY)});
-    sr->Clamp();
-    _frameDrag += c->anchoredPosition().y - before;
-    _dirty = true;
-}
-
-void UiSystem::SlideTo(Slider& slider, Vec2 p) {
-    RectTransform* area = nullptr;
-    if (RectTransform* f = slider.fillRect.get())
-        if (GameObject* fp = f->gameObject().parent()) area = fp->GetComponent<RectTransform>();
-    if (!area) area = slider.GetComponent<RectTransform>();
-    if (!area) return;
-    Vec2 local;
-    if (!ScreenPointToLocalPointInRectangle(*area, p, EventCameraOf(area->gameObject()), local)) return;
-    UiRect r = area->rect();
-    if (r.width <= 0) return;
-    slider.SetNormalizedValue((local.x - r.x) / r.width);
-    _dirty = true;
-}
-
-void UiSystem::StepScrolling(float dt) {
-    Scene* scene = _rt.activeScene();
-    if (!scene || dt <= 0) return;
-    ScrollRect* dragged = _dragging ? _pressScroll.get() : nullptr;
-    if (dragged) {
-        float v = _frameDrag / dt;
-        dragged->_velocity += (v - dragged->_velocity) * std::min(1.f, dt * 10.f);
-        _frameDrag = 0;
-    }
-    for (auto* sr : scene->FindObjectsOfType<ScrollRect>()) {
-        if (sr == dragged || sr->_velocity == 0) continue;
-        if (!sr->enabled() || !sr->inertia || !sr->content) {
-            sr->_velocity = 0;
-            continue;
-        }
-        sr->_velocity *= Pow(std::clamp(sr->decelerationRate, 0.f, 1.f), dt);
-        if (std::fabs(sr->_velocity) < 1.f) {
-            sr->_velocity = 0;
-            continue;
-        }
-        float want = sr->_velocity * dt;
-        float before = sr->content->anchoredPosition().y;
-        sr->ScrollBy(want);
-        float moved = sr->content->anchoredPosition().y - before;
-        if (std::fabs(moved - want) > 1e-3f) sr->_velocity = 0;  // ran into an end
-        _dirty = true;
-    }
 }
 
 }  // namespace engine

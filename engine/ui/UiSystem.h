@@ -169,8 +169,14 @@ private:
     void EnsureLayout();
     /// Something the layout reads changed since the last layout.
     bool Changed() const;
-    /// A hash of the public fields the layout reads, which change without a setter.
-    uint64_t FieldSignature(const Scene& scene) const;
+    /// Hashes of the public fields the layout reads, which change without a setter: the sliders' values apart.
+    struct Signature {
+        uint64_t fields = 0, sliders = 0;
+        bool operator==(const Signature&) const = default;
+    };
+    Signature FieldSignature(const Scene& scene) const;
+    /// Adds the sliders whose value moved since the last layout; false when the sliders are not those it saw.
+    bool MovedSliders(const Scene& scene, std::vector<GameObject*>& moved) const;
     void StepScrolling(float dt);
     void DragTo(Vec2 screenPoint);
     void SlideTo(Slider& slider, Vec2 screenPoint);
@@ -183,7 +189,20 @@ private:
     std::vector<uint32_t> _kinds;  // by TypeInfo::index; kUnknownKind where not decided yet
     std::unordered_set<const GameObject*> _clippers;
     std::vector<Visited> _visited;
-    std::unordered_map<const GameObject*, uint32_t> _visitedOf;
+    /// Each visited object's entry in _visited (open addressing: the layout looks objects up often).
+    struct VisitIndex {
+        struct Slot {
+            const GameObject* go = nullptr;
+            uint32_t visit = 0;
+        };
+        std::vector<Slot> slots;  // a power of two long, at most half full
+        size_t used = 0;
+        void Clear();
+        void Put(const GameObject* go, uint32_t visit);
+        const uint32_t* Find(const GameObject* go) const;
+        static size_t Home(const GameObject* go, size_t mask);
+    };
+    VisitIndex _visitedOf;
     bool _relayout = false;         // Visit lays out again what the last layout made, in place
     bool _relayoutFailed = false;   // ... and found the tree not as it was
     std::vector<GameObject*> _settleRoots;  // what the last partial layout redid (settled by the next)
@@ -193,7 +212,8 @@ private:
     bool _preview = false;
     const Scene* _seenScene = nullptr;  // what the last layout saw
     uint64_t _seenChanges = 0;
-    uint64_t _seenSignature = 0;
+    Signature _seenSignature;
+    std::vector<std::pair<const Slider*, float>> _sliderValues;  // each slider's value at the last layout
     int _settle = 0;       // layouts still to run after the last change
     uint64_t _layouts = 0;
     uint64_t _wholeLayouts = 0;

@@ -74,9 +74,11 @@ protected:
         fs::remove_all(scratch);
     }
 
-    std::unique_ptr<engine::Platform> Make(int w, int h, std::string dataDir = DECKGUARD_TEST_FIXTURES) {
+    std::unique_ptr<engine::Platform> Make(int w, int h, std::string dataDir = DECKGUARD_TEST_FIXTURES,
+                                           bool smoothText = false) {
         engine::PlatformOptions o;
         o.window = GetParam();
+        o.smoothText = smoothText;
         o.width = w;
         o.height = h;
         o.dataDir = std::move(dataDir);
@@ -447,6 +449,8 @@ TEST_P(RenderPlatform, APulsingLabelRendersOncePerPixelSizeNotOncePerFrame) {
     // A button pulse scales its label by a little every frame; the pixels change only when the size in window
     // pixels rounds to another whole number.
     const float scale = static_cast<float>(platform->PixelHeight()) / 1920;
+    auto smooth = Make(540, 960, DECKGUARD_TEST_FIXTURES, true);
+    ASSERT_NE(smooth, nullptr);
     std::set<long> pixelSizes;
     for (int frame = 0; frame < 120; ++frame) {
         const float size = 60 * (1 + 0.05f * std::sin(frame * 0.1f));
@@ -454,9 +458,32 @@ TEST_P(RenderPlatform, APulsingLabelRendersOncePerPixelSizeNotOncePerFrame) {
         DrawList list;
         list.AddText("BATTLE", {540, 300}, size, Color::White()).outlineWidth = 3;
         platform->Present(list);
+        smooth->Present(list);
     }
     EXPECT_GT(pixelSizes.size(), 1u);
     EXPECT_EQ(platform->Caches().textLabels, pixelSizes.size());
+    // The game's window scales a near size it holds while the size moves.
+    if (GetParam()) EXPECT_LT(smooth->Caches().textLabels, pixelSizes.size());
+}
+
+TEST_P(RenderPlatform, ABoardPoppingInScalesALabelItHoldsAndRendersTheSizeItSettlesAt) {
+    // A board grows from a third of its size to its own in 12 frames, then stays: its title passes through a dozen
+    // pixel sizes. The game's window draws most of them from a near size it holds and renders the size it stays at
+    // once that has held for half a second; a screenshot renders every size it draws.
+    auto smooth = Make(540, 960, DECKGUARD_TEST_FIXTURES, true);
+    ASSERT_NE(smooth, nullptr);
+    engine::Platform& p = *smooth;
+    auto frame = [&](float size) {
+        DrawList list;
+        list.AddText("Victory!", {540, 960}, size, Color::White()).outlineWidth = 3;
+        p.Present(list);
+    };
+    for (int f = 0; f < 12; ++f) frame(90 * (0.33f + 0.67f * f / 11));
+    const std::size_t growing = p.Caches().textLabels;
+    if (GetParam()) EXPECT_LT(growing, 6u);
+    else EXPECT_EQ(growing, 12u);
+    for (int f = 0; f < 40; ++f) frame(90);
+    EXPECT_EQ(p.Caches().textLabels, GetParam() ? growing + 1 : growing) << "the size it settled at, once";
 }
 
 TEST_P(RenderPlatform, ScreenshotToAnUnwritablePlaceFailsWithAnError) {

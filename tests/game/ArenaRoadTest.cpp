@@ -16,10 +16,18 @@
 
 using lobby_test::Lobby;
 using game::ArenaRoad;
+using game::ChestKind;
 
 namespace {
 
 ArenaRoad& Road(Lobby& l) { return *l.rt->activeScene()->FindObjectOfType<ArenaRoad>(); }
+
+/// A chest kind of the road's data, or null.
+const ChestKind* KindOf(const ArenaRoad& r, const std::string& name) {
+    for (const ChestKind& k : r.chestKinds)
+        if (k.name == name) return &k;
+    return nullptr;
+}
 
 std::string TextAt(Lobby& l, const std::string& id, const std::string& path) {
     return l.Id(id).FindPath(path)->GetComponent<engine::Text>()->text;
@@ -123,40 +131,59 @@ TEST(ArenaRoad, TheBossChestOpensOnceTheBossLevelIsWonAndPaysOnce) {
     ASSERT_TRUE(testing_support::Tap(*l.rt, *l.Id("arena0").FindPath("Road/BossChest")));
     l.Seconds(0.1f);
     ASSERT_TRUE(Road(l).ChestShowing());
-    // Paid the moment it opens: gold 150-250, gems 3-6 and one card level (boss chest of arena 1 in the data).
+    // Paid the moment it opens, within the boss chest's ranges of the data (arena 0: no gold per arena yet).
+    const ChestKind* boss = KindOf(Road(l), "boss");
+    ASSERT_NE(boss, nullptr);
     const int gold = l.Gold(), gems = l.prefs().GetInt("gems", 0);
-    EXPECT_GE(gold, 150);
-    EXPECT_LE(gold, 250);
-    EXPECT_GE(gems, 3);
-    EXPECT_LE(gems, 6);
+    EXPECT_GE(gold, boss->goldMin);
+    EXPECT_LE(gold, boss->goldMax);
+    EXPECT_GE(gems, boss->gemsMin);
+    EXPECT_LE(gems, boss->gemsMax);
     EXPECT_EQ(l.prefs().GetInt("inv_bee_level") + l.prefs().GetInt("wiz_dagger_level") +
                   l.prefs().GetInt("sam_knife_level"),
-              level + 1);
+              level + boss->cardLevels);
     EXPECT_EQ(l.prefs().GetString("bossChestsOpened"), "[0]");
     EXPECT_EQ(l.prefs().PendingCount(), 0) << "saved";
     const std::vector<std::string> lines = TapThrough(l);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "+" + std::to_string(gold) + " gold");
-    EXPECT_EQ(lines[1], "+" + std::to_string(gems) + " gems");
+    ASSERT_EQ(lines.size(), static_cast<size_t>((gold > 0) + (gems > 0) + boss->cardLevels));
+    if (gold > 0) {
+        EXPECT_EQ(lines[0], "+" + std::to_string(gold) + " gold");
+    }
+    if (gems > 0) {
+        EXPECT_EQ(lines[gold > 0 ? 1 : 0], "+" + std::to_string(gems) + (gems == 1 ? " gem" : " gems"));
+    }
     EXPECT_FALSE(Road(l).BossChestReady(0));
     EXPECT_FALSE(Road(l).OpenBossChest(0)) << "once only";
     EXPECT_EQ(l.Gold(), gold);
 }
 
 TEST(ArenaRoad, AStarChestEveryTenStarsOrAtOnceForGems) {
-    Lobby l([](engine::Prefs& p) { p.SetString("levelStars", "[3,3,3]"); });
-    l.Seconds(0.3f);
+    // The numbers are the data's: stars per chest, the gem price of opening one at once, the star chest's gems.
+    Lobby l;
     ArenaRoad& r = Road(l);
+    const int per = r.starsPerChest, price = r.openNowGemPrice;
+    const ChestKind* star = KindOf(r, "star");
+    ASSERT_NE(star, nullptr);
+    ASSERT_GE(per, 2);
+    // Best stars of levels adding up to n (three a level, the rest on the last).
+    auto stars = [](int n) {
+        std::string s = "[";
+        for (; n > 3; n -= 3) s += "3,";
+        return s + std::to_string(n) + "]";
+    };
+    l.prefs().SetString("levelStars", stars(per - 1));
+    r.MarkDirty();
+    l.Seconds(0.3f);
     EXPECT_EQ(r.StarChestsReady(), 0);
-    EXPECT_EQ(r.StarsTowardNextChest(), 9);
-    EXPECT_EQ(TextAt(l, "arena0", "StarChest/Count"), "9/10");
+    EXPECT_EQ(r.StarsTowardNextChest(), per - 1);
+    EXPECT_EQ(TextAt(l, "arena0", "StarChest/Count"), std::to_string(per - 1) + "/" + std::to_string(per));
 
-    // Nine stars and no gems: refused.
+    // One star short and no gems: refused.
     EXPECT_FALSE(r.OpenStarChest());
     EXPECT_EQ(l.prefs().GetInt("starChestsOpened", 0), 0);
 
-    // The tenth star earns it.
-    l.prefs().SetString("levelStars", "[3,3,3,1]");
+    // The last star earns it.
+    l.prefs().SetString("levelStars", stars(per));
     EXPECT_EQ(r.StarChestsReady(), 1);
     ASSERT_TRUE(r.OpenStarChest());
     EXPECT_EQ(l.prefs().GetInt("starChestsOpened"), 1);
@@ -165,17 +192,17 @@ TEST(ArenaRoad, AStarChestEveryTenStarsOrAtOnceForGems) {
     EXPECT_EQ(r.StarsTowardNextChest(), 0);
 
     // Gems open the next one at once; the stars then count toward the one after it.
-    l.prefs().SetInt("gems", 25);
-    const int gemsBefore = 25;
+    const int gemsBefore = price + 5;
+    l.prefs().SetInt("gems", gemsBefore);
     ASSERT_TRUE(r.OpenStarChest());
     const int gemsAfter = l.prefs().GetInt("gems");
-    EXPECT_GE(gemsAfter, gemsBefore - 20 + 1) << "20 paid, 1 to 3 won";
-    EXPECT_LE(gemsAfter, gemsBefore - 20 + 3);
+    EXPECT_GE(gemsAfter, gemsBefore - price + star->gemsMin) << "the price paid, the chest's gems won";
+    EXPECT_LE(gemsAfter, gemsBefore - price + star->gemsMax);
     EXPECT_EQ(l.prefs().GetInt("starChestsOpened"), 2);
     TapThrough(l);
-    l.prefs().SetString("levelStars", "[3,3,3,3,3,3,2]");  // 20 stars: two chests' worth, both opened
+    l.prefs().SetString("levelStars", stars(2 * per));  // two chests' worth, both opened
     EXPECT_EQ(r.StarChestsReady(), 0);
-    l.prefs().SetString("levelStars", "[3,3,3,3,3,3,3,3,3,3]");  // 30 stars
+    l.prefs().SetString("levelStars", stars(3 * per));
     EXPECT_EQ(r.StarChestsReady(), 1);
 }
 

@@ -36,6 +36,31 @@ void WriteText(const fs::path& p, const std::string& text) {
 
 using Setup = std::function<void(const fs::path& data)>;
 
+Setup Set(std::string file, std::string pointer, std::string raw);
+
+/// The lobby counts one arena of n matches, played in order (for a campaign of the test's own).
+Setup OneArenaOfLevels(int n) {
+    return [n](const fs::path& d) {
+        std::string order;
+        for (int i = 0; i < n; ++i) order += (i ? ", " : "") + std::to_string(i);
+        Set("scenes/Lobby.json", "/component:ArenaProgress/matchesPerArena", "[" + std::to_string(n) + "]")(d);
+        Set("scenes/Lobby.json", "/component:ArenaProgress/levelOrderByGlobalMatch", "[" + order + "]")(d);
+    };
+}
+
+/// A campaign of its own, one arena of two levels (`first`, `second`: their waves), counted by the lobby.
+Setup TwoLevelArena(const std::string& first, const std::string& second, int repeatLast = 2) {
+    return [=](const fs::path& d) {
+        std::ofstream(d / "levels.json", std::ios::trunc)
+            << R"({"campaign": {"repeatLast": )" << repeatLast << R"(, "levels": [{"waves": [)" << first
+            << R"(]}, {"waves": [)" << second << "]}]}}";
+        OneArenaOfLevels(2)(d);
+    };
+}
+
+const std::string kGoblins = R"({"enemies": [{"enemy": "enemy:goblin", "count": 3}]})";
+const std::string kBoss = R"({"enemies": [{"enemy": "enemy:goblin_king", "count": 1}, {"enemy": "enemy:goblin", "count": 2}]})";
+
 /// Replaces the first `from` in a data file with `to` (the case fails when `from` is not there).
 Setup Replace(std::string file, std::string from, std::string to) {
     return [=](const fs::path& d) {
@@ -255,6 +280,25 @@ TEST(BadData, EveryFaultStopsTheStartNamingFilePlaceAndExpectation) {
              WriteText(d / "scenes/Lobby.json", j.dump(2));
          },
          "scenes/Lobby.json", "/levelOrderByGlobalMatch", "a level for each of the arenas'"},
+        // The campaign against the lobby's arenas.
+        {"one level more than the arenas' matches",
+         [](const fs::path& d) {
+             TwoLevelArena(kGoblins, kBoss)(d);
+             OneArenaOfLevels(1)(d);
+         },
+         "levels.json", "/campaign/levels", "one level per match of the lobby's arenas, 1 (matchesPerArena 1 in"},
+        {"matches played out of order",
+         [](const fs::path& d) {
+             TwoLevelArena(kGoblins, kBoss)(d);
+             Set("scenes/Lobby.json", "/component:ArenaProgress/levelOrderByGlobalMatch", "[1, 0]")(d);
+         },
+         "scenes/Lobby.json", "/levelOrderByGlobalMatch/0", "the levels in play order (match 0 plays level 0), not 1"},
+        {"a repeat longer than the last arena", TwoLevelArena(kGoblins, kBoss, 1), "levels.json",
+         "/campaign/repeatLast", "the last arena's 2 levels"},
+        {"a boss before the arena's end", TwoLevelArena(kBoss, kBoss), "levels.json",
+         "/campaign/levels/0/waves/0/enemies/0", "no boss here: a boss walks only in the last wave of an arena's last level"},
+        {"an arena that ends without its boss", TwoLevelArena(kGoblins, kGoblins), "levels.json",
+         "/campaign/levels/1/waves/0/enemies", "one boss unit (a kind whose unit has a health bar) ending arena 0, not 0"},
         {"an attack type by number", Set("cards.json", "/inv_bee/attackType", "13"), "cards.json",
          "/inv_bee/attackType", "one of the names of AttackType"},
         {"an attack type past the twelve names", Set("cards.json", "/inv_bee/attackType", "\"Inventor_Laser\""),
@@ -354,13 +398,15 @@ TEST(BadData, DataThatCouldNeverPlayIsRefusedWithItsPlace) {
 
 TEST(BadData, WhatMayStayLoads) {
     // An explicit null enemy is skipped at spawn (and still counts); a template nested within the limits and a wave
-    // of exactly 10,000 units are fine.
+    // of exactly 10,000 units are fine (a campaign of one arena of one level, ending with its boss).
     fs::path data = testing_support::TempDir("data");
     fs::copy(DECKGUARD_DATA_DIR, data, fs::copy_options::recursive);
     WriteText(data / "templates/deep.json", Nested(40));
-    std::string wave = R"({"enemies": [{"enemy": null, "count": 1}, {"enemy": "enemy:goblin", "count": 999})";
+    std::string wave = R"({"enemies": [{"enemy": null, "count": 1}, {"enemy": "enemy:goblin_king", "count": 1},)"
+                       R"( {"enemy": "enemy:goblin", "count": 998})";
     for (int i = 0; i < 9; ++i) wave += R"(, {"enemy": "enemy:goblin", "count": 1000})";
-    WriteText(data / "levels.json", R"({"campaign": {"levels": [{"waves": [)" + wave + "]}]}]}}");
+    WriteText(data / "levels.json", R"({"campaign": {"repeatLast": 1, "levels": [{"waves": [)" + wave + "]}]}]}}");
+    OneArenaOfLevels(1)(data);
     auto rt = testing_support::MakeRuntime(1);
     EXPECT_NO_THROW(engine::LoadGameData(*rt, data.string()));
 }

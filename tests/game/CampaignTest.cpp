@@ -117,18 +117,8 @@ struct Campaign {
     }
 };
 
-TEST(Campaign, EveryMatchOfEveryArenaPlaysItsOwnLevelSoTheArenaShownIsTheArenaPlayed) {
-    Campaign c;
-    ASSERT_NE(c.set, nullptr);
-    int total = 0;
-    for (int m : c.matchesPerArena) total += m;
-    EXPECT_EQ(static_cast<int>(c.set->levels.size()), total);
-    ASSERT_EQ(static_cast<int>(c.levelOrder.size()), total);
-    for (int g = 0; g < total; ++g) EXPECT_EQ(c.levelOrder[g], g) << "global match " << g;
-    EXPECT_EQ(c.set->repeatLast, c.matchesPerArena.back()) << "past the end the last arena's levels repeat";
-    EXPECT_GT(c.set->repeatStrengthStep, 0.f);
-}
-
+// One level per match, in play order, the repeat in the last arena and a boss ending each arena are checked when
+// the data loads (Scripts/CampaignRules.cpp, refused in BadDataTableTest); what is left here is the campaign's design.
 TEST(Campaign, EachArenaBringsInItsOwnKindsAndEndsWithItsOwnBoss) {
     Campaign c;
     ASSERT_NE(c.set, nullptr);
@@ -175,7 +165,9 @@ TEST(Campaign, EveryOfferFitsTheOfferBoard) {
     ASSERT_GT(slots, 0u);
     for (size_t i = 0; i < c.set->levels.size(); ++i)
         for (const auto& wave : c.set->levels[i].waves)
-            if (wave.RoguelikeBool) EXPECT_LE(wave.roguelikeOptions.size(), slots) << "level " << i;
+            if (wave.RoguelikeBool) {
+                EXPECT_LE(wave.roguelikeOptions.size(), slots) << "level " << i;
+            }
 }
 
 TEST(EnemyUnit, ABossBarShrinksTowardItsLeftEndWithItsHealthAndGoesAtTheKillingHit) {

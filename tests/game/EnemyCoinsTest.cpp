@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "Scripts/enemies/EnemyBehaviour.h"
-#include "Scripts/battle/UIManager.h"
+#include "Scripts/shared/CoinBar.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "tests/game/EnemyFixtures.h"
 #include "tests/support/CaseNames.h"
 
@@ -24,16 +25,17 @@ using testing_support::Step;
 namespace {
 
 /// The battle HUD's coin pieces: an overlay canvas, a full-screen container for flying coins and the coin bar near
-/// the top left (its centre at (200, 1840) on the logical screen).
+/// the top left (its centre at (200, 1840) on the logical screen) with the HUD's coin count on it.
 std::string Hud() {
-    return R"({"name": "hud", "id": "hud", "components": [{"type": "Canvas"},
-            {"type": "UIManager", "coinCanvas": "#hud", "coinFlyContainer": "#fly", "coinBarRect": "#bar"}],
+    return R"({"name": "hud", "id": "hud", "components": [{"type": "Canvas"}, {"type": "UIManager", "coinsTxt": "#count"}],
          "children": [
             {"name": "fly", "id": "fly", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
                 "anchorMax": [1, 1], "sizeDelta": [0, 0]}]},
             {"name": "bar", "id": "bar", "components": [{"type": "RectTransform", "anchorMin": [0, 1],
                 "anchorMax": [0, 1], "anchoredPosition": [200, -80], "sizeDelta": [240, 70]},
-                {"type": "Image", "sprite": "sprite:ui/coin"}]}]})";
+                {"type": "Image", "sprite": "sprite:ui/coin"}, {"type": "CoinBar", "canvas": "#hud", "flyContainer": "#fly"}],
+             "children": [{"name": "count", "id": "count", "components": [{"type": "RectTransform"},
+                {"type": "Text", "text": "0"}]}]}]})";
 }
 
 struct Battle {
@@ -56,6 +58,8 @@ struct Battle {
     }
     EnemyBehaviour* unit() { return Unit(*rt, "u"); }
     int Gold() { return rt->prefs().GetInt("gold", 0); }
+    /// What the HUD's coin count on the bar shows.
+    std::string CountShown() { return rt->activeScene()->FindObject("count")->GetComponent<Text>()->text; }
     /// Coins under the container that are not on their way out.
     std::vector<GameObject*> Coins() {
         std::vector<GameObject*> out;
@@ -72,10 +76,10 @@ struct Battle {
     }
 };
 
-TEST(EnemyCoins, AUnitMadeFromATemplateTakesTheHudsCoinTargets) {
+TEST(EnemyCoins, AUnitMadeFromATemplateTakesTheCoinBarsTargets) {
     Battle b;
     EnemyBehaviour* u = b.unit();
-    EXPECT_EQ(u->uiManager.get(), b.rt->activeScene()->FindObjectOfType<game::UIManager>());
+    EXPECT_EQ(u->coinBar.get(), b.bar->GetComponent<game::CoinBar>());
     EXPECT_EQ(u->coinCanvas.get(), b.rt->activeScene()->FindObject("hud")->GetComponent<Canvas>());
     EXPECT_EQ(u->coinFlyContainer.get(), b.fly->GetComponent<RectTransform>());
     EXPECT_EQ(u->coinBarRect.get(), b.bar->GetComponent<RectTransform>());
@@ -112,6 +116,7 @@ TEST(EnemyCoins, CoinsPopFromTheUnitFlyToTheBarAddGoldOneByOneAndTheUnitGoesWhen
             if (GameObject* c = coin.get()) at = c->position().xy();
         int landedNow = flyingBefore - static_cast<int>(b.Coins().size());
         EXPECT_EQ(b.Gold() - goldBefore, landedNow) << "the gold rises with each coin that lands, frame " << frames;
+        if (landedNow > 0) EXPECT_EQ(b.CountShown(), std::to_string(b.Gold())) << "the HUD shows it, frame " << frames;
     }
     EXPECT_TRUE(b.Coins().empty());
     for (auto& [coin, at] : lastSeen)

@@ -243,10 +243,10 @@ TEST(HeroPick, EachHeroShowsItsFourCardsWithTheirLevelsAndItsPower) {
     // rest are locked.
     const auto firstCards = HeroCards::LobbyTable(rt->assets());
     auto wantedLevel = [&](const std::string& key) -> std::string {
-        if (key == "inv_bee") return "Lv 3";
-        if (key == "inv_cog") return "Lv 2";
+        if (key == "inv_bee") return "3";
+        if (key == "inv_cog") return "2";
         for (const CardKeyList& h : firstCards)
-            if (!h.keys.empty() && h.keys[0] == key) return "Lv 1";
+            if (!h.keys.empty() && h.keys[0] == key) return "1";
         return "";
     };
     const char* heroes[] = {"Inventor", "Wizard", "Samurai"};

@@ -14,9 +14,10 @@
 // or data download that fails shows one plain line and Retry, and Retry plays; storage that never answers still
 // reaches the lobby, which says progress is not being saved. The address's unknown parameters are ignored, and the
 // console gets no INFO line without ?verbose. Thumb sizes: on a phone 360 CSS pixels wide, a walk through the lobby's
-// pages and boards, the battle's hero pick, HUD, pause board and lose board (and, in the play above, every offer
-// board and the win board) finds every button a tap reaches at least 48 CSS pixels each way and every text drawn at
-// least 12; what is under size is printed, all of it.
+// pages and boards, the battle's hero pick (with two heroes, and with all three on a later level), HUD, a hero's
+// power info, pause board and lose board (and, in the play above, every offer board and the win board) finds every
+// button a tap reaches at least 48 CSS pixels each way and every text drawn at least 12; what is under size is
+// printed, all of it.
 // Screenshots are kept in SHOTS_DIR and checked for what a player sees. Exits 1 with one line saying what went wrong.
 import { execFileSync } from "node:child_process";
 import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync, statSync } from "node:fs";
@@ -176,16 +177,38 @@ const sqlite = (file, sql) => execFileSync("python3", ["-c", "import sqlite3, sy
   "print(c.execute(sys.argv[2]).fetchall())", file, sql], { encoding: "utf8" }).trim();
 
 // A desktop store: what the desktop game writes (its table, its write-ahead log), made with Python's sqlite3.
-function desktopStore(file, gold, level) {
-  execFileSync("python3", ["-c", `import sqlite3, sys
+function desktopStore(file, gold, level, more = {}) {
+  execFileSync("python3", ["-c", `import json, sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 c.execute("PRAGMA journal_mode=WAL")
 c.execute("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT, "
           "CHECK ((int_value IS NULL) <> (text_value IS NULL)))")
 c.execute("INSERT INTO prefs VALUES ('gold', ?, NULL), ('NextLevelIndex', ?, NULL)", (int(sys.argv[2]), int(sys.argv[3])))
+for key, value in json.loads(sys.argv[4]).items():
+    c.execute("INSERT INTO prefs VALUES (?, ?, NULL)", (key, value))
 c.commit()
-c.close()`, file, String(gold), String(level)]);
+c.close()`, file, String(gold), String(level), JSON.stringify(more)]);
   return readFileSync(file);
+}
+
+// Puts a store into the browser storage of the tab's address, where the page finds its saved progress.
+async function putStore(tab, store) {
+  await tab.evaluate(async (bytes) => {
+    // Where the page's file system layer keeps /save/progress.db: database "/save", store FILE_DATA.
+    const db = await new Promise((ok, no) => {
+      const r = indexedDB.open("/save", 21);
+      r.onupgradeneeded = () => r.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp", { unique: false });
+      r.onsuccess = () => ok(r.result);
+      r.onerror = () => no(r.error);
+    });
+    await new Promise((ok, no) => {
+      const t = db.transaction(["FILE_DATA"], "readwrite");
+      t.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(bytes) }, "/save/progress.db");
+      t.oncomplete = ok;
+      t.onerror = () => no(t.error);
+    });
+    db.close();
+  }, Array.from(store));
 }
 
 const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -299,24 +322,19 @@ async function main() {
       }
     }
 
-    // Thumb sizes, gathered in every state walked and reported together at the end. Two layouts are still too
-    // tight for a thumb and are printed, not failed, until they are laid out anew: the arena road's ten stops in one
-    // row (and its boss chest), a card's price button between its picture and the next card, the hero page's
-    // power line beside the power's name, and the upgrade offers' lines, shrunk to fit their slots.
-    const undersized = new Map(), walked = [], tight = new Map();
-    const stillTight = [/\/Road\/(Stop\d+|BossChest)$/, /\/Cards\/Card_[^/]+\/Button$/, /Charged by \d+/];
-    async function measure(tab, where, textsStillTight = false) {
+    // Thumb sizes, gathered in every state walked and reported together at the end.
+    const undersized = new Map(), walked = [];
+    async function measure(tab, where) {
       await sleep(700);  // boards have slid in, tweens settled
       const sizes = await ask(tab, "Module.uiSizes()");
       if (!sizes) fail(`the game gave no sizes in ${where}`);
       for (const b of sizes.buttons) {
         const w = b.width * cssPerLogical, h = b.height * cssPerLogical;
-        if (w < 48 || h < 48)
-          (stillTight.some((r) => r.test(b.name)) ? tight : undersized).set(`button ${b.name}`, `${w.toFixed(0)}x${h.toFixed(0)} CSS px (${where})`);
+        if (w < 48 || h < 48) undersized.set(`button ${b.name}`, `${w.toFixed(0)}x${h.toFixed(0)} CSS px (${where})`);
       }
       for (const t of sizes.texts) {
         const px = t.size * cssPerLogical;
-        if (px < 11.995) (textsStillTight || stillTight.some((r) => r.test(t.text)) ? tight : undersized).set(`text "${t.text.replace(/\n/g, " ").slice(0, 40)}"`, `${px.toFixed(1)} CSS px (${where})`);
+        if (px < 11.995) undersized.set(`text "${t.text.replace(/\n/g, " ").slice(0, 40)}"`, `${px.toFixed(1)} CSS px (${where})`);
       }
       walked.push(`${where} ${sizes.buttons.length}/${sizes.texts.length}`);
     }
@@ -363,6 +381,14 @@ async function main() {
         await sleep(3000);
         await measure(tab, "battle HUD");
         await shot(tab, "small-battle");
+        // A long press on a hero's portrait tells what its power does.
+        const face = await until(tab, "the Inventor's portrait", "Module.locate('Face')", Boolean, 20);
+        const press = await tab.touchscreen.touchStart(face.x, face.y);
+        await sleep(900);
+        await press.end();
+        await until(tab, "the power's info", "Module.locate('Info')", Boolean, 5);
+        await measure(tab, "power info");
+        await shot(tab, "small-power-info");
         await tapOn(tab, "PauseButton", "the pause board");
         await measure(tab, "pause board");
         await shot(tab, "small-pause");
@@ -376,6 +402,27 @@ async function main() {
         await shot(tab, "small-lose");
       } finally {
         await context.close();
+      }
+      // All three heroes open: the hero pick of a later level, on a store the desktop wrote.
+      const later = await browser.createBrowserContext();
+      try {
+        const tab = await phoneTab("thumb walk, three heroes", later);
+        await tab.setViewport(smallPhone);
+        await tab.goto(origin + "/manifest.webmanifest");
+        // Past the tutorial and the Samurai's welcome, which would stand between the lobby and the battle.
+        await putStore(tab, desktopStore(join(scratch, "three-heroes.db"), 500, 8, { TutorialFinish: 1, SamuraiOpenLevel: 1 }));
+        await tab.goto(origin + "/?seed=5", { waitUntil: "load", timeout: 60000 });
+        await until(tab, "lobby for the three heroes", "Module.scene()", (s) => s === "Lobby", 60);
+        await until(tab, "daily reward for the three heroes", "Module.locate('DailyClaim')", Boolean, 10);
+        await tapOn(tab, "DailyClaim", "claiming the daily reward");
+        await until(tab, "daily reward claimed", "Module.locate('DailyClaim')", (v) => !v, 10);
+        await tapOn(tab, "PlayButton", "a later battle");
+        await until(tab, "battle with three heroes", "Module.scene()", (s) => s === "Game", 20);
+        await until(tab, "hero pick of three", "Module.locate('OfferSlot2')", Boolean, 20);
+        await measure(tab, "hero pick of three");
+        await shot(tab, "small-pick-three");
+      } finally {
+        await later.close();
       }
     }
 
@@ -523,7 +570,7 @@ async function main() {
       if (next) break;
       if (lost) fail("the battle was lost");
       if (slot && last && slot.x === last.x && slot.y === last.y) {
-        await measure(page, "an offer board", true);
+        await measure(page, "an offer board");
         await page.touchscreen.tap(slot.x, slot.y);
         await sleep(600);
       }
@@ -609,23 +656,7 @@ async function main() {
     const elsewhere = `http://127.0.0.1:${server.port}`;
     const desk = await phoneTab("verbose");
     await desk.goto(elsewhere + "/manifest.webmanifest");
-    const deskBytes = Array.from(desktopStore(join(scratch, "desktop.db"), 4321, 6));
-    await desk.evaluate(async (bytes) => {
-      // Where the page's file system layer keeps /save/progress.db: database "/save", store FILE_DATA.
-      const db = await new Promise((ok, no) => {
-        const r = indexedDB.open("/save", 21);
-        r.onupgradeneeded = () => r.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp", { unique: false });
-        r.onsuccess = () => ok(r.result);
-        r.onerror = () => no(r.error);
-      });
-      await new Promise((ok, no) => {
-        const t = db.transaction(["FILE_DATA"], "readwrite");
-        t.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(bytes) }, "/save/progress.db");
-        t.oncomplete = ok;
-        t.onerror = () => no(t.error);
-      });
-      db.close();
-    }, deskBytes);
+    await putStore(desk, desktopStore(join(scratch, "desktop.db"), 4321, 6));
     await toLobby(desk, "with a desktop store", () => desk.goto(elsewhere + "/?seed=3&verbose", { waitUntil: "load", timeout: 60000 }));
     await expectProgress(desk, [4321, 6], "the page with a desktop store");
     await desk.close();
@@ -666,8 +697,6 @@ async function main() {
     await expectProgress(page, saved, "the second build");
     if (problems.length) fail(problems[0]);
 
-    if (tight.size)
-      console.log(`browser test: still under a thumb's size: ${[...tight].map(([k, v]) => `${k} ${v}`).join("; ")}`);
     if (undersized.size)
       fail(`under a thumb's size on a phone 360 CSS px wide (buttons 48 each way, texts 12): ` +
         [...undersized].map(([k, v]) => `${k} ${v}`).join("; "));

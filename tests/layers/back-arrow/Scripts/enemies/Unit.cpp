@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+#include "Scripts/enemies/Unit.h"
+#include "Scripts/battle/Hud.h"
