@@ -267,13 +267,15 @@ ImageTexture ImageCache::Get(const std::string& name, float needWidth, float nee
     if (ImageTexture* near = standIn(); near && std::max(near->width, near->height) >= bucket &&
                                         std::max(near->width, near->height) <= 2 * bucket)
         return *near;  // a size at most twice as big scales down cleanly (a pulse, a board popping in)
-    if (_inFlight < kMaxInFlight)
-        if (ImageTexture* near = standIn()) {
+    if (ImageTexture* near = standIn()) {
+        // With the helper threads all busy (the preparer's work), the size is asked for again next frame.
+        if (_inFlight < kMaxInFlight) {
             src->ahead.emplace(bucket, std::async(std::launch::async, RasterizeSvg, src->bytes,
                                                   src->naturalWidth >= src->naturalHeight, bucket));
             ++_inFlight;
-            return *near;
         }
+        return *near;
+    }
 #endif
     return Keep(name, *src, bucket, RasterizeSvg(src->bytes, src->naturalWidth >= src->naturalHeight, bucket));
 }

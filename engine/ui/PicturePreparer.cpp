@@ -70,6 +70,7 @@ void PicturePreparer::OnSceneLoaded(Scene& scene) {
     _tasks.push_back({"", false});
     _rt.presenter()->MarkSceneStart();
     _freePending = true;
+    _restFrames = 2;
     if (!_drawnOnce) {
         // Before the first frame of the run: the first scene's own pictures, those it keeps hidden, those of the
         // same art size and the templates' sprites are made now, whatever they cost (the start, not a frame).
@@ -85,6 +86,11 @@ void PicturePreparer::OnSceneLoaded(Scene& scene) {
 void PicturePreparer::OnDraw() {
     if (!_rt.presenter()) return;
     _drawnOnce = true;
+    // A scene's first frames carry its load and its first pictures: the work waits until they are shown.
+    if (_restFrames > 0) {
+        --_restFrames;
+        return;
+    }
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto budget = std::chrono::duration<double>(budgetSeconds);
