@@ -87,7 +87,10 @@ void CardShop::DrawHeroCards(const std::string& hero) {
             // A card at its maximum sells nothing: its button says MAX and does nothing; a card held by its
             // deck's weakest card says HELD.
             const bool maxed = usable && IsMaxedCard(key, level);
-            if (maxed || (usable && IsHeldCard(hero, level))) {
+            const bool sellsNothing = maxed || (usable && IsHeldCard(hero, level));
+            // MAX and HELD are no price: the coin beside the label goes with the arrow.
+            if (GameObject* coin = buttonObject->FindChild("Coin")) coin->SetActive(!sellsNothing);
+            if (sellsNothing) {
                 priceLabel->text = maxed ? CardInfo::MaxText : CardInfo::HeldText;
                 if (GameObject* icon = GetFirstImmediateImageChild(buttonObject)) icon->SetActive(false);
                 button->interactable = false;

@@ -403,6 +403,8 @@ TEST(LobbyCardLead, ACardLeadingItsDeckByTheLeadSellsNothingUntilTheWeakestRises
         CardView v = View(l, "inv_bee");
         EXPECT_EQ(v.price == game::CardInfo::HeldText, c.held) << v.price;
         EXPECT_EQ(v.interactable, !c.held);
+        ASSERT_NE(ButtonOf(l, "inv_bee").FindChild("Coin"), nullptr);
+        EXPECT_EQ(ButtonOf(l, "inv_bee").FindChild("Coin")->activeSelf(), !c.held) << "HELD is no price: no coin";
 
         const int gold = l.Gold();
         ButtonOf(l, "inv_bee").GetComponent<engine::Button>()->Click();
