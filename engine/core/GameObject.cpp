@@ -273,7 +273,6 @@ Scene& Component::scene() const { return _owner->scene(); }
 Runtime& Component::runtime() const { return _owner->scene().runtime(); }
 bool Component::IsDestroying() const { return _owner->IsDestroying(); }
 
-bool Component::IsActiveAndEnabled() const { return _enabled && _awoken && _owner->activeInHierarchy(); }
 
 void Component::SetEnabled(bool on) {
     if (_enabled == on) return;

@@ -195,4 +195,7 @@ T* Component::GetComponent() const {
     return _owner->GetComponent<T>();
 }
 
+// Asked of every component several times a frame: inline.
+inline bool Component::IsActiveAndEnabled() const { return _enabled && _awoken && _owner->activeInHierarchy(); }
+
 }  // namespace engine

@@ -491,7 +491,7 @@ void UiSystem::Visit(GameObject& go, const UiRect& parentRect, const Affine& par
     }
 
     Inherited childIn = in;
-    if (rt && (mask || _clippers.count(&go))) {
+    if (rt && (mask || (!_clippers.empty() && _clippers.count(&go)))) {
         LogicalRect own = ScreenBounds(toScreen, rect);
         childIn.clip = in.clip ? Intersect(*in.clip, own) : own;
     }
