@@ -3,9 +3,10 @@
 // The user-interface service: lays out every canvas of the live scene, paints them after the world, finds the
 // topmost element under a point, and turns the frame's pointer events into clicks, drags, scrolls and slider moves.
 //
-// Frame order: in the input step the layout runs (when something it reads changed, or events wait), then each queued press, move, release and wheel turn is handled
-// in order (a click's listeners run at once, and the layout is redone before the next event); scroll views glide
-// after the events. In the draw step the layout runs again and the canvases are painted by sorting order, then
+// Frame order: in the input step the layout runs (when something it reads changed, or events wait: only the
+// rectangles that moved, with their children, when nothing else changed), then each queued press, move, release and
+// wheel turn is handled in order (a click's listeners run at once, and the layout is redone before the next event);
+// scroll views glide after the events. In the draw step the layout runs again and the canvases are painted by sorting order, then
 // hierarchy order, each object after its parent and before its later siblings.
 #include <functional>
 #include <optional>
