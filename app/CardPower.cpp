@@ -63,7 +63,7 @@ constexpr int kLevelIndex = 7;  // a level index at which every hero may be pick
 struct Options {
     std::string dataDir, chart;
     int jobs = 0;
-    int seeds = 5;
+    int seeds = 12;
     int seed = 1;
     int firstLevel = 1, lastLevel = 20;
     std::vector<std::string> keys;   // every card key of the heroes (data/heroes.json), in the lobby's order

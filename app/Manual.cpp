@@ -113,7 +113,7 @@ const std::vector<Section>& Sections() {
              "each card alone holds the fortress against a rising stream of orcs, at every level from 1 to 20: "
              "a CSV table on standard output"},
             {"--chart", "FILE", "also write an SVG chart of how long the fortress held"},
-            {"--seeds", "N", "battles per card and level (default 5), seeded S to S + N - 1"},
+            {"--seeds", "N", "battles per card and level (default 12), seeded S to S + N - 1"},
             {"--seed", "S", "the first seed (default 1)"},
             {"--levels", "A-B", "only these card levels (default 1-20)"},
             {"--cards", "K1,K2,...", "only these cards (default: all twelve)"},
