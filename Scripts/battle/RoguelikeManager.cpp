@@ -99,7 +99,6 @@ void RoguelikeManager::InitDeckSessionLevelsFromPrefs(const std::string& deckNam
     const auto* keys = CardKeys::Find(cardPrefKeys, deckName);
     const auto* cards = GetCardsForDeck(deckName);
     if (!keys || !cards) return;
-    auto& p = runtime().prefs();
     for (size_t i = 0; i < cards->size() && i < keys->size(); ++i) {
         CardSO* card = (*cards)[i].get();
         if (!card) continue;

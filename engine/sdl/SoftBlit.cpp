@@ -251,4 +251,40 @@ void SoftFill(SDL_Surface* dst, const SDL_Rect& clip, const SoftPlacement& p, un
     BlitPixels(reinterpret_cast<const Uint8*>(&kWhite), 4, 1, 1, dst, clip, p, r, g, b, a);
 }
 
+void BlitOver(SDL_Surface* src, SDL_Surface* dst, int x, int y) {
+    for (int sy = 0; sy < src->h; ++sy) {
+        int dy = y + sy;
+        if (dy < 0 || dy >= dst->h) continue;
+        const Uint32* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
+        Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + dy * dst->pitch);
+        for (int sx = 0; sx < src->w; ++sx) {
+            int dx = x + sx;
+            if (dx < 0 || dx >= dst->w) continue;
+            Uint32 sp = s[sx];
+            Uint32 sa = sp >> 24;
+            if (sa == 0) continue;
+            Uint32 dp = d[dx];
+            Uint32 da = dp >> 24;
+            if (sa == 255 || da == 0) {
+                d[dx] = sp;
+                continue;
+            }
+            Uint32 dw = da * (255 - sa) / 255;  // what still shows of dst
+            Uint32 oa = sa + dw;
+            auto mix = [&](int shift) {
+                Uint32 sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
+                return ((sc * sa + dc * dw + oa / 2) / oa) << shift;
+            };
+            d[dx] = (oa << 24) | mix(16) | mix(8) | mix(0);
+        }
+    }
+}
+
+SDL_Surface* ToArgb(SDL_Surface* s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return c;
+}
+
 }  // namespace engine

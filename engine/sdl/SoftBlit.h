@@ -30,4 +30,10 @@ void SoftBlit(const SDL_Surface* src, const SDL_Rect& srcRect, SDL_Surface* dst,
 void SoftFill(SDL_Surface* dst, const SDL_Rect& clip, const SoftPlacement& placement, unsigned char r, unsigned char g,
               unsigned char b, unsigned char a);
 
+/// Lays src over dst at (x, y) with straight (non-premultiplied) alpha; both surfaces ARGB8888.
+void BlitOver(SDL_Surface* src, SDL_Surface* dst, int x, int y);
+
+/// The surface in ARGB8888: itself when it already is, else a converted copy (the original is freed); null stays null.
+SDL_Surface* ToArgb(SDL_Surface* s);
+
 }  // namespace engine

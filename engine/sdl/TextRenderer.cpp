@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <list>
 #include <unordered_map>
@@ -18,6 +16,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Letterbox.h"
+#include "engine/sdl/FontFile.h"
+#include "engine/sdl/SoftBlit.h"
 
 namespace engine {
 
@@ -34,43 +34,6 @@ int FontPixels(float size) {
 }
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(std::isfinite(v) ? v : 0.f, 0.f, 1.f) * 255)); }
-
-/// Lays src over dst at (x, y) with straight (non-premultiplied) alpha; both surfaces ARGB8888.
-void BlitOver(SDL_Surface* src, SDL_Surface* dst, int x, int y) {
-    for (int sy = 0; sy < src->h; ++sy) {
-        int dy = y + sy;
-        if (dy < 0 || dy >= dst->h) continue;
-        const Uint32* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
-        Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + dy * dst->pitch);
-        for (int sx = 0; sx < src->w; ++sx) {
-            int dx = x + sx;
-            if (dx < 0 || dx >= dst->w) continue;
-            Uint32 sp = s[sx];
-            Uint32 sa = sp >> 24;
-            if (sa == 0) continue;
-            Uint32 dp = d[dx];
-            Uint32 da = dp >> 24;
-            if (sa == 255 || da == 0) {
-                d[dx] = sp;
-                continue;
-            }
-            Uint32 dw = da * (255 - sa) / 255;  // what still shows of dst
-            Uint32 oa = sa + dw;
-            auto mix = [&](int shift) {
-                Uint32 sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
-                return ((sc * sa + dc * dw + oa / 2) / oa) << shift;
-            };
-            d[dx] = (oa << 24) | mix(16) | mix(8) | mix(0);
-        }
-    }
-}
-
-SDL_Surface* ToArgb(SDL_Surface* s) {
-    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    return c;
-}
 
 std::size_t Utf8Length(const std::string& s, std::size_t i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -273,35 +236,6 @@ TextRenderer::TextRenderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) 
 TextRenderer::~TextRenderer() {
     _impl.reset();
     TTF_Quit();
-}
-
-namespace {
-
-std::string ReadFontBytes(const std::string& fontPath) {
-    std::string bytes;
-    std::error_code ec;
-    // Only a regular file: a FIFO would hold the start for good, and a device or a folder is no font.
-    if (!std::filesystem::is_regular_file(fontPath, ec)) return bytes;
-    std::ifstream in(fontPath, std::ios::binary);
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return bytes;
-}
-
-}  // namespace
-
-std::string TextRenderer::FontProblem(const std::string& fontPath) {
-    const std::string bytes = ReadFontBytes(fontPath);
-    if (bytes.empty()) return "cannot read the font file";
-    if (TTF_Init() != 0) return std::string("cannot start the text renderer: ") + TTF_GetError();
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, 16) : nullptr;
-    std::string why;
-    if (font)
-        TTF_CloseFont(font);
-    else
-        why = std::string("not a usable font: ") + TTF_GetError();
-    TTF_Quit();
-    return why;
 }
 
 std::unique_ptr<TextRenderer> TextRenderer::Create(const std::string& fontPath, Log& log) {
@@ -536,21 +470,6 @@ void TextRenderer::Draw(const TextCommand& cmd, const Viewport& viewport) {
         else
             SDL_RenderCopyF(m.renderer, t, nullptr, &dst);
     }
-}
-
-std::string FindDefaultFont() {
-    namespace fs = std::filesystem;
-    std::string found;
-    if (std::FILE* pipe = popen("fc-match -f '%{file}' 'DejaVu Sans' 2>/dev/null", "r")) {
-        char buffer[4096];
-        std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-        pclose(pipe);
-        found.assign(buffer, n);
-        while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
-    }
-    std::error_code ec;
-    if (!found.empty() && fs::is_regular_file(found, ec)) return found;
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
 }  // namespace engine
