@@ -92,9 +92,7 @@ Routine ArrowRainVolley(Bullet& self) {
         float off = 0.05f + 0.55f * std::clamp(static_cast<float>(i) / static_cast<float>(b), 0.f, 1.f);
         if (i % 2 == 1) off = -off;
         Vec3 spawn = own + Vec3{-d.y, d.x, 0} * off;
-        Bullet* arrow = self.CloneAt(spawn);
-        arrow->attackType = self.attackType;
-        arrow->SetDamage(self.damage());
+        Bullet* arrow = self.ShotAt(spawn);
         SetChildActive(arrow->gameObject(), "trail_vfx", true);
         engine::StartRoutine(ArrowRainArrowDelayed(*arrow, target, 0.05f * static_cast<float>(i)));
     }

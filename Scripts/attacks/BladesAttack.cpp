@@ -52,9 +52,7 @@ Routine BladesVolley(Bullet& self) {
         // Neighbouring blades swing in opposite phase: in the wedge the last one, in the wider formation every second.
         const bool opposite = count == 3 ? k == 2 : k % 2 == 1;
         const float phase = opposite ? kPi : 0.f;
-        Bullet* b = self.CloneAt(spots[k].position);
-        b->attackType = self.attackType;
-        b->SetDamage(self.damage());
+        Bullet* b = self.ShotAt(spots[k].position);
         if (spots[k].delay > 0)
             engine::StartRoutine(DelayStartBladeZigZag(*b, targets[k], phase, spots[k].delay));
         else

@@ -245,6 +245,13 @@ Bullet* Bullet::CloneAt(Vec3 position, float rotation) {
     return go->GetComponent<Bullet>();
 }
 
+Bullet* Bullet::ShotAt(Vec3 position, float rotation) {
+    Bullet* shot = CloneAt(position, rotation);
+    shot->attackType = attackType;
+    shot->SetDamage(damage());
+    return shot;
+}
+
 void Bullet::DestroySelf() { scene().Destroy(gameObject()); }
 
 std::vector<Ref<GameObject>> Bullet::VolleyTargets(int count) {

@@ -108,6 +108,8 @@ public:
     void SetSpeed(float speed) { _speed = speed; }
     /// A copy of this attack object at a world point and Z rotation (degrees), or null when it has no Bullet.
     Bullet* CloneAt(engine::Vec3 position, float rotation = 0.f);
+    /// One shot of this volley: a copy at a world point (CloneAt) that carries the volley's attack type and damage.
+    Bullet* ShotAt(engine::Vec3 position, float rotation = 0.f);
     /// normalize(reference - position), else the normalized heading, else straight up.
     engine::Vec3 LaunchDirection(const engine::Ref<engine::GameObject>& reference) const;
     /// Turns the object so its +Y axis points along d.

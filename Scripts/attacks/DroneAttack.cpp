@@ -124,12 +124,10 @@ Routine DroneVolley(Bullet& self) {
     const int stings = StingsPerBee(self.chainCount);
     for (int i = 0; i < bees; ++i) {
         GameObject& obj = self.gameObject();
-        Bullet* bee = self.CloneAt(obj.position(), obj.rotation());
-        bee->attackType = self.attackType;
+        Bullet* bee = self.ShotAt(obj.position(), obj.rotation());
         SetChildActive(bee->gameObject(), "Bullet", true);
         bee->chainCount = self.chainCount;
         bee->areaRadius = self.areaRadius;
-        bee->SetDamage(self.damage());
         bee->SetSpeed(self.speed());
         bee->SetDirection(self.direction());
         bee->FaceDirection();

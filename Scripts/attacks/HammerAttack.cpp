@@ -79,9 +79,7 @@ Routine HammerVolley(Bullet& self) {
     const Vec3 fwd = self.LaunchDirection(targets[0]);
     const Vec3 p = self.gameObject().position();
     for (int i = 0; i < count; ++i) {
-        Bullet* h = self.CloneAt(Fan(p, fwd, LeftOf(fwd), i, count, 16.f, 0.3f, 0.18f).spawn);
-        h->attackType = self.attackType;
-        h->SetDamage(self.damage());
+        Bullet* h = self.ShotAt(Fan(p, fwd, LeftOf(fwd), i, count, 16.f, 0.3f, 0.18f).spawn);
         SetChildActive(h->gameObject(), "wind_fx", true);
         engine::StartRoutine(HammerFly(*h, targets[static_cast<size_t>(i)], 0.06f * static_cast<float>(i)));
     }

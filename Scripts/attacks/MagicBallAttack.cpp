@@ -74,9 +74,7 @@ Routine MagicBallVolley(Bullet& self) {
         float angle = static_cast<float>(i) / static_cast<float>(ballCount) * 2.f * kPi;
         Vec3 offset = Norm(right * engine::Cos(angle) + fwd * engine::Sin(angle));
         Vec3 spawn = self.gameObject().position() + offset * ringRadius;
-        Bullet* ball = self.CloneAt(spawn);
-        ball->attackType = self.attackType;
-        ball->SetDamage(self.damage());
+        Bullet* ball = self.ShotAt(spawn);
         ball->SetSpeed(self.speed() * 0.9f);
         const GameObject* p = primary.get();
         ball->SetDirection(p ? Norm(p->position() - spawn) : fwd);

@@ -86,12 +86,10 @@ Routine PiercingCogsVolley(Bullet& self) {
         const FanSlot& slot = fan[static_cast<size_t>(i)];
         Vec3 spawn = slot.spawn;
         spawn.z = planeZ;
-        Bullet* cog = self.CloneAt(spawn);
+        Bullet* cog = self.ShotAt(spawn);
         engine::StopAllRoutines(*cog);
-        cog->attackType = self.attackType;
         SetChildActive(cog->gameObject(), "Bullet", true);
         cog->SetDirection(slot.dir);
-        cog->SetDamage(self.damage());
         engine::StartRoutine(CogFly(*cog, planeZ));
         co_await BattlePause::WaitRealSecondsOfPlay(self, delayBetween);
     }

@@ -61,10 +61,8 @@ Routine ShurikenVolley(Bullet& self) {
                                                spreadDeg, forwardSpacing, sideSpacing);
     SetChildActive(self.gameObject(), "Bullet", false);  // only the shuriken are drawn
     for (int i = 0; i < shurikenCount; ++i) {
-        Bullet* s = self.CloneAt(fan[static_cast<size_t>(i)].spawn);
-        s->attackType = self.attackType;
+        Bullet* s = self.ShotAt(fan[static_cast<size_t>(i)].spawn);
         SetChildActive(s->gameObject(), "Bullet", true);
-        s->SetDamage(self.damage());
         engine::StartRoutine(SingleShuriken(*s, targets[static_cast<size_t>(i)]));
         co_await BattlePause::WaitRealSecondsOfPlay(self, delayBetween);
     }
